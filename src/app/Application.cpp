@@ -1,0 +1,84 @@
+#include "app/Application.h"
+
+#include "app/Clock.h"
+#include "app/CommandLine.h"
+#include "app/DeskContext.h"
+#include "app/MainWindow.h"
+#include "app/MessageBoxMessenger.h"
+#include "app/Settings.h"
+#include "app/SplashWindow.h"
+#include "app/Style.h"
+#include "app/Titles.h"
+#include "data/Database.h"
+
+#include <QApplication>
+#include <QTextStream>
+
+namespace kest {
+
+bool openDeskDatabase(const QString &location, Messenger &messenger, QTextStream &err)
+{
+    const Database::Opened opened = Database::open(DatabaseLocation::parse(location));
+    if (opened.ok())
+        return true;
+    err << "kest: " << opened.error << Qt::endl;
+    messenger.message(opened.error, kTitleApp, MessageIcon::Critical);
+    return false;
+}
+
+int runApplication(int argc, char *argv[])
+{
+    QCoreApplication::setApplicationName(QStringLiteral("kest"));
+    QCoreApplication::setOrganizationName(QStringLiteral("kest"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(KEST_VERSION));
+
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const CommandLine commandLine = CommandLine::parse(arguments);
+    if (commandLine.action != CommandLine::Action::Run) {
+        QTextStream out(commandLine.action == CommandLine::Action::Error ? stderr : stdout);
+        out << commandLine.text;
+        return commandLine.exitCode();
+    }
+
+    QApplication app(argc, argv);
+    applyDeskStyle(app);
+    Settings settings = commandLine.settingsFile.isEmpty() ? Settings()
+                                                           : Settings(commandLine.settingsFile);
+    MessageBoxMessenger messenger;
+    QTextStream err(stderr);
+
+    QString location = commandLine.database;
+    if (location.isEmpty())
+        location = settings.database();
+    if (location.isEmpty())
+        location = Database::defaultFilePath();
+    if (!openDeskDatabase(location, messenger, err))
+        return kExitDatabaseError;
+
+    SystemClock clock;
+    DeskContext ctx{QSqlDatabase::database(Database::kConnectionName), clock, messenger, settings,
+                    Session{}, nullptr};
+    MainWindow window(ctx);
+    messenger.setParent(&window);
+    window.startUp();
+
+    if (commandLine.noSplash) {
+        window.show();
+        window.finishStartUp();
+        return app.exec();
+    }
+
+    // The window is shown but takes no input until the splash has closed.
+    window.setEnabled(false);
+    window.show();
+    SplashWindow splash;
+    QObject::connect(&splash, &SplashWindow::finished, &window, &MainWindow::finishStartUp);
+    splash.ShowSplash();
+    QCoreApplication::processEvents();
+    splash.ReadyToWork();
+    return app.exec();
+}
+
+} // namespace kest

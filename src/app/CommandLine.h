@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace kest {
+
+// What the command line asks for. Parsing never exits the process; the caller prints
+// `text` and returns `exitCode()` for everything but Run.
+struct CommandLine
+{
+    enum class Action { Run, ShowHelp, ShowVersion, Error };
+
+    Action action = Action::Run;
+    QString text;          // help, version or error text for the terminal
+    QString database;      // --database: a file path or a postgresql:// URL
+    QString settingsFile;  // --settings: another settings file
+    bool noSplash = false; // --no-splash: start without the splash window
+    QString setPasswordUser; // --set-password USER: read a password from standard input
+
+    int exitCode() const { return action == Action::Error ? 64 : 0; }
+
+    static CommandLine parse(const QStringList &arguments);
+};
+
+} // namespace kest

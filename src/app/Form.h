@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QString>
+
+namespace kest {
+
+// Small builders for the fields of a panel: each widget gets its control name as objectName.
+QLineEdit *makeLineEdit(QWidget *parent, const QString &name, int maxLength = 0,
+                        const QString &toolTip = {});
+QComboBox *makeComboBox(QWidget *parent, const QString &name, bool editable,
+                        const QString &toolTip = {});
+QPushButton *makeButton(QWidget *parent, const QString &name, const QString &caption);
+// A caption for a field; `buddy` gets the focus on the caption's mnemonic.
+QLabel *makeLabel(QWidget *parent, const QString &caption, QWidget *buddy = nullptr,
+                  const QString &name = {});
+
+} // namespace kest

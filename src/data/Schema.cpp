@@ -1,0 +1,168 @@
+#include "data/Schema.h"
+
+#include "data/Sql.h"
+#include "data/Transaction.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace kest {
+
+namespace {
+
+const QString kVersionTable = QStringLiteral("kest_schema");
+
+// Version 1: the desk's tables with their original names. Dates are `date` and times `time`
+// (ISO text in SQLite). Texts compare without regard to letter case through lower(), so the
+// keys and look-up columns are indexed on lower(column).
+const QStringList kVersion1 = {
+    QStringLiteral("create table if not exists visitor_information ("
+                   "gatepass_num integer, first_name text, middle_name text, last_name text, "
+                   "address text, vist_company text, contact_no bigint, emp_id text, purpose text, "
+                   "meeting_date date, timein time, timeout time, item1 text, item2 text, "
+                   "item3 text, itemquantity integer, exitdate date)"),
+    QStringLiteral("create unique index if not exists visitor_information_gatepass_num "
+                   "on visitor_information (gatepass_num)"),
+    QStringLiteral("create index if not exists visitor_information_first_name "
+                   "on visitor_information (lower(first_name))"),
+    QStringLiteral("create index if not exists visitor_information_emp_id "
+                   "on visitor_information (lower(emp_id))"),
+    QStringLiteral("create index if not exists visitor_information_contact_no "
+                   "on visitor_information (contact_no)"),
+    QStringLiteral("create index if not exists visitor_information_meeting_date "
+                   "on visitor_information (meeting_date)"),
+
+    QStringLiteral("create table if not exists empmast ("
+                   "emp_id text not null check (emp_id <> ''), first_name text, "
+                   "middle_name text, last_name text, dept_code text, mailid text)"),
+    QStringLiteral("create unique index if not exists empmast_emp_id on empmast (lower(emp_id))"),
+    QStringLiteral("create index if not exists empmast_dept_code on empmast (lower(dept_code))"),
+
+    QStringLiteral("create table if not exists dept_mast ("
+                   "dept_code text not null check (dept_code <> ''), dept_name text)"),
+    QStringLiteral("create unique index if not exists dept_mast_dept_code "
+                   "on dept_mast (lower(dept_code))"),
+
+    QStringLiteral("create table if not exists login (user_name text not null, user_pwd text)"),
+    QStringLiteral("create unique index if not exists login_user_name on login (lower(user_name))"),
+
+    QStringLiteral("create table if not exists itemdetail ("
+                   "gatepass_no integer, item1 text, item1SrNo text, totNoItem integer)"),
+    QStringLiteral("create index if not exists itemdetail_gatepass_no on itemdetail (gatepass_no)"),
+
+    QStringLiteral("create table if not exists scanner_path (path text)"),
+    QStringLiteral("create table if not exists web_cam_path (path text)"),
+    QStringLiteral("create table if not exists imagelibrary (path text)"),
+
+    QStringLiteral("create table if not exists temp ("
+                   "visitor_first_name text, visitor_middle_name text, visitor_last_name text, "
+                   "company text, meeting_date date, time_in time, time_out time)"),
+    QStringLiteral("create table if not exists temp1 ("
+                   "emp_first_name text, emp_middle_name text, emp_last_name text, "
+                   "department text, meeting_date date, timein time, timeout time)"),
+    QStringLiteral("create table if not exists temp2 ("
+                   "pass_no integer, vist_first text, vist_middle text, vist_last text, "
+                   "company text, emp_first text, emp_middle text, emp_last text, "
+                   "meeting_date date, timein time, timeout time)"),
+};
+
+// Each entry brings a database from the version before it to its own number.
+const QList<QStringList> kSteps = {kVersion1};
+
+} // namespace
+
+const QList<Schema::Table> &Schema::tables()
+{
+    static const QList<Table> all = {
+        {QStringLiteral("visitor_information"),
+         {QStringLiteral("gatepass_num"), QStringLiteral("first_name"),
+          QStringLiteral("middle_name"), QStringLiteral("last_name"), QStringLiteral("address"),
+          QStringLiteral("vist_company"), QStringLiteral("contact_no"), QStringLiteral("emp_id"),
+          QStringLiteral("purpose"), QStringLiteral("meeting_date"), QStringLiteral("timein"),
+          QStringLiteral("timeout"), QStringLiteral("item1"), QStringLiteral("item2"),
+          QStringLiteral("item3"), QStringLiteral("itemquantity"), QStringLiteral("exitdate")}},
+        {QStringLiteral("empmast"),
+         {QStringLiteral("emp_id"), QStringLiteral("first_name"), QStringLiteral("middle_name"),
+          QStringLiteral("last_name"), QStringLiteral("dept_code"), QStringLiteral("mailid")}},
+        {QStringLiteral("dept_mast"), {QStringLiteral("dept_code"), QStringLiteral("dept_name")}},
+        {QStringLiteral("login"), {QStringLiteral("user_name"), QStringLiteral("user_pwd")}},
+        {QStringLiteral("itemdetail"),
+         {QStringLiteral("gatepass_no"), QStringLiteral("item1"), QStringLiteral("item1SrNo"),
+          QStringLiteral("totNoItem")}},
+        {QStringLiteral("scanner_path"), {QStringLiteral("path")}},
+        {QStringLiteral("web_cam_path"), {QStringLiteral("path")}},
+        {QStringLiteral("imagelibrary"), {QStringLiteral("path")}},
+        {QStringLiteral("temp"),
+         {QStringLiteral("visitor_first_name"), QStringLiteral("visitor_middle_name"),
+          QStringLiteral("visitor_last_name"), QStringLiteral("company"),
+          QStringLiteral("meeting_date"), QStringLiteral("time_in"), QStringLiteral("time_out")}},
+        {QStringLiteral("temp1"),
+         {QStringLiteral("emp_first_name"), QStringLiteral("emp_middle_name"),
+          QStringLiteral("emp_last_name"), QStringLiteral("department"),
+          QStringLiteral("meeting_date"), QStringLiteral("timein"), QStringLiteral("timeout")}},
+        {QStringLiteral("temp2"),
+         {QStringLiteral("pass_no"), QStringLiteral("vist_first"), QStringLiteral("vist_middle"),
+          QStringLiteral("vist_last"), QStringLiteral("company"), QStringLiteral("emp_first"),
+          QStringLiteral("emp_middle"), QStringLiteral("emp_last"),
+          QStringLiteral("meeting_date"), QStringLiteral("timein"), QStringLiteral("timeout")}},
+    };
+    return all;
+}
+
+int Schema::storedVersion(const QSqlDatabase &db)
+{
+    if (!db.tables().contains(kVersionTable, Qt::CaseInsensitive))
+        return 0;
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("select max(version) from kest_schema")) || !query.next())
+        return 0;
+    return query.value(0).toInt();
+}
+
+Schema::Outcome Schema::ensure(QSqlDatabase &db)
+{
+    Outcome outcome;
+    const int stored = storedVersion(db);
+    outcome.version = stored;
+    if (stored > kCurrentVersion) {
+        outcome.error = QStringLiteral("it was written by a newer version of kest (schema %1, "
+                                       "this program knows %2)")
+                            .arg(stored)
+                            .arg(kCurrentVersion);
+        return outcome;
+    }
+    if (stored == kCurrentVersion)
+        return outcome;
+
+    Transaction tx(db);
+    if (!tx.begin()) {
+        outcome.error = tx.error().text();
+        return outcome;
+    }
+    QSqlQuery query(db);
+    const auto run = [&](const QString &sql, const QVariantList &values = {}) {
+        if (execBound(query, sql, values))
+            return true;
+        outcome.error = query.lastError().text() + QStringLiteral(" (") + sql + QLatin1Char(')');
+        return false;
+    };
+    if (!run(QStringLiteral("create table if not exists kest_schema (version integer not null)")))
+        return outcome;
+    for (int version = stored + 1; version <= kCurrentVersion; ++version) {
+        for (const QString &statement : kSteps.at(version - 1)) {
+            if (!run(statement))
+                return outcome;
+        }
+    }
+    if (!run(QStringLiteral("delete from kest_schema"))
+        || !run(QStringLiteral("insert into kest_schema (version) values (?)"), {kCurrentVersion}))
+        return outcome;
+    if (!tx.commit()) {
+        outcome.error = tx.error().text();
+        return outcome;
+    }
+    outcome.version = kCurrentVersion;
+    return outcome;
+}
+
+} // namespace kest

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+namespace kest {
+
+// Prepares `sql` (with ? placeholders) and runs it with `values` bound in order. Values are
+// never pasted into the statement text. Returns false with query.lastError() set on failure.
+bool execBound(QSqlQuery &query, const QString &sql, const QVariantList &values = {});
+
+// A value or the database error that prevented it.
+template<typename T>
+struct DbResult
+{
+    T value{};
+    QSqlError error;
+    bool ok() const { return error.type() == QSqlError::NoError; }
+};
+
+// An error of our own making, for failures found before the database is asked.
+QSqlError makeError(const QString &text);
+
+} // namespace kest

@@ -1,0 +1,112 @@
+#include "data/Values.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+#include <algorithm>
+#include <limits>
+
+namespace kest {
+
+qint64 leadingNumber(QStringView text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && text.at(i).isSpace())
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text.at(i) == QLatin1Char('-') || text.at(i) == QLatin1Char('+'))) {
+        negative = text.at(i) == QLatin1Char('-');
+        ++i;
+    }
+    qint64 value = 0;
+    constexpr qint64 limit = std::numeric_limits<qint64>::max() / 10 - 9;
+    for (; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            break;
+        if (value > limit)
+            break; // more digits than any stored number has; keep what fits
+        value = value * 10 + (c.unicode() - '0');
+    }
+    return negative ? -value : value;
+}
+
+bool isNumeric(QStringView text)
+{
+    static const QRegularExpression number(
+        QStringLiteral("^\\s*[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?\\s*$"));
+    return number.match(text.toString()).hasMatch();
+}
+
+QString formatDate(const QDate &date, const QString &form) { return date.toString(form); }
+
+QString formatTime(const QTime &time) { return time.toString(kTimeForm); }
+
+QDate parseDayFirstDate(const QString &text)
+{
+    static const QRegularExpression dayFirst(
+        QStringLiteral("^\\s*(\\d{1,2})[-/](\\d{1,2})[-/](\\d{4})\\s*$"));
+    const auto match = dayFirst.match(text);
+    if (!match.hasMatch())
+        return {};
+    return QDate(match.captured(3).toInt(), match.captured(2).toInt(), match.captured(1).toInt());
+}
+
+QTime parseTime(const QString &text)
+{
+    QTime time = QTime::fromString(text.trimmed(), kTimeForm);
+    if (!time.isValid())
+        time = QTime::fromString(text.trimmed(), QStringLiteral("H:mm:ss"));
+    return time;
+}
+
+QVariant sqlDate(const QDate &date)
+{
+    if (!date.isValid())
+        return QVariant(QMetaType(QMetaType::QString));
+    return date.toString(Qt::ISODate);
+}
+
+QVariant sqlTime(const QTime &time)
+{
+    if (!time.isValid())
+        return QVariant(QMetaType(QMetaType::QString));
+    return time.toString(kTimeForm);
+}
+
+QDate dateFromSql(const QVariant &value)
+{
+    if (value.isNull())
+        return {};
+    if (value.typeId() == QMetaType::QDate)
+        return value.toDate();
+    if (value.typeId() == QMetaType::QDateTime)
+        return value.toDateTime().date();
+    return QDate::fromString(value.toString().left(10), Qt::ISODate);
+}
+
+QTime timeFromSql(const QVariant &value)
+{
+    if (value.isNull())
+        return {};
+    if (value.typeId() == QMetaType::QTime)
+        return value.toTime();
+    if (value.typeId() == QMetaType::QDateTime)
+        return value.toDateTime().time();
+    // A full date and time ("1899-12-30 09:15:00", ISO "...T09:15:00") carries the time last.
+    QString text = value.toString().trimmed();
+    const qsizetype split = std::max(text.lastIndexOf(QLatin1Char('T')), text.lastIndexOf(QLatin1Char(' ')));
+    if (split >= 0)
+        text = text.mid(split + 1);
+    return parseTime(text.left(8));
+}
+
+QString textFromSql(const QVariant &value) { return value.isNull() ? QString() : value.toString(); }
+
+QVariant nullableText(const QString &text)
+{
+    if (text.isNull())
+        return QVariant(QMetaType(QMetaType::QString));
+    return text;
+}
+
+} // namespace kest

@@ -1,0 +1,10 @@
+#include "session/UserCreationPanel.h"
+
+namespace kest {
+
+UserCreationPanel::UserCreationPanel(DeskContext &ctx, QWidget *parent)
+    : Panel(ctx, QStringLiteral("frmUserCreation"), QStringLiteral("USER CREATE"), parent)
+{
+}
+
+} // namespace kest

@@ -1,0 +1,315 @@
+// The main window: start-up state, the menus and their states, one panel at a time, help.
+#include "app/HelpWindow.h"
+#include "app/MainWindow.h"
+#include "app/PanelHost.h"
+#include "session/LoginPanel.h"
+#include "support/TestDesk.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QTextBrowser>
+#include <QtTest>
+
+using namespace kest;
+using namespace kest::test;
+
+class MainWindowTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void menusCarryTheirCaptions_data();
+    void menusCarryTheirCaptions();
+    void startUpMenuStates_data();
+    void startUpMenuStates();
+    void onlyLoginHelpAndExitBeforeLogin();
+    void startUpFillsFieldsAndLists();
+    void nextGatePassNumber_data();
+    void nextGatePassNumber();
+    void finishingStartUpEnablesWindowAndFocusesUserName();
+    void loggedInMenusDependOnTheUser_data();
+    void loggedInMenusDependOnTheUser();
+    void onePanelAtATime();
+    void logoffLocksMenusAndHidesPanels();
+    void helpShowsBundledTextOrReportsMissingFile();
+};
+
+namespace {
+
+struct Desk
+{
+    TestDesk desk;
+    MainWindow window{desk.ctx};
+};
+
+QStringList usableTopLevelCommands(MainWindow &window)
+{
+    QStringList usable;
+    const auto actions = window.menuBar()->actions();
+    for (QAction *action : actions) {
+        if (action->isEnabled() && !action->isSeparator())
+            usable << action->objectName();
+    }
+    return usable;
+}
+
+QList<QWidget *> visiblePanels(const MainWindow &window)
+{
+    QList<QWidget *> visible;
+    const auto panels = window.host()->panels();
+    for (QWidget *panel : panels) {
+        if (!panel->isHidden())
+            visible << panel;
+    }
+    return visible;
+}
+
+} // namespace
+
+void MainWindowTest::menusCarryTheirCaptions_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("caption");
+    const QList<std::pair<const char *, const char *>> menus = {
+        {"LoginMenu", "&Login"},
+        {"SettingMenu", "&Setting"},
+        {"ScannerPathSetting", "Scanner Path "},
+        {"WebCamPathSetting", "Web Cam Path"},
+        {"OptionsMenu", "&Options"},
+        {"SendMailOptions", "&Send Mail"},
+        {"SnapOptions", "&Snap &Photo"},
+        {"LoadPictureOptions", "&Load Picture"},
+        {"ScanCardOptions", "&Scan &Card"},
+        {"UpdateOptions", "&Update Visitor Record"},
+        {"ToolsMenu", "&Tools "},
+        {"ToolsVist", "&Visitor Entry "},
+        {"ToolsSearch", "&Search Information"},
+        {"VisitorInfo", "Visitor Information Entry"},
+        {"ToolsTimeout", "&Time Out"},
+        {"AdminMenu", "&Admin"},
+        {"AdminCreateUser", "&Create User"},
+        {"AdminDelModUser", "&Delete and Modify User"},
+        {"ToolsEmployeeMasterEntry", "&Employee Master"},
+        {"ToolsDepartmentMasterEntry", "&Department Master "},
+        {"ReportMenu", "&Report"},
+        {"VisitorReportMenu", "&Visitor "},
+        {"EmployeeReportMenu", "&Employee "},
+        {"GatePassReport", "&GatePass"},
+        {"EquipmentReport", "E&quipment"},
+        {"LogoffMenu", "&Logoff"},
+        {"HelpMenu", "&Help"},
+        {"ExitMenu", "&Exit"},
+    };
+    for (const auto &[name, caption] : menus)
+        QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(caption);
+}
+
+void MainWindowTest::menusCarryTheirCaptions()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, caption);
+    Desk d;
+    QAction *action = d.window.findChild<QAction *>(name);
+    QVERIFY2(action, qPrintable(name));
+    QCOMPARE(action->text(), caption);
+}
+
+void MainWindowTest::startUpMenuStates_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("LoginMenu") << QStringLiteral("LoginMenu") << true;
+    QTest::newRow("HelpMenu") << QStringLiteral("HelpMenu") << true;
+    QTest::newRow("ExitMenu") << QStringLiteral("ExitMenu") << true;
+    QTest::newRow("LogoffMenu") << QStringLiteral("LogoffMenu") << false;
+    QTest::newRow("ToolsMenu") << QStringLiteral("ToolsMenu") << false;
+    QTest::newRow("AdminMenu") << QStringLiteral("AdminMenu") << false;
+    QTest::newRow("OptionsMenu") << QStringLiteral("OptionsMenu") << false;
+    QTest::newRow("SettingMenu") << QStringLiteral("SettingMenu") << false;
+    QTest::newRow("ReportMenu") << QStringLiteral("ReportMenu") << false;
+    QTest::newRow("SendMailOptions") << QStringLiteral("SendMailOptions") << false;
+    QTest::newRow("ToolsVist") << QStringLiteral("ToolsVist") << false;
+    QTest::newRow("ToolsSearch (under its locked menu)") << QStringLiteral("ToolsSearch") << true;
+    QTest::newRow("AdminCreateUser") << QStringLiteral("AdminCreateUser") << false;
+    QTest::newRow("AdminDelModUser") << QStringLiteral("AdminDelModUser") << false;
+}
+
+void MainWindowTest::startUpMenuStates()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, enabled);
+    Desk d;
+    QVERIFY2(d.desk.database.ok(), qPrintable(d.desk.database.error()));
+    d.window.startUp();
+    QCOMPARE(d.window.action(name)->isEnabled(), enabled);
+}
+
+void MainWindowTest::onlyLoginHelpAndExitBeforeLogin()
+{
+    Desk d;
+    d.window.startUp();
+    QCOMPARE(usableTopLevelCommands(d.window),
+             (QStringList{QStringLiteral("LoginMenu"), QStringLiteral("HelpMenu"),
+                          QStringLiteral("ExitMenu")}));
+    QCOMPARE(visiblePanels(d.window), QList<QWidget *>{d.window.loginPanel()});
+    QVERIFY(d.desk.messenger.shown.isEmpty());
+}
+
+void MainWindowTest::startUpFillsFieldsAndLists()
+{
+    Desk d;
+    const QString dept = QStringLiteral("insert into dept_mast (dept_code, dept_name) values (?, ?)");
+    KEST_VERIFY_SQL(d.desk.database, dept, {QStringLiteral("FIN"), QStringLiteral("Finance")});
+    KEST_VERIFY_SQL(d.desk.database, dept, {QStringLiteral("ADM"), QStringLiteral("Administration")});
+    KEST_VERIFY_SQL(d.desk.database, QStringLiteral("insert into login (user_name) values (?)"),
+                    {QStringLiteral("CHIEF")});
+    d.desk.clock.set(QDateTime(QDate(2026, 3, 2), QTime(14, 5, 9)));
+    d.window.startUp();
+
+    const auto text = [&](const char *name) {
+        return d.window.findChild<QLineEdit *>(QString::fromLatin1(name))->text();
+    };
+    QCOMPARE(text("txtTimeIn"), QStringLiteral("14:05:09"));
+    QCOMPARE(text("txttimeout"), QStringLiteral("14:05:09"));
+    QCOMPARE(text("txtMeetingDate"), QStringLiteral("02/03/2026"));
+    QCOMPARE(text("txtExitDate"), QStringLiteral("03-02-2026"));
+
+    auto *departments = d.window.findChild<QComboBox *>(QStringLiteral("cmbDept_code"));
+    QStringList codes;
+    for (int i = 0; i < departments->count(); ++i)
+        codes << departments->itemText(i);
+    codes.sort();
+    QCOMPARE(codes, (QStringList{QStringLiteral("ADM"), QStringLiteral("FIN")}));
+    auto *users = d.window.findChild<QComboBox *>(QStringLiteral("cmbUserId"));
+    QCOMPARE(users->count(), 1);
+    QCOMPARE(users->itemText(0), QStringLiteral("CHIEF"));
+}
+
+void MainWindowTest::nextGatePassNumber_data()
+{
+    QTest::addColumn<QVariantList>("stored");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("no visit yet") << QVariantList{} << QStringLiteral("1");
+    QTest::newRow("largest plus one") << QVariantList{3, 7, 5} << QStringLiteral("8");
+    QTest::newRow("a row without number is not counted") << QVariantList{QVariant(), 2}
+                                                         << QStringLiteral("3");
+}
+
+void MainWindowTest::nextGatePassNumber()
+{
+    QFETCH(QVariantList, stored);
+    QFETCH(QString, label);
+    Desk d;
+    for (const QVariant &number : stored)
+        KEST_VERIFY_SQL(d.desk.database,
+                        QStringLiteral("insert into visitor_information (gatepass_num) values (?)"), {number});
+    d.window.startUp();
+    QCOMPARE(d.window.findChild<QLabel *>(QStringLiteral("lblGatePassNum"))->text(), label);
+}
+
+void MainWindowTest::finishingStartUpEnablesWindowAndFocusesUserName()
+{
+    Desk d;
+    d.window.startUp();
+    d.window.setEnabled(false);
+    d.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d.window));
+    d.window.finishStartUp();
+    QVERIFY(d.window.isEnabled());
+    // Enabling the window again must not unlock the menus locked before the splash closed.
+    QCOMPARE(usableTopLevelCommands(d.window),
+             (QStringList{QStringLiteral("LoginMenu"), QStringLiteral("HelpMenu"),
+                          QStringLiteral("ExitMenu")}));
+    QTRY_COMPARE(QApplication::focusWidget(), d.window.loginPanel()->userIdField());
+}
+
+void MainWindowTest::loggedInMenusDependOnTheUser_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<bool>("admin");
+    QTest::newRow("administrator") << QStringLiteral("CHIEF") << true;
+    QTest::newRow("desk user") << QStringLiteral("DESK") << false;
+}
+
+void MainWindowTest::loggedInMenusDependOnTheUser()
+{
+    QFETCH(QString, user);
+    QFETCH(bool, admin);
+    Desk d;
+    d.window.startUp();
+    d.desk.ctx.session = Session{true, user};
+    d.window.onLoggedIn();
+    for (const char *name : {"ToolsMenu", "AdminMenu", "OptionsMenu", "SettingMenu", "ReportMenu",
+                             "LogoffMenu", "ToolsVist", "ToolsSearch", "VisitorInfo", "ToolsTimeout",
+                             "ToolsEmployeeMasterEntry", "ToolsDepartmentMasterEntry"})
+        QVERIFY2(d.window.action(QString::fromLatin1(name))->isEnabled(), name);
+    QVERIFY(!d.window.action(QStringLiteral("LoginMenu"))->isEnabled());
+    QCOMPARE(d.window.action(QStringLiteral("AdminCreateUser"))->isEnabled(), admin);
+    QCOMPARE(d.window.action(QStringLiteral("AdminDelModUser"))->isEnabled(), admin);
+    QCOMPARE(visiblePanels(d.window), QList<QWidget *>{d.window.findChild<QWidget *>(
+                                          QStringLiteral("frmVistManagementSys"))});
+}
+
+void MainWindowTest::onePanelAtATime()
+{
+    Desk d;
+    d.window.startUp();
+    d.desk.ctx.session = Session{true, QStringLiteral("CHIEF")};
+    d.window.onLoggedIn();
+    d.window.show();
+    const QList<std::pair<const char *, const char *>> steps = {
+        {"ToolsTimeout", "frmTimeOut"},
+        {"ToolsSearch", "frmSearchInfo"},
+        {"AdminCreateUser", "frmUserCreation"},
+        {"AdminDelModUser", "frmModifyUserInfo"},
+        {"ToolsEmployeeMasterEntry", "frmEmployeeInformation"},
+        {"ToolsDepartmentMasterEntry", "frmDepartment"},
+        {"ToolsVist", "frmVistManagementSys"},
+        {"LogoffMenu", nullptr},
+        {"LoginMenu", "frmLogin"},
+    };
+    for (const auto &[menu, panel] : steps) {
+        d.window.action(QString::fromLatin1(menu))->trigger();
+        const QList<QWidget *> visible = visiblePanels(d.window);
+        if (!panel) {
+            QVERIFY(visible.isEmpty());
+            continue;
+        }
+        QCOMPARE(visible.size(), 1);
+        QCOMPARE(visible.constFirst()->objectName(), QString::fromLatin1(panel));
+        QVERIFY(d.window.findChild<QWidget *>(QStringLiteral("frmLogo"))->isVisible());
+    }
+}
+
+void MainWindowTest::logoffLocksMenusAndHidesPanels()
+{
+    Desk d;
+    d.window.startUp();
+    d.desk.ctx.session = Session{true, QStringLiteral("CHIEF")};
+    d.window.onLoggedIn();
+    d.window.action(QStringLiteral("LogoffMenu"))->trigger();
+    QVERIFY(visiblePanels(d.window).isEmpty());
+    QCOMPARE(usableTopLevelCommands(d.window),
+             (QStringList{QStringLiteral("LoginMenu"), QStringLiteral("HelpMenu"),
+                          QStringLiteral("ExitMenu")}));
+    QVERIFY(!d.desk.ctx.session.loggedIn);
+}
+
+void MainWindowTest::helpShowsBundledTextOrReportsMissingFile()
+{
+    Desk d;
+    HelpWindow *help = HelpWindow::showHelp(&d.window, d.desk.settings, d.desk.messenger);
+    QVERIFY(help);
+    QVERIFY(help->browser()->toPlainText().contains(QLatin1String("gate pass")));
+    help->close();
+
+    d.desk.settings.setHelpFile(d.desk.settingsDir.filePath(QStringLiteral("missing.html")));
+    QVERIFY(!HelpWindow::showHelp(&d.window, d.desk.settings, d.desk.messenger));
+    QCOMPARE(d.desk.messenger.shown.size(), 1);
+    QVERIFY(d.desk.messenger.lastText().contains(QLatin1String("missing.html")));
+}
+
+QTEST_MAIN(MainWindowTest)
+#include "tst_mainwindow.moc"

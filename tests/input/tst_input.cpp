@@ -1,0 +1,234 @@
+// The keyboard rules of the fields: key filters typed through real fields, the mail-address
+// check, and the Enter moves.
+#include "input/Email.h"
+#include "input/EnterMoves.h"
+#include "input/KeyFilters.h"
+#include "input/KeyRuleFilter.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using namespace kest;
+
+Q_DECLARE_METATYPE(kest::KeyRule)
+
+class InputTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void rulesKeepTheirCodes_data();
+    void rulesKeepTheirCodes();
+    void typingThroughAField_data();
+    void typingThroughAField();
+    void isValidEmail_data();
+    void isValidEmail();
+    void enterMovesOnReleaseOrPress();
+    void enterToAFieldThatCannotTakeFocus();
+    void enterRunsAnAction();
+    void anyKeyMoves();
+};
+
+void InputTest::rulesKeepTheirCodes_data()
+{
+    QTest::addColumn<KeyRule>("rule");
+    QTest::addColumn<QList<int>>("kept");
+    QTest::addColumn<QList<int>>("refused");
+    QTest::newRow("alfa_press") << KeyRule(alfa_press)
+                                << QList<int>{8, 65, 90, 91, 96, 97, 122}
+                                << QList<int>{13, 32, 45, 48, 57, 64, 92, 95, 123, 233};
+    QTest::newRow("numeric_press") << KeyRule(numeric_press) << QList<int>{48, 53, 57}
+                                   << QList<int>{8, 13, 32, 47, 58, 65};
+    QTest::newRow("password_press") << KeyRule(password_press)
+                                    << QList<int>{33, 48, 64, 92, 97, 122, 126}
+                                    << QList<int>{8, 32, 65, 77, 90, 91};
+}
+
+void InputTest::rulesKeepTheirCodes()
+{
+    QFETCH(KeyRule, rule);
+    QFETCH(QList<int>, kept);
+    QFETCH(QList<int>, refused);
+    for (int code : kept) {
+        int key = code;
+        rule(key);
+        QVERIFY2(key == code, qPrintable(QStringLiteral("%1 refused").arg(code)));
+    }
+    for (int code : refused) {
+        int key = code;
+        rule(key);
+        QVERIFY2(key == 0, qPrintable(QStringLiteral("%1 kept").arg(code)));
+    }
+}
+
+void InputTest::typingThroughAField_data()
+{
+    QTest::addColumn<KeyRule>("rule");
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QList<int>>("extraKeys");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("letters only") << KeyRule(alfa_press) << QString() << QStringLiteral("a1-B")
+                                  << QList<int>{} << QStringLiteral("aB");
+    QTest::newRow("letters: backspace works") << KeyRule(alfa_press) << QStringLiteral("abc")
+                                              << QString() << QList<int>{Qt::Key_Backspace}
+                                              << QStringLiteral("ab");
+    QTest::newRow("digits only") << KeyRule(numeric_press) << QString() << QStringLiteral("0a9 8")
+                                 << QList<int>{} << QStringLiteral("098");
+    QTest::newRow("digits: backspace refused, delete works")
+        << KeyRule(numeric_press) << QStringLiteral("123") << QString()
+        << QList<int>{Qt::Key_Backspace, Qt::Key_Home, Qt::Key_Delete} << QStringLiteral("23");
+    QTest::newRow("password: no capitals or blanks") << KeyRule(password_press) << QString()
+                                                     << QStringLiteral("Ab c9!") << QList<int>{}
+                                                     << QStringLiteral("bc9!");
+    QTest::newRow("password: backspace refused")
+        << KeyRule(password_press) << QStringLiteral("abc") << QString()
+        << QList<int>{Qt::Key_Backspace} << QStringLiteral("abc");
+}
+
+void InputTest::typingThroughAField()
+{
+    QFETCH(KeyRule, rule);
+    QFETCH(QString, start);
+    QFETCH(QString, typed);
+    QFETCH(QList<int>, extraKeys);
+    QFETCH(QString, expected);
+    QLineEdit field;
+    KeyRuleFilter::install(&field, rule);
+    field.setText(start);
+    field.end(false);
+    QTest::keyClicks(&field, typed);
+    for (int key : extraKeys)
+        QTest::keyClick(&field, Qt::Key(key));
+    QCOMPARE(field.text(), expected);
+}
+
+void InputTest::isValidEmail_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("valid");
+    // One row for each test of the check, in its order, then what it lets through.
+    QTest::newRow("no @") << QStringLiteral("asha.example.com") << false;
+    QTest::newRow("no dot") << QStringLiteral("asha@example") << false;
+    QTest::newRow("five characters") << QStringLiteral("a@b.c") << false;
+    QTest::newRow("second @ after the first") << QStringLiteral("asha@ex@ample.com") << false;
+    QTest::newRow("blank after @") << QStringLiteral("asha@exa mple.com") << false;
+    QTest::newRow("no dot after @") << QStringLiteral("asha.rao@example") << false;
+    QTest::newRow("double quote") << QStringLiteral("\"asha\"@example.com") << false;
+    QTest::newRow("forbidden character") << QStringLiteral("asha!rao@example.com") << false;
+    QTest::newRow("blank before @") << QStringLiteral("asha rao@example.com") << false;
+    QTest::newRow("comma") << QStringLiteral("asha,rao@example.com") << false;
+    QTest::newRow("two dots") << QStringLiteral("asha..rao@example.com") << false;
+    QTest::newRow("empty") << QString() << false;
+    QTest::newRow("seven characters") << QStringLiteral("ab@c.de") << true;
+    QTest::newRow("six characters") << QStringLiteral("a@b.cd") << true;
+    QTest::newRow("ordinary") << QStringLiteral("asha.rao@example.com") << true;
+    QTest::newRow("dot right after @") << QStringLiteral("asha@.example") << true;
+    QTest::newRow("trailing dot") << QStringLiteral("ab@c.de.") << true;
+}
+
+void InputTest::isValidEmail()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, valid);
+    QCOMPARE(IsValidEmail(address), valid);
+}
+
+namespace {
+
+struct Form
+{
+    QWidget window;
+    QLineEdit *first = new QLineEdit(&window);
+    QLineEdit *second = new QLineEdit(&window);
+    QComboBox *third = new QComboBox(&window);
+    QPushButton *button = new QPushButton(QStringLiteral("Go"), &window);
+    Form()
+    {
+        auto *layout = new QVBoxLayout(&window);
+        layout->addWidget(first);
+        layout->addWidget(second);
+        layout->addWidget(third);
+        layout->addWidget(button);
+        third->setEditable(true);
+        window.show();
+        QApplication::setActiveWindow(&window);
+    }
+};
+
+} // namespace
+
+void InputTest::enterMovesOnReleaseOrPress()
+{
+    Form form;
+    QVERIFY(QTest::qWaitForWindowActive(&form.window));
+    EnterMoves moves;
+    moves.add(form.first, form.second);
+    moves.add(form.second, form.third, EnterMoves::On::KeyPress);
+    moves.add(form.third, form.button);
+    form.first->setFocus();
+
+    QTest::keyPress(form.first, Qt::Key_Return);
+    QVERIFY(form.first->hasFocus()); // key-up rule: nothing yet
+    QTest::keyRelease(form.first, Qt::Key_Return);
+    QVERIFY(form.second->hasFocus());
+
+    QTest::keyPress(form.second, Qt::Key_Enter);
+    QVERIFY(form.third->hasFocus()); // key-press rule
+    QTest::keyRelease(form.third, Qt::Key_Enter); // the release lands on the new field
+    QVERIFY(form.button->hasFocus());
+
+    form.first->setFocus();
+    QTest::keyClick(form.first, Qt::Key_A);
+    QVERIFY(form.first->hasFocus()); // other keys do nothing
+}
+
+void InputTest::enterToAFieldThatCannotTakeFocus()
+{
+    Form form;
+    QVERIFY(QTest::qWaitForWindowActive(&form.window));
+    EnterMoves moves;
+    moves.add(form.first, {form.second, form.button});
+    moves.add(form.third, form.second);
+    form.second->hide();
+    form.first->setFocus();
+    QTest::keyClick(form.first, Qt::Key_Return);
+    QVERIFY(form.button->hasFocus()); // the next target that can take it
+    form.third->setFocus();
+    QTest::keyClick(form.third, Qt::Key_Return);
+    QVERIFY(form.third->hasFocus()); // none can: the focus stays
+    QCOMPARE(form.third->count(), 0); // and Enter added nothing to the list
+}
+
+void InputTest::enterRunsAnAction()
+{
+    Form form;
+    QVERIFY(QTest::qWaitForWindowActive(&form.window));
+    EnterMoves moves;
+    int runs = 0;
+    moves.addAction(form.second, [&runs] { ++runs; }, EnterMoves::On::KeyPress);
+    moves.add(form.second, form.button);
+    form.second->setFocus();
+    QTest::keyPress(form.second, Qt::Key_Return);
+    QCOMPARE(runs, 1);
+    QVERIFY(form.second->hasFocus());
+    QTest::keyRelease(form.second, Qt::Key_Return);
+    QCOMPARE(runs, 1);
+    QVERIFY(form.button->hasFocus());
+}
+
+void InputTest::anyKeyMoves()
+{
+    Form form;
+    QVERIFY(QTest::qWaitForWindowActive(&form.window));
+    EnterMoves moves;
+    moves.addAnyKey(form.first, form.button);
+    form.first->setFocus();
+    QTest::keyClick(form.first, Qt::Key_X);
+    QVERIFY(form.button->hasFocus());
+}
+
+QTEST_MAIN(InputTest)
+#include "tst_input.moc"
