@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+namespace kest {
+
+// What a gate pass slip shows: one issued visit, as the desk prints it.
+struct GatePassSlip
+{
+    qint64 gatePassNumber = 0;
+    QString date;        // as printed, e.g. "02-03-2026"
+    QString timeIn;      // "HH:mm:ss"
+    QString visitorFirstName;
+    QString visitorMiddleName;
+    QString visitorLastName;
+    QString company;
+    QString department;  // department name of the employee visited
+    QString employeeFirstName;
+    QString employeeMiddleName;
+    QString employeeLastName;
+    QString purpose;
+    QStringList items;   // the item texts carried, up to three; empty strings for empty slots
+    QString visitorCardNumber;
+    QImage photo;        // the visitor's photo; null when there is none
+
+    // The names as printed: each part trimmed, joined by single blanks (an empty middle name
+    // still leaves its blank: "Priya  Nair").
+    QString visitorName() const
+    {
+        return visitorFirstName.trimmed() + QLatin1Char(' ') + visitorMiddleName.trimmed()
+               + QLatin1Char(' ') + visitorLastName.trimmed();
+    }
+    QString employeeName() const
+    {
+        return employeeFirstName.trimmed() + QLatin1Char(' ') + employeeMiddleName.trimmed()
+               + QLatin1Char(' ') + employeeLastName.trimmed();
+    }
+};
+
+} // namespace kest
