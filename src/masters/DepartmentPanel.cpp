@@ -1,10 +1,68 @@
 #include "masters/DepartmentPanel.h"
 
+#include "app/DeskContext.h"
+#include "app/Form.h"
+#include "app/Messenger.h"
+#include "app/Titles.h"
+#include "input/EnterMoves.h"
+#include "input/KeyFilters.h"
+#include "input/KeyRuleFilter.h"
+#include "masters/DepartmentStore.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
 namespace kest {
 
 DepartmentPanel::DepartmentPanel(DeskContext &ctx, QWidget *parent)
     : Panel(ctx, QStringLiteral("frmDepartment"), QStringLiteral("DEPARTMENT INFORMATION"), parent)
+    , m_code(makeLineEdit(this, QStringLiteral("txtdept_code"), 15))
+    , m_name(makeLineEdit(this, QStringLiteral("txtDept_Name"), 25))
+    , m_add(makeButton(this, QStringLiteral("cmdDepartmentAdd"), QStringLiteral("Add")))
+    , m_exit(makeButton(this, QStringLiteral("cmdDepartmentExit"), QStringLiteral("Exit")))
 {
+    KeyRuleFilter::install(m_name, alfa_press);
+
+    auto *grid = new QGridLayout;
+    grid->setHorizontalSpacing(12);
+    grid->addWidget(makeLabel(this, QStringLiteral("Department Code"), m_code), 0, 0);
+    grid->addWidget(m_code, 0, 1);
+    grid->addWidget(makeLabel(this, QStringLiteral("Department Name"), m_name), 1, 0);
+    grid->addWidget(m_name, 1, 1);
+    m_code->setMinimumWidth(260);
+    body()->addLayout(grid);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(m_add);
+    buttons->addWidget(m_exit);
+    body()->addLayout(buttons);
+
+    enterMoves().add(m_code, m_name, EnterMoves::On::KeyPress);
+
+    connect(m_add, &QPushButton::clicked, this, &DepartmentPanel::add);
+    connect(m_exit, &QPushButton::clicked, this, &DepartmentPanel::hidePanel);
+}
+
+void DepartmentPanel::open()
+{
+    showAlone();
+    m_code->clear();
+    m_name->clear();
+}
+
+void DepartmentPanel::add()
+{
+    if (DepartmentStore(ctx().db).add(m_code->text(), m_name->text()).isValid()) {
+        ctx().messenger.message(QStringLiteral("Fill the valid entry"), kTitleApp,
+                                MessageIcon::Information);
+        return;
+    }
+    ctx().messenger.message(QStringLiteral("Department Information Inserted Successfully"),
+                            kTitleApp, MessageIcon::Information);
+    m_code->clear();
+    m_name->clear();
 }
 
 } // namespace kest

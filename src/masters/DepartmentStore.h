@@ -15,6 +15,12 @@ public:
 
     // Every department code, in the order stored.
     DbResult<QStringList> codes() const;
+    // Every department code once.
+    DbResult<QStringList> distinctCodes() const;
+
+    // Stores a new department, texts exactly as given. The database refuses an empty code and
+    // a code that is already stored (whatever its letter case).
+    QSqlError add(const QString &code, const QString &name) const;
 
 private:
     QSqlDatabase m_db;

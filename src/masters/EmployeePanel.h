@@ -1,25 +1,55 @@
 #pragma once
 
 #include "app/Panel.h"
+#include "masters/Employee.h"
 
 class QComboBox;
+class QLineEdit;
+class QPushButton;
 
 namespace kest {
 
-// frmEmployeeInformation: the employee master.
+// frmEmployeeInformation: adds, loads, updates and deletes one employee at a time, keyed by
+// the employee id the operator types.
 class EmployeePanel : public Panel
 {
     Q_OBJECT
 public:
     explicit EmployeePanel(DeskContext &ctx, QWidget *parent = nullptr);
 
+    // "&Employee Master": the panel, emptied, with the focus in the id.
+    void open() override;
     // Appends every department code to the department list (done once at program start).
     void appendDepartmentCodes();
+
+    // Leaving the id: the stored employee with that id fills the fields.
+    void loadEmployee();
+    // Leaving the mail address: the department list is filled afresh.
+    void refillDepartments();
+    void add();
+    void update();
+    void remove();
+    // Empties the fields and the department list; the focus stays where it is.
+    void refresh();
+    void exit();
 
     QComboBox *departmentList() const { return m_deptCode; }
 
 private:
+    Employee typed() const;
+    void reportFailure(const QString &text);
+
+    QLineEdit *m_id;
+    QLineEdit *m_firstName;
+    QLineEdit *m_middleName;
+    QLineEdit *m_lastName;
+    QLineEdit *m_mailId;
     QComboBox *m_deptCode;
+    QPushButton *m_add;
+    QPushButton *m_update;
+    QPushButton *m_delete;
+    QPushButton *m_refresh;
+    QPushButton *m_exit;
 };
 
 } // namespace kest

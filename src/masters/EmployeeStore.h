@@ -1,0 +1,37 @@
+#pragma once
+
+#include "data/Sql.h"
+#include "masters/Employee.h"
+
+#include <QSqlDatabase>
+#include <optional>
+
+namespace kest {
+
+// The employees (empmast). Ids match whatever their letter case.
+class EmployeeStore
+{
+public:
+    explicit EmployeeStore(QSqlDatabase db);
+
+    // The employee with this id, when one is stored and its department exists; NULL names and
+    // mail address read as empty texts.
+    DbResult<std::optional<Employee>> load(const QString &id) const;
+
+    // Stores a new employee, texts exactly as given. The database refuses an empty id and an id
+    // that is already stored.
+    QSqlError add(const Employee &employee) const;
+
+    // Changes the employee with employee.id; the value is the number of rows changed (0 when
+    // no employee has that id).
+    DbResult<int> update(const Employee &employee) const;
+
+    // Deletes the employee with this id; the value is the number of rows deleted. The visits
+    // that name the employee are kept.
+    DbResult<int> remove(const QString &id) const;
+
+private:
+    QSqlDatabase m_db;
+};
+
+} // namespace kest
