@@ -2,7 +2,9 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantList>
 
@@ -20,6 +22,10 @@ struct DbResult
     QSqlError error;
     bool ok() const { return error.type() == QSqlError::NoError; }
 };
+
+// The non-NULL values of the statement's first column, as texts, in the order returned.
+DbResult<QStringList> queryTexts(const QSqlDatabase &db, const QString &sql,
+                                 const QVariantList &values = {});
 
 // An error of our own making, for failures found before the database is asked.
 QSqlError makeError(const QString &text);
