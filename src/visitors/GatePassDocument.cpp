@@ -157,17 +157,21 @@ private:
         const QFont title = font(m_m.narrow ? 1.9 : 2.3, true);
         const QFont stamp = font(1.0, true, true);
         const QFont numberCaption = font(0.85);
-        const QFont number = font(m_m.narrow ? 2.0 : 2.5, true);
         const QString passNumber = QString::number(m_slip.gatePassNumber);
+        const qreal captionWidth = textWidth(gatepass::kPassNo, numberCaption);
         const qreal logo = (m_m.narrow ? 3.6 : 4.6) * m_em;
+        // The number is the one thing read from across the desk: it never wraps; a very long
+        // one is set smaller instead.
+        const qreal numberRoom =
+            m_m.narrow ? m_m.width - captionWidth - 1.6 * m_em : 0.4 * m_m.width - 1.8 * m_em;
+        QFont number = font(m_m.narrow ? 2.0 : 2.5, true);
+        if (textWidth(passNumber, number) > numberRoom)
+            number.setPointSizeF(number.pointSizeF() * numberRoom / textWidth(passNumber, number));
+        const qreal numberWidth = textWidth(passNumber, number) + 0.1 * m_em;
 
         qreal boxWidth = 0;
-        if (!m_m.narrow) {
-            boxWidth = std::max(textWidth(gatepass::kPassNo, numberCaption),
-                                textWidth(passNumber, number))
-                       + 1.8 * m_em;
-            boxWidth = std::min(boxWidth, 0.4 * m_m.width);
-        }
+        if (!m_m.narrow)
+            boxWidth = std::max(captionWidth, numberWidth) + 1.8 * m_em;
         const qreal titleX = m_x + logo + 0.9 * m_em;
         const qreal titleWidth =
             m_m.width - logo - 0.9 * m_em - (boxWidth > 0 ? boxWidth + 0.8 * m_em : 0);
@@ -188,22 +192,19 @@ private:
             const QRectF numberBox(m_x + m_m.width - boxWidth, y, boxWidth, headHeight);
             box(numberBox, kNumberTint);
             const qreal captionHeight = metrics(numberCaption).height();
-            const qreal numberHeight = measure(passNumber, number, boxWidth - 0.6 * m_em);
+            const qreal numberHeight = metrics(number).height();
             const qreal top = y + (headHeight - captionHeight - numberHeight) / 2;
             paragraph(gatepass::kPassNo, numberCaption, kTeal, numberBox.x(), top, boxWidth,
                       Qt::AlignHCenter);
-            paragraph(passNumber, number, kInk, numberBox.x() + 0.3 * m_em, top + captionHeight,
-                      boxWidth - 0.6 * m_em, Qt::AlignHCenter);
+            paragraph(passNumber, number, kInk, numberBox.x(), top + captionHeight, boxWidth,
+                      Qt::AlignHCenter);
             y += headHeight;
         } else {
             // On a slip roll the number gets a line of its own, caption and number side by side.
             y += headHeight + 0.6 * m_em;
             const QFontMetricsF captionMetrics = metrics(numberCaption);
             const QFontMetricsF numberMetrics = metrics(number);
-            const qreal captionWidth = captionMetrics.horizontalAdvance(gatepass::kPassNo);
-            const qreal numberWidth = std::min(numberMetrics.horizontalAdvance(passNumber),
-                                               m_m.width - captionWidth - 1.6 * m_em);
-            const qreal numberHeight = measure(passNumber, number, numberWidth);
+            const qreal numberHeight = numberMetrics.height();
             const qreal boxHeight = numberHeight + 0.5 * m_em;
             box(QRectF(m_x, y, m_m.width, boxHeight), kNumberTint);
             const qreal left = m_x + (m_m.width - captionWidth - 0.5 * m_em - numberWidth) / 2;
@@ -212,7 +213,7 @@ private:
                       numberTop + numberMetrics.ascent() - captionMetrics.ascent(),
                       captionWidth + 0.1 * m_em);
             paragraph(passNumber, number, kInk, left + captionWidth + 0.5 * m_em, numberTop,
-                      numberWidth + 0.1 * m_em);
+                      numberWidth);
             y += boxHeight;
         }
         y += 0.6 * m_em;
@@ -234,12 +235,14 @@ private:
             {gatepass::kCardNo, m_slip.visitorCardNumber},
         };
         const int count = int(std::size(cells));
+        // Four cells across where they fit, else two, else one: a date is never broken.
+        qreal need = 0;
+        for (const auto &cell : cells)
+            need = std::max({need, textWidth(cell.first, caption), textWidth(cell.second, value)});
+        need += 1.3 * m_em;
         int columns = count;
-        for (const auto &cell : cells) {
-            const qreal need = std::max(textWidth(cell.first, caption), textWidth(cell.second, value));
-            if (need + 1.2 * m_em > m_m.width / count)
-                columns = 2;
-        }
+        while (columns > 1 && need > m_m.width / columns)
+            columns /= 2;
         const qreal cellWidth = m_m.width / columns;
         const qreal inner = cellWidth - 1.2 * m_em;
         const qreal captionHeight = metrics(caption).height();
@@ -319,7 +322,7 @@ private:
         for (const auto &row : rows)
             captionColumn = std::max(captionColumn, textWidth(row.first, caption));
         captionColumn += 0.7 * m_em;
-        const bool stacked = captionColumn > 0.45 * fieldWidth;
+        const bool stacked = captionColumn > 0.4 * fieldWidth;
         const qreal valueX = stacked ? m_x : m_x + captionColumn;
         const qreal valueWidth = m_x + fieldWidth - valueX;
         const qreal shift = metrics(value).ascent() - metrics(caption).ascent();
