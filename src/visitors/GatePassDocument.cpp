@@ -38,6 +38,7 @@ struct Metrics
     bool narrow = false;    // slip roll: pass number on its own line, signatures one below the other
     qreal rowGap = 0;       // room added between the fields where the page has it to spare
     qreal signRoom = 0;     // room added above the signature lines
+    qreal sectionGap = 0;   // room added between heading, strip, fields and footer
 };
 
 Metrics metricsFor(qreal pointSize, const QRectF &page, const QPaintDevice &device)
@@ -65,11 +66,12 @@ public:
     {
         m_x = origin.x() + m_m.pad;
         qreal y = origin.y() + m_m.pad;
+        const qreal gap = m_m.sectionGap;
         y = header(y);
-        y = strip(y + 0.9 * m_em);
-        y = fields(y + 1.1 * m_em);
+        y = strip(y + 0.9 * m_em + gap);
+        y = fields(y + 1.1 * m_em + gap);
         y = signatures(y + 0.6 * m_em + m_m.signRoom);
-        y = footer(y + 1.2 * m_em);
+        y = footer(y + 1.2 * m_em + gap);
         const qreal height = y + m_m.pad - origin.y();
         if (m_draw) {
             const qreal pen = 0.1 * m_em;
@@ -84,6 +86,7 @@ public:
 
     // Field rows and item lines, the places where spare room is shared out.
     static constexpr int kStretchRows = 5 + gatepass::kItemLines;
+    static constexpr int kSections = 3;
 
 private:
     QFont font(qreal ems, bool bold = false, bool italic = false) const
@@ -473,7 +476,10 @@ void GatePassDocument::paint(QPainter &painter, const QRectF &page) const
         const qreal target = std::min(page.height(), page.width() * 1.45);
         const qreal spare = std::max<qreal>(0, target - height);
         m.rowGap = std::min(spare * 0.5 / PassPainter::kStretchRows, 1.2 * m.em);
-        m.signRoom = std::min(spare - m.rowGap * PassPainter::kStretchRows, 5 * m.em);
+        m.signRoom = std::min(spare - m.rowGap * PassPainter::kStretchRows, 6 * m.em);
+        m.sectionGap = std::min((spare - m.rowGap * PassPainter::kStretchRows - m.signRoom)
+                                    / PassPainter::kSections,
+                                1.5 * m.em);
     }
     PassPainter(painter, m_slip, m, true).run(page.topLeft());
     painter.restore();

@@ -21,7 +21,6 @@ namespace {
 const char *const kPassStyle =
     "#frmGatePassPrint { background: #eef1f3; }"
     "#passPaper { background: white; border: 2px solid #1f6f8b; border-radius: 10px; }"
-    "#passPaper QLabel { color: #1b262c; }"
     "#lblPassTitle { color: #154a63; font-size: 22pt; font-weight: 700; }"
     "#lblNotTransferable { color: #a83228; font-size: 11pt; font-weight: 700; font-style: italic; }"
     "#passNumberBox { background: #cfe8f7; border-radius: 6px; }"
@@ -30,10 +29,11 @@ const char *const kPassStyle =
     "#passRule { border-top: 3px solid #154a63; border-bottom: 2px solid #f2b134; }"
     "#passStrip { background: #eef5f9; border: 1px solid #c9d8e1; border-radius: 6px; }"
     "#passStrip QLabel { background: transparent; }"
-    "QLabel[passCaption=\"true\"] { color: #4a5d68; }"
-    "QLabel[passValue=\"true\"] { font-weight: 700; font-size: 11pt; padding: 2px 0px;"
-    "  border-bottom: 1px solid #8fa0ab; }"
-    "QLabel[passStripValue=\"true\"] { font-weight: 700; font-size: 11pt; }"
+    "QLabel[passCaption=\"true\"] { color: #4a5d68; padding: 4px 0px 0px 0px; }"
+    "QLabel[passValue=\"true\"] { color: #1b262c; font-weight: 700; font-size: 11pt;"
+    "  padding: 2px 0px 3px 0px; border: none; border-bottom: 1px solid #8fa0ab; }"
+    "QLabel[passStripValue=\"true\"] { color: #1b262c; font-weight: 700; font-size: 11pt;"
+    "  padding: 0px; }"
     "QLabel[passBlank=\"true\"] { border-bottom: 1px dotted #8fa0ab; }"
     "QLabel[passSignLine=\"true\"] { border-top: 1px solid #1b262c; padding-top: 3px;"
     "  color: #4a5d68; }"
@@ -46,6 +46,7 @@ QLabel *caption(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setProperty("passCaption", true);
+    label->setIndent(0);
     return label;
 }
 
@@ -169,6 +170,8 @@ QLabel *GatePassPrintWindow::value(const QString &name, QWidget *parent)
     auto *label = new QLabel(parent);
     label->setObjectName(name);
     label->setProperty("passValue", true);
+    // The text starts where its rule starts.
+    label->setIndent(0);
     label->setWordWrap(true);
     label->setMinimumHeight(24);
     return label;
@@ -177,7 +180,7 @@ QLabel *GatePassPrintWindow::value(const QString &name, QWidget *parent)
 void GatePassPrintWindow::addRow(QGridLayout *grid, int row, const QString &text, QWidget *field)
 {
     if (!text.isEmpty())
-        grid->addWidget(caption(text, field->parentWidget()), row, 0, Qt::AlignBottom);
+        grid->addWidget(caption(text, field->parentWidget()), row, 0, Qt::AlignTop);
     grid->addWidget(field, row, 1);
 }
 
@@ -209,7 +212,7 @@ QWidget *GatePassPrintWindow::buildFields()
         auto *lineLayout = new QHBoxLayout(line);
         lineLayout->setContentsMargins(0, 0, 0, 0);
         lineLayout->setSpacing(6);
-        lineLayout->addWidget(caption(QStringLiteral("%1.").arg(i + 1), line), 0, Qt::AlignBottom);
+        lineLayout->addWidget(caption(QStringLiteral("%1.").arg(i + 1), line), 0, Qt::AlignTop);
         lineLayout->addWidget(m_items[i], 1);
         addRow(grid, row++, i == 0 ? gatepass::kItems : QString(), line);
     }
