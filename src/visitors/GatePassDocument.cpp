@@ -84,7 +84,8 @@ public:
         return height;
     }
 
-    // Field rows and item lines, the places where spare room is shared out.
+    // Where spare room is shared out: the field rows and item lines, and the gaps between
+    // heading, strip, fields and footer.
     static constexpr int kStretchRows = 5 + gatepass::kItemLines;
     static constexpr int kSections = 3;
 

@@ -6,7 +6,6 @@
 
 #include <QLabel>
 #include <QPageLayout>
-#include <QPainter>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
