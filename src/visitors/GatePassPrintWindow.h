@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+class QGridLayout;
+class QLabel;
 class QPrinter;
 
 namespace kest {
@@ -28,7 +30,25 @@ public:
     bool saveAsPdf(const QString &path) const;
 
 private:
+    QWidget *buildHeader();
+    QWidget *buildStrip();
+    QWidget *buildFields();
+    QWidget *buildSignatures();
+    QLabel *value(const QString &name, QWidget *parent);
+    void addRow(QGridLayout *grid, int row, const QString &caption, QWidget *field);
+
     GatePassSlip m_slip;
+    QLabel *m_passNumber = nullptr;
+    QLabel *m_date = nullptr;
+    QLabel *m_timeIn = nullptr;
+    QLabel *m_cardNumber = nullptr;
+    QLabel *m_visitorName = nullptr;
+    QLabel *m_company = nullptr;
+    QLabel *m_employeeName = nullptr;
+    QLabel *m_department = nullptr;
+    QLabel *m_purpose = nullptr;
+    QLabel *m_items[3] = {};
+    QLabel *m_photo = nullptr;
 };
 
 } // namespace kest

@@ -1,0 +1,373 @@
+// The printed gate pass: one page of real text on every paper it may meet, the same page
+// saved as a PDF, failures to write, and the layout window's named fields.
+#include "visitors/GatePassDocument.h"
+#include "visitors/GatePassPrintWindow.h"
+#include "visitors/GatePassTexts.h"
+
+#include <QLabel>
+#include <QPageLayout>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace kest;
+
+class GatePassPrintTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void printsOnePageOfText_data();
+    void printsOnePageOfText();
+    void emptyMiddleNameLeavesTwoBlanks();
+    void saveAsPdfWritesAnA5Pass();
+    void unwritablePdfGivesFalse_data();
+    void unwritablePdfGivesFalse();
+    void windowShowsTheFilledFields();
+    void fillingAgainReplacesEverything();
+};
+
+namespace {
+
+// A visit as the desk issues it: blanks typed around the names, no middle name, two items.
+GatePassSlip sampleSlip(bool withPhoto = false)
+{
+    GatePassSlip slip;
+    slip.gatePassNumber = 1047;
+    slip.date = QStringLiteral("12-03-2026");
+    slip.timeIn = QStringLiteral("10:42:05");
+    slip.visitorFirstName = QStringLiteral(" Anil ");
+    slip.visitorMiddleName = QString();
+    slip.visitorLastName = QStringLiteral("Deshmane ");
+    slip.company = QStringLiteral("Brightline Logistics Pvt. Ltd.");
+    slip.department = QStringLiteral("Accounts");
+    slip.employeeFirstName = QStringLiteral("Meera");
+    slip.employeeMiddleName = QStringLiteral("S");
+    slip.employeeLastName = QStringLiteral("Kulkarni");
+    slip.purpose = QStringLiteral("Official ");
+    slip.items = {QStringLiteral("Laptop (Dell Latitude)"), QStringLiteral("Charger"), QString()};
+    slip.visitorCardNumber = QStringLiteral("0017");
+    if (withPhoto) {
+        slip.photo = QImage(240, 320, QImage::Format_RGB32);
+        slip.photo.fill(QColor(0x88, 0x99, 0xaa));
+    }
+    return slip;
+}
+
+// Every field at the longest the entry panel lets a receptionist type.
+GatePassSlip longestSlip()
+{
+    GatePassSlip slip = sampleSlip(true);
+    slip.gatePassNumber = 987654321;
+    slip.visitorFirstName = QStringLiteral("Venkataraghavan");
+    slip.visitorMiddleName = QStringLiteral("Subramaniam");
+    slip.visitorLastName = QStringLiteral("Chandrasekharan");
+    slip.company = QStringLiteral("Northern Railway Signalling and Telecom Workshops");
+    slip.department = QStringLiteral("Materials Management and Stores");
+    slip.items = {QStringLiteral("Measuring instruments kit"),
+                  QStringLiteral("Spare signal relay boards"),
+                  QStringLiteral("Laptop and two hard disks")};
+    return slip;
+}
+
+QStringList expectedTexts(const GatePassSlip &slip)
+{
+    QStringList texts = {QString::number(slip.gatePassNumber),
+                         slip.date,
+                         slip.timeIn,
+                         slip.company.simplified(),
+                         slip.department,
+                         slip.employeeName().simplified(),
+                         slip.purpose.trimmed(),
+                         slip.visitorCardNumber,
+                         gatepass::kTitle,
+                         gatepass::kNotTransferable,
+                         gatepass::kReturnAtGate,
+                         gatepass::kPassNo,
+                         gatepass::kDate,
+                         gatepass::kTimeIn,
+                         gatepass::kTimeOut,
+                         gatepass::kCardNo,
+                         gatepass::kToSee,
+                         gatepass::kPurpose,
+                         gatepass::kItems,
+                         gatepass::kOfficialSignature,
+                         gatepass::kReceptionist};
+    // pdftotext turns every run of blanks into one, so the name is looked for that way;
+    // emptyMiddleNameLeavesTwoBlanks measures the blanks themselves.
+    texts << slip.visitorName().simplified();
+    for (const QString &item : slip.items) {
+        if (!item.isEmpty())
+            texts << item;
+    }
+    return texts;
+}
+
+struct ToolRun
+{
+    bool started = false;
+    int exitCode = -1;
+    QString output;
+    QString errors;
+};
+
+ToolRun runTool(const QString &program, const QStringList &arguments)
+{
+    ToolRun run;
+    QProcess process;
+    process.start(program, arguments);
+    run.started = process.waitForStarted();
+    if (!run.started)
+        return run;
+    process.waitForFinished(60000);
+    run.exitCode = process.exitCode();
+    run.output = QString::fromUtf8(process.readAllStandardOutput());
+    run.errors = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+#define VERIFY_TOOL(run, program)                                                                  \
+    do {                                                                                           \
+        QVERIFY2((run).started, program " is missing: install poppler-utils");                     \
+        QVERIFY2((run).exitCode == 0, qPrintable(QStringLiteral(program ": ") + (run).errors));   \
+    } while (false)
+
+// A size in points from pdfinfo's "Page size:    419.528 x 595.276 pts (A5)".
+QSizeF pageSizeOf(const QString &info)
+{
+    static const QRegularExpression size(
+        QStringLiteral(R"(Page size:\s+([\d.]+) x ([\d.]+) pts)"));
+    const auto match = size.match(info);
+    return match.hasMatch() ? QSizeF(match.captured(1).toDouble(), match.captured(2).toDouble())
+                            : QSizeF();
+}
+
+QString pageCountOf(const QString &info)
+{
+    static const QRegularExpression pages(QStringLiteral(R"(Pages:\s+(\d+))"));
+    return pages.match(info).captured(1);
+}
+
+QPageLayout rollLayout(qreal widthMm, qreal lengthMm)
+{
+    return QPageLayout(QPageSize(QSizeF(widthMm, lengthMm), QPageSize::Millimeter,
+                                 QStringLiteral("Roll %1 mm").arg(widthMm)),
+                       QPageLayout::Portrait, QMarginsF(4, 4, 4, 4), QPageLayout::Millimeter);
+}
+
+QPageLayout sheetLayout(QPageSize::PageSizeId id, QPageLayout::Orientation orientation)
+{
+    return QPageLayout(QPageSize(id), orientation, QMarginsF(10, 10, 10, 10),
+                       QPageLayout::Millimeter);
+}
+
+QLabel *field(const QWidget &window, const char *name)
+{
+    return window.findChild<QLabel *>(QLatin1String(name));
+}
+
+} // namespace
+
+void GatePassPrintTest::printsOnePageOfText_data()
+{
+    QTest::addColumn<QPageLayout>("layout");
+    QTest::addColumn<bool>("longest");
+    QTest::addColumn<bool>("photo");
+
+    const auto a4 = sheetLayout(QPageSize::A4, QPageLayout::Portrait);
+    const auto a5 = sheetLayout(QPageSize::A5, QPageLayout::Portrait);
+    QTest::newRow("A4") << a4 << false << false;
+    QTest::newRow("A4 with photo") << a4 << false << true;
+    QTest::newRow("A5") << a5 << false << false;
+    QTest::newRow("A5 with photo") << a5 << false << true;
+    QTest::newRow("A5 landscape") << sheetLayout(QPageSize::A5, QPageLayout::Landscape) << false
+                                  << true;
+    QTest::newRow("80 mm roll") << rollLayout(80, 200) << false << false;
+    QTest::newRow("80 mm roll with photo") << rollLayout(80, 200) << false << true;
+    QTest::newRow("58 mm roll") << rollLayout(58, 200) << false << false;
+    // Too short for the pass at its natural size: it must shrink, not spill onto page two.
+    QTest::newRow("80 mm roll cut short") << rollLayout(80, 90) << false << true;
+    QTest::newRow("A5 longest entries") << a5 << true << true;
+    QTest::newRow("58 mm roll longest entries") << rollLayout(58, 200) << true << true;
+}
+
+void GatePassPrintTest::printsOnePageOfText()
+{
+    QFETCH(QPageLayout, layout);
+    QFETCH(bool, longest);
+    QFETCH(bool, photo);
+    const GatePassSlip slip = longest ? longestSlip() : sampleSlip(photo);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("pass.pdf"));
+
+    GatePassPrintWindow window;
+    window.fill(slip);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    QVERIFY(printer.setPageLayout(layout));
+    QVERIFY(window.printTo(printer));
+
+    const ToolRun info = runTool(QStringLiteral("pdfinfo"), {path});
+    VERIFY_TOOL(info, "pdfinfo");
+    QCOMPARE(pageCountOf(info.output), QStringLiteral("1"));
+    // The pass went onto the paper it was given.
+    const QSizeF expected = layout.fullRectPoints().size();
+    const QSizeF actual = pageSizeOf(info.output);
+    QVERIFY2(qAbs(actual.width() - expected.width()) < 1
+                 && qAbs(actual.height() - expected.height()) < 1,
+             qPrintable(info.output));
+
+    const ToolRun text = runTool(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+    VERIFY_TOOL(text, "pdftotext");
+    const QString printed = text.output.simplified();
+    const QStringList texts = expectedTexts(slip);
+    for (const QString &expectedText : texts)
+        QVERIFY2(printed.contains(expectedText),
+                 qPrintable(QStringLiteral("'%1' not in: %2").arg(expectedText, printed)));
+}
+
+void GatePassPrintTest::emptyMiddleNameLeavesTwoBlanks()
+{
+    // pdftotext shows any gap between words as one blank, so the gap is measured: the
+    // visitor's "Anil" and "Deshmane" stand two blanks apart, the employee's "Meera" and "S"
+    // one blank, in the same type.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("pass.pdf"));
+    QVERIFY(GatePassDocument(sampleSlip()).writePdf(path));
+    const ToolRun boxes =
+        runTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
+    VERIFY_TOOL(boxes, "pdftotext");
+
+    static const QRegularExpression word(QStringLiteral(
+        R"re(<word xMin="([\d.]+)" yMin="[\d.]+" xMax="([\d.]+)" yMax="[\d.]+">([^<]*)</word>)re"));
+    QHash<QString, std::pair<qreal, qreal>> spans;
+    for (auto it = word.globalMatch(boxes.output); it.hasNext();) {
+        const auto match = it.next();
+        spans.insert(match.captured(3), {match.captured(1).toDouble(), match.captured(2).toDouble()});
+    }
+    for (const char *name : {"Anil", "Deshmane", "Meera", "S"})
+        QVERIFY2(spans.contains(QLatin1String(name)), name);
+    const qreal visitorGap = spans[QStringLiteral("Deshmane")].first - spans[QStringLiteral("Anil")].second;
+    const qreal employeeGap = spans[QStringLiteral("S")].first - spans[QStringLiteral("Meera")].second;
+    QVERIFY2(employeeGap > 0, qPrintable(QString::number(employeeGap)));
+    const qreal ratio = visitorGap / employeeGap;
+    QVERIFY2(ratio > 1.7 && ratio < 2.3, qPrintable(QString::number(ratio)));
+}
+
+void GatePassPrintTest::saveAsPdfWritesAnA5Pass()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Gate pass 1047.pdf"));
+    GatePassPrintWindow window;
+    window.fill(sampleSlip(true));
+    QVERIFY(window.saveAsPdf(path));
+
+    const ToolRun info = runTool(QStringLiteral("pdfinfo"), {path});
+    VERIFY_TOOL(info, "pdfinfo");
+    QCOMPARE(pageCountOf(info.output), QStringLiteral("1"));
+    const QSizeF size = pageSizeOf(info.output);
+    QVERIFY2(qAbs(size.width() - 419.5) < 1 && qAbs(size.height() - 595.3) < 1,
+             qPrintable(info.output));
+
+    const ToolRun text = runTool(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+    VERIFY_TOOL(text, "pdftotext");
+    const QString printed = text.output.simplified();
+    const QStringList texts = expectedTexts(sampleSlip());
+    for (const QString &expectedText : texts)
+        QVERIFY2(printed.contains(expectedText), qPrintable(expectedText));
+}
+
+void GatePassPrintTest::unwritablePdfGivesFalse_data()
+{
+    QTest::addColumn<QString>("relativePath");
+    QTest::newRow("folder that does not exist") << QStringLiteral("missing/pass.pdf");
+    QTest::newRow("a folder, not a file") << QStringLiteral("taken");
+}
+
+void GatePassPrintTest::unwritablePdfGivesFalse()
+{
+    QFETCH(QString, relativePath);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("taken")));
+    const QString path = dir.filePath(relativePath);
+    GatePassPrintWindow window;
+    window.fill(sampleSlip());
+
+    QVERIFY(!window.saveAsPdf(path));
+    QPrinter printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    QVERIFY(!window.printTo(printer));
+    QVERIFY(!QFileInfo(path).isFile());
+}
+
+void GatePassPrintTest::windowShowsTheFilledFields()
+{
+    GatePassPrintWindow window;
+    QCOMPARE(window.objectName(), QStringLiteral("frmGatePassPrint"));
+    QCOMPARE(window.windowTitle(), QStringLiteral("Gate Pass"));
+    window.fill(sampleSlip(true));
+
+    const QList<std::pair<const char *, QString>> fields = {
+        {"lblGatePass", QStringLiteral("1047")},
+        {"lbldat", QStringLiteral("12-03-2026")},
+        {"txtvisname", QStringLiteral("Anil  Deshmane")},
+        {"txtempnam", QStringLiteral("Meera S Kulkarni")},
+        {"txtpurpose", QStringLiteral("Official ")},
+        {"txtTimeIn", QStringLiteral("10:42:05")},
+        {"txtitem1", QStringLiteral("Laptop (Dell Latitude)")},
+        {"txtitem2", QStringLiteral("Charger")},
+        {"txtitem3", QString()},
+        {"lblvisitorcardno", QStringLiteral("0017")},
+        {"txtcompany", QStringLiteral("Brightline Logistics Pvt. Ltd.")},
+        {"txtdept", QStringLiteral("Accounts")},
+    };
+    for (const auto &[name, text] : fields) {
+        QLabel *label = field(window, name);
+        QVERIFY2(label, name);
+        QCOMPARE(label->text(), text);
+    }
+
+    QStringList shown;
+    const auto labels = window.findChildren<QLabel *>();
+    for (const QLabel *label : labels)
+        shown << label->text();
+    for (const QString &fixed :
+         {gatepass::kPassNo, gatepass::kDate, gatepass::kVisitorName, gatepass::kToSee,
+          gatepass::kPurpose, gatepass::kTimeIn, gatepass::kItems, gatepass::kCardNo,
+          gatepass::kTitle, gatepass::kNotTransferable, gatepass::kReturnAtGate,
+          gatepass::kTimeOut, gatepass::kOfficialSignature, gatepass::kReceptionist,
+          gatepass::kCredit})
+        QVERIFY2(shown.contains(fixed), qPrintable(fixed));
+
+    QLabel *photo = field(window, "imgVisitorPhoto");
+    QVERIFY(photo);
+    QVERIFY(!photo->isHidden());
+    QVERIFY(!photo->pixmap().isNull());
+    QVERIFY(!field(window, "imgPassLogo")->pixmap().isNull());
+}
+
+void GatePassPrintTest::fillingAgainReplacesEverything()
+{
+    // The window is kept between passes: the next visit leaves nothing of the last one.
+    GatePassPrintWindow window;
+    window.fill(sampleSlip(true));
+    GatePassSlip next = sampleSlip(false);
+    next.gatePassNumber = 1048;
+    next.visitorMiddleName = QStringLiteral(" Kumar ");
+    next.items.clear();
+    window.fill(next);
+
+    QCOMPARE(field(window, "lblGatePass")->text(), QStringLiteral("1048"));
+    QCOMPARE(field(window, "txtvisname")->text(), QStringLiteral("Anil Kumar Deshmane"));
+    for (const char *item : {"txtitem1", "txtitem2", "txtitem3"})
+        QVERIFY2(field(window, item)->text().isEmpty(), item);
+    QVERIFY(field(window, "imgVisitorPhoto")->isHidden());
+    QCOMPARE(window.slip().gatePassNumber, 1048);
+}
+
+QTEST_MAIN(GatePassPrintTest)
+#include "tst_gatepassprint.moc"
