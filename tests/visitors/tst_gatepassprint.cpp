@@ -46,7 +46,7 @@ GatePassSlip sampleSlip(bool withPhoto = false)
     slip.employeeMiddleName = QStringLiteral("S");
     slip.employeeLastName = QStringLiteral("Kulkarni");
     slip.purpose = QStringLiteral("Official ");
-    slip.items = {QStringLiteral("Laptop (Dell Latitude)"), QStringLiteral("Charger"), QString()};
+    slip.items = {QStringLiteral("Laptop (grey, 14 inch)"), QStringLiteral("Charger"), QString()};
     slip.visitorCardNumber = QStringLiteral("0017");
     if (withPhoto) {
         slip.photo = QImage(240, 320, QImage::Format_RGB32);
@@ -318,7 +318,7 @@ void GatePassPrintTest::windowShowsTheFilledFields()
         {"txtempnam", QStringLiteral("Meera S Kulkarni")},
         {"txtpurpose", QStringLiteral("Official ")},
         {"txtTimeIn", QStringLiteral("10:42:05")},
-        {"txtitem1", QStringLiteral("Laptop (Dell Latitude)")},
+        {"txtitem1", QStringLiteral("Laptop (grey, 14 inch)")},
         {"txtitem2", QStringLiteral("Charger")},
         {"txtitem3", QString()},
         {"lblvisitorcardno", QStringLiteral("0017")},
