@@ -154,6 +154,8 @@ SearchPanel::SearchPanel(DeskContext &ctx, QWidget *parent)
     m_grid->verticalHeader()->setVisible(false);
     // Rows of one height: the view then never measures rows it does not paint.
     m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_grid->verticalHeader()->setMinimumSectionSize(m_grid->fontMetrics().height() + 4);
+    m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 8);
     m_grid->verticalHeader()->setResizeContentsPrecision(kSizingSampleRows);
     m_grid->horizontalHeader()->setResizeContentsPrecision(kSizingSampleRows);
     m_grid->horizontalHeader()->setHighlightSections(false);

@@ -48,6 +48,7 @@ private Q_SLOTS:
     void employeeIdShowsOnlyItsEmployee();
     void searchFillsAndReplacesTheGrid();
     void nothingFilledChangesNothing();
+    void failedSearchIsReportedAndKeepsTheGrid();
     void refreshEmptiesFieldsAndBlanksGrid();
     void enterMovesThroughTheFields();
     void exportWritesWhatTheGridShows();
@@ -362,6 +363,23 @@ void SearchPanelTest::nothingFilledChangesNothing()
     QCOMPARE(model->index(0, 0).data().toString(), QStringLiteral("Rahul"));
     QCOMPARE(combo("txtVistMiddleName")->currentText(), QStringLiteral("S"));
     QVERIFY(m_desk->messenger.shown.isEmpty());
+}
+
+void SearchPanelTest::failedSearchIsReportedAndKeepsTheGrid()
+{
+    setRange(kRangeFrom, kRangeTo);
+    combo("txtVistFirstName")->setEditText(QStringLiteral("Priya"));
+    m_panel->search();
+    QCOMPARE(m_panel->gridModel()->rowCount(), 1);
+
+    KEST_VERIFY_SQL(m_desk->database, QStringLiteral("drop table dept_mast"));
+    combo("txtVistFirstName")->setEditText(QStringLiteral("Rahul"));
+    m_panel->search();
+    QCOMPARE(m_desk->messenger.shown.size(), 1);
+    QCOMPARE(m_desk->messenger.last().title, QStringLiteral("KEST Ver 1.1 "));
+    QVERIFY(m_desk->messenger.lastText().startsWith(QStringLiteral("The search could not be run.")));
+    QCOMPARE(m_panel->gridModel()->rowCount(), 1);
+    QCOMPARE(m_panel->gridModel()->index(0, 0).data().toString(), QStringLiteral("Priya"));
 }
 
 void SearchPanelTest::refreshEmptiesFieldsAndBlanksGrid()
