@@ -287,6 +287,8 @@ void SearchPanel::refresh()
     for (QLineEdit *box : {m_employeeId, m_empFirstName, m_empMiddleName, m_empLastName, m_empDept})
         box->clear();
     m_model->clearTexts();
+    // A blank grid has nothing to export until the next search.
+    m_exportCsv->setEnabled(false);
     appendStartLists();
 }
 

@@ -412,6 +412,7 @@ void SearchPanelTest::refreshEmptiesFieldsAndBlanksGrid()
     QCOMPARE(model->rowCount(), 4);
     QCOMPARE(model->index(0, 0).data().toString(), QString());
     QCOMPARE(model->headerData(0, Qt::Horizontal).toString(), QString());
+    QVERIFY(!field<QPushButton>("cmdExportCsv")->isEnabled());
     QCOMPARE(field<QDateEdit>("dtpFrom")->date(), kRangeFrom);
 }
 
