@@ -119,8 +119,8 @@ SearchPanel::SearchPanel(DeskContext &ctx, QWidget *parent)
     , m_company(makeComboBox(this, QStringLiteral("txtVistCompany"), true,
                              QStringLiteral("Select the visitor company")))
     // The pickers start on today's date, so a search without touching them covers today.
-    , m_from(makeDatePicker(this, QStringLiteral("dtpFrom"), QStringLiteral("Select the from date "),
-                            ctx.clock.today()))
+    , m_from(makeDatePicker(this, QStringLiteral("dtpFrom"),
+                            QStringLiteral("Select the from date "), ctx.clock.today()))
     , m_to(makeDatePicker(this, QStringLiteral("dtpto"), QStringLiteral("Select the to date "),
                           ctx.clock.today()))
     , m_employeeId(makeLineEdit(this, QStringLiteral("txtEmployeeId")))
@@ -168,7 +168,8 @@ SearchPanel::SearchPanel(DeskContext &ctx, QWidget *parent)
     enterMoves().add(m_middleName, m_lastName);
     enterMoves().add(m_lastName, m_telephone);
     enterMoves().add(m_telephone, m_company);
-    // The address it leads to is hidden: the move goes on to the from date, as the address's own would.
+    // The address it leads to is never shown: the move goes on to the from date, as the
+    // address's own would.
     enterMoves().add(m_company, {m_address, m_from});
     enterMoves().add(m_empFirstName, m_empMiddleName);
     enterMoves().add(m_empMiddleName, m_empLastName);
