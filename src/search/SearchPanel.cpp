@@ -1,10 +1,436 @@
 #include "search/SearchPanel.h"
 
+#include "app/DeskContext.h"
+#include "app/Clock.h"
+#include "app/Form.h"
+#include "app/Messenger.h"
+#include "app/Titles.h"
+#include "input/EnterMoves.h"
+#include "search/CsvExport.h"
+#include "search/SearchLookups.h"
+#include "search/VisitGridModel.h"
+#include "search/VisitSearch.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDebug>
+#include <QDir>
+#include <QFileDialog>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QSet>
+#include <QStandardPaths>
+#include <QTableView>
+#include <QVBoxLayout>
+
 namespace kest {
+
+namespace {
+
+// Column widths follow the texts of this many rows, not of every row of a large result.
+constexpr int kSizingSampleRows = 200;
+// A long address must not push the other columns out of sight.
+constexpr int kWidestColumn = 360;
+
+const QDate kFirstDate(1601, 1, 1);
+const QDate kLastDate(9999, 12, 31);
+
+// Emptying a list box: its items and its text.
+void empty(QComboBox *box)
+{
+    box->clear();
+    box->setEditText(QString());
+}
+
+// Adds the values the list does not hold yet, after its items, and leaves the text as it was.
+// Empty values are not offered.
+void appendNew(QComboBox *box, const QStringList &values)
+{
+    QSet<QString> held;
+    for (int i = 0; i < box->count(); ++i)
+        held.insert(box->itemText(i));
+    QStringList added;
+    for (const QString &value : values) {
+        if (value.isEmpty() || held.contains(value))
+            continue;
+        held.insert(value);
+        added << value;
+    }
+    if (added.isEmpty())
+        return;
+    const bool wasEmpty = box->count() == 0;
+    const QString text = box->currentText();
+    box->addItems(added);
+    // The first item put into an empty box would become its text.
+    if (wasEmpty) {
+        box->setCurrentIndex(-1);
+        box->setEditText(text);
+    }
+}
+
+// A look-up that fails leaves the lists as they are; the search itself reports failures.
+template<typename T>
+bool found(const DbResult<T> &result)
+{
+    if (!result.ok())
+        qWarning().noquote() << "search look-up failed:" << result.error.text();
+    return result.ok();
+}
+
+QDateEdit *makeDatePicker(QWidget *parent, const QString &name, const QString &toolTip,
+                          const QDate &date)
+{
+    auto *picker = new QDateEdit(parent);
+    picker->setObjectName(name);
+    picker->setToolTip(toolTip);
+    picker->setCalendarPopup(true);
+    picker->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
+    picker->setDateRange(kFirstDate, kLastDate);
+    picker->setDate(date);
+    return picker;
+}
+
+QLineEdit *makeReadOnly(QWidget *parent, const QString &name)
+{
+    QLineEdit *box = makeLineEdit(parent, name);
+    box->setReadOnly(true);
+    return box;
+}
+
+} // namespace
 
 SearchPanel::SearchPanel(DeskContext &ctx, QWidget *parent)
     : Panel(ctx, QStringLiteral("frmSearchInfo"), QStringLiteral("SEARCH INFORMATION"), parent)
+    , m_firstName(makeComboBox(this, QStringLiteral("txtVistFirstName"), true,
+                               QStringLiteral("Select the visitor first name")))
+    , m_middleName(makeComboBox(this, QStringLiteral("txtVistMiddleName"), true,
+                                QStringLiteral("select the visitor middle name")))
+    , m_lastName(makeComboBox(this, QStringLiteral("txtVistLastName"), true,
+                              QStringLiteral("Select the visitor last name")))
+    , m_telephone(makeComboBox(this, QStringLiteral("txtTelNo"), true,
+                               QStringLiteral("Select the visitor telephone number")))
+    , m_company(makeComboBox(this, QStringLiteral("txtVistCompany"), true,
+                             QStringLiteral("Select the visitor company")))
+    // The pickers start on today's date, so a search without touching them covers today.
+    , m_from(makeDatePicker(this, QStringLiteral("dtpFrom"),
+                            QStringLiteral("Select the from date "), ctx.clock.today()))
+    , m_to(makeDatePicker(this, QStringLiteral("dtpto"), QStringLiteral("Select the to date "),
+                          ctx.clock.today()))
+    , m_employeeId(makeLineEdit(this, QStringLiteral("txtEmployeeId")))
+    , m_empFirstName(makeReadOnly(this, QStringLiteral("txtEmpFirstName")))
+    , m_empMiddleName(makeReadOnly(this, QStringLiteral("txtEmpMiddleName")))
+    , m_empLastName(makeReadOnly(this, QStringLiteral("txtEmpLastName")))
+    , m_empDept(makeReadOnly(this, QStringLiteral("txtempdept")))
+    , m_address(new QPlainTextEdit(this))
+    , m_addressLabel(makeLabel(this, QStringLiteral("Address"), m_address))
+    , m_search(makeButton(this, QStringLiteral("cmdSearchInformation"), QStringLiteral("Search")))
+    , m_refresh(makeButton(this, QStringLiteral("cmdSearchInformationRefresh"),
+                           QStringLiteral("Refresh")))
+    , m_exit(makeButton(this, QStringLiteral("cmdSearchInformationExit"), QStringLiteral("Exit")))
+    , m_exportCsv(makeButton(this, QStringLiteral("cmdExportCsv"), QStringLiteral("Export CSV...")))
+    , m_grid(new QTableView(this))
+    , m_model(new VisitGridModel(this))
 {
+    // The address is kept for the desk's layout but never shown and never searched by.
+    m_address->setObjectName(QStringLiteral("txtVistAddress"));
+    m_address->setToolTip(QStringLiteral("Visitor Address"));
+    m_address->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_address->setVisible(false);
+    m_addressLabel->setVisible(false);
+
+    m_grid->setObjectName(QStringLiteral("MSFlexGrid2"));
+    m_grid->setModel(m_model);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setAlternatingRowColors(true);
+    m_grid->setWordWrap(false);
+    m_grid->verticalHeader()->setVisible(false);
+    // Rows of one height: the view then never measures rows it does not paint.
+    m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_grid->verticalHeader()->setMinimumSectionSize(m_grid->fontMetrics().height() + 4);
+    m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 8);
+    m_grid->verticalHeader()->setResizeContentsPrecision(kSizingSampleRows);
+    m_grid->horizontalHeader()->setResizeContentsPrecision(kSizingSampleRows);
+    m_grid->horizontalHeader()->setHighlightSections(false);
+    m_grid->setMinimumHeight(180);
+    m_exportCsv->setEnabled(false);
+
+    buildLayout();
+
+    enterMoves().add(m_firstName, m_middleName);
+    enterMoves().add(m_middleName, m_lastName);
+    enterMoves().add(m_lastName, m_telephone);
+    enterMoves().add(m_telephone, m_company);
+    // The address it leads to is never shown: the move goes on to the from date, as the
+    // address's own would.
+    enterMoves().add(m_company, {m_address, m_from});
+    enterMoves().add(m_empFirstName, m_empMiddleName);
+    enterMoves().add(m_empMiddleName, m_empLastName);
+    enterMoves().add(m_empLastName, m_employeeId);
+    enterMoves().add(m_employeeId, m_empDept);
+
+    m_middleName->installEventFilter(this);
+    m_lastName->installEventFilter(this);
+    m_employeeId->installEventFilter(this);
+
+    connect(m_search, &QPushButton::clicked, this, &SearchPanel::search);
+    connect(m_refresh, &QPushButton::clicked, this, &SearchPanel::refresh);
+    connect(m_exit, &QPushButton::clicked, this, &SearchPanel::hidePanel);
+    connect(m_exportCsv, &QPushButton::clicked, this, &SearchPanel::askAndExportCsv);
+    connect(m_model, &QAbstractItemModel::modelReset, this,
+            [this] { m_exportCsv->setEnabled(m_model->columnCount() > 0); });
+}
+
+void SearchPanel::buildLayout()
+{
+    auto *fields = new QGridLayout;
+    fields->setHorizontalSpacing(12);
+    fields->setVerticalSpacing(4);
+    const auto place = [&](int row, int column, const QString &caption, QWidget *field) {
+        QLabel *label = makeLabel(this, caption, field);
+        fields->addWidget(label, row, column);
+        fields->addWidget(field, row + 1, column);
+        return label;
+    };
+    const QString visitorName = QStringLiteral("Visitor Name");
+    place(0, 0, QStringLiteral("First Name"), m_firstName)->setToolTip(visitorName);
+    place(0, 1, QStringLiteral("Middle Name"), m_middleName)->setToolTip(visitorName);
+    place(0, 2, QStringLiteral("Last Name"), m_lastName)->setToolTip(visitorName);
+    place(0, 3, QStringLiteral("Tel. No."), m_telephone);
+    place(2, 0, QStringLiteral("Company"), m_company);
+    place(2, 1, QStringLiteral("From"), m_from);
+    place(2, 2, QStringLiteral("To"), m_to);
+    fields->addWidget(m_addressLabel, 2, 3);
+    fields->addWidget(m_address, 3, 3);
+    place(4, 0, QStringLiteral("Emp Id"), m_employeeId);
+    place(4, 1, QStringLiteral("Emp First Name"), m_empFirstName);
+    place(4, 2, QStringLiteral("Emp Middle Name"), m_empMiddleName);
+    place(4, 3, QStringLiteral("Emp Last Name"), m_empLastName);
+    place(4, 4, QStringLiteral("Department"), m_empDept);
+    for (int column = 0; column < 5; ++column)
+        fields->setColumnStretch(column, 1);
+    fields->setRowMinimumHeight(2, 18);
+    body()->addLayout(fields);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(m_search);
+    buttons->addWidget(m_refresh);
+    buttons->addWidget(m_exit);
+    buttons->addStretch(1);
+    buttons->addWidget(m_exportCsv);
+    body()->addLayout(buttons);
+
+    body()->addWidget(m_grid, 1);
+}
+
+void SearchPanel::open()
+{
+    showAlone();
+    appendStartLists();
+    // The user starts with the first name, which has no look-up of its own.
+    m_firstName->setFocus(Qt::OtherFocusReason);
+}
+
+void SearchPanel::appendStartLists()
+{
+    const SearchLookups lookups(ctx().db);
+    if (const auto numbers = lookups.telephoneNumbers(); found(numbers))
+        appendNew(m_telephone, numbers.value);
+    if (const auto names = lookups.firstNames(); found(names))
+        appendNew(m_firstName, names.value);
+}
+
+void SearchPanel::search()
+{
+    SearchCriteria criteria;
+    criteria.firstName = m_firstName->currentText();
+    criteria.lastName = m_lastName->currentText();
+    criteria.employeeId = m_employeeId->text();
+    criteria.telephone = m_telephone->currentText();
+    criteria.from = m_from->date();
+    criteria.to = m_to->date();
+    if (VisitSearch::caseFor(criteria) == SearchCase::None)
+        return;
+
+    auto result = VisitSearch(ctx().db).run(criteria);
+    if (!result.ok()) {
+        ctx().messenger.message(QStringLiteral("The search could not be run.\n%1")
+                                    .arg(result.error.text()),
+                                kTitleVersion, MessageIcon::Critical);
+        return;
+    }
+    m_model->setResult(std::move(result.value));
+    sizeColumns();
+}
+
+void SearchPanel::sizeColumns()
+{
+    m_grid->resizeColumnsToContents();
+    QHeaderView *header = m_grid->horizontalHeader();
+    for (int column = 0; column < header->count(); ++column) {
+        if (header->sectionSize(column) > kWidestColumn)
+            header->resizeSection(column, kWidestColumn);
+    }
+}
+
+void SearchPanel::refresh()
+{
+    for (QComboBox *box : {m_firstName, m_middleName, m_lastName, m_company, m_telephone})
+        empty(box);
+    for (QLineEdit *box : {m_employeeId, m_empFirstName, m_empMiddleName, m_empLastName, m_empDept})
+        box->clear();
+    m_model->clearTexts();
+    // A blank grid has nothing to export until the next search.
+    m_exportCsv->setEnabled(false);
+    appendStartLists();
+}
+
+void SearchPanel::askAndExportCsv()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString path = QFileDialog::getSaveFileName(
+        this, QStringLiteral("Export CSV"), QDir(folder).filePath(QStringLiteral("visits.csv")),
+        QStringLiteral("CSV files (*.csv);;All files (*)"));
+    if (!path.isEmpty())
+        exportCsv(path);
+}
+
+bool SearchPanel::exportCsv(const QString &path)
+{
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && writeCsv(*m_model, file) && file.commit())
+        return true;
+    ctx().messenger.message(QStringLiteral("The file %1 could not be written.\n%2")
+                                .arg(QDir::toNativeSeparators(path), file.errorString()),
+                            kTitleVersion, MessageIcon::Critical);
+    return false;
+}
+
+bool SearchPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    const bool in = event->type() == QEvent::FocusIn;
+    const bool out = event->type() == QEvent::FocusOut;
+    if (in || out) {
+        // Opening a list or switching windows is no move from field to field.
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
+            if (watched == m_middleName)
+                in ? middleNameGainsFocus() : middleNameLosesFocus();
+            else if (watched == m_lastName)
+                in ? lastNameGainsFocus() : lastNameLosesFocus();
+            else if (watched == m_employeeId && out)
+                employeeIdLosesFocus();
+        }
+    }
+    return Panel::eventFilter(watched, event);
+}
+
+void SearchPanel::middleNameGainsFocus()
+{
+    const SearchLookups lookups(ctx().db);
+    const QString first = m_firstName->currentText();
+    if (!first.isEmpty()) {
+        if (const auto names = lookups.middleNamesOf(first.trimmed()); found(names))
+            appendNew(m_middleName, names.value);
+        return;
+    }
+    empty(m_firstName);
+    if (const auto names = lookups.middleNames(); found(names))
+        appendNew(m_middleName, names.value);
+}
+
+void SearchPanel::middleNameLosesFocus()
+{
+    const SearchLookups lookups(ctx().db);
+    empty(m_lastName);
+    const QString first = m_firstName->currentText();
+    const QString middle = m_middleName->currentText().trimmed();
+    if (first.isEmpty()) {
+        const auto names = lookups.firstNamesWithMiddle(middle);
+        empty(m_firstName);
+        if (found(names))
+            appendNew(m_firstName, names.value);
+        return;
+    }
+    // The last names of this first and middle name belong in the last-name list.
+    if (const auto names = lookups.lastNamesOf(first, middle); found(names))
+        appendNew(m_lastName, names.value);
+}
+
+void SearchPanel::lastNameGainsFocus()
+{
+    const SearchLookups lookups(ctx().db);
+    empty(m_telephone);
+    const QString first = m_firstName->currentText();
+    const QString middle = m_middleName->currentText();
+    DbResult<QStringList> names;
+    if (!first.isEmpty() && !middle.isEmpty()) {
+        names = lookups.lastNamesOf(first.trimmed(), middle.trimmed());
+    } else if (!first.isEmpty()) {
+        names = lookups.lastNamesOf(first);
+    } else {
+        empty(m_firstName);
+        empty(m_middleName);
+        names = lookups.lastNames();
+    }
+    if (found(names))
+        appendNew(m_lastName, names.value);
+}
+
+void SearchPanel::lastNameLosesFocus()
+{
+    const SearchLookups lookups(ctx().db);
+    const QString first = m_firstName->currentText();
+    const QString middle = m_middleName->currentText();
+    const QString last = m_lastName->currentText();
+    if (!first.isEmpty() && !last.isEmpty()) {
+        const auto visits = middle.isEmpty()
+            ? lookups.telephonesAndCompanies(first, QString(), last)
+            : lookups.telephonesAndCompanies(first.trimmed(), middle.trimmed(), last.trimmed());
+        if (!found(visits))
+            return;
+        QStringList numbers;
+        QStringList companies;
+        for (const auto &[number, company] : visits.value) {
+            numbers << number;
+            companies << company;
+        }
+        appendNew(m_telephone, numbers);
+        appendNew(m_company, companies);
+        return;
+    }
+    const auto names = lookups.firstAndMiddleNamesOf(last);
+    if (!found(names))
+        return;
+    QStringList firsts;
+    QStringList middles;
+    for (const auto &[firstName, middleName] : names.value) {
+        firsts << firstName;
+        middles << middleName;
+    }
+    appendNew(m_firstName, firsts);
+    appendNew(m_middleName, middles);
+}
+
+void SearchPanel::employeeIdLosesFocus()
+{
+    const auto employee = SearchLookups(ctx().db).employee(m_employeeId->text());
+    if (!found(employee))
+        return;
+    // The boxes show the employee of the id, or nobody: never an earlier employee.
+    const EmployeeShown shown = employee.value.value_or(EmployeeShown{});
+    m_empFirstName->setText(shown.firstName);
+    m_empMiddleName->setText(shown.middleName);
+    m_empLastName->setText(shown.lastName);
+    m_empDept->setText(shown.department);
 }
 
 } // namespace kest

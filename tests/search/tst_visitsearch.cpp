@@ -1,0 +1,219 @@
+// The search of stored visits: which case applies, which rows come back, headings and column
+// order, the date range, the joins, and values shown as the desk shows them.
+#include "search/VisitSearch.h"
+#include "support/TestDesk.h"
+#include "VisitFixture.h"
+
+#include <QtTest>
+
+using namespace kest;
+using namespace kest::test;
+
+Q_DECLARE_METATYPE(kest::SearchCase)
+
+class VisitSearchTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void searchCases_data();
+    void searchCases();
+    void columnsFollowTheCase_data();
+    void columnsFollowTheCase();
+    void nothingFilledAsksNothing();
+    void dateRangeIncludesBothEnds_data();
+    void dateRangeIncludesBothEnds();
+
+private:
+    // The times in of a result's rows, which tell the fixture's visits apart.
+    static QStringList timesIn(const SearchResult &result);
+    std::unique_ptr<TestDatabase> m_db;
+};
+
+void VisitSearchTest::init()
+{
+    m_db = std::make_unique<TestDatabase>();
+    QVERIFY2(m_db->ok(), qPrintable(m_db->error()));
+    QVERIFY(addVisitFixture(*m_db));
+}
+
+void VisitSearchTest::cleanup() { m_db.reset(); }
+
+QStringList VisitSearchTest::timesIn(const SearchResult &result)
+{
+    QStringList times;
+    for (int row = 0; row < result.rowCount(); ++row)
+        times << result.cell(row, 12).left(5);
+    return times;
+}
+
+void VisitSearchTest::searchCases_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("last");
+    QTest::addColumn<QString>("employee");
+    QTest::addColumn<QString>("telephone");
+    QTest::addColumn<SearchCase>("expectedCase");
+    QTest::addColumn<QStringList>("expectedTimesIn");
+
+    const QString rahul = QStringLiteral("Rahul");
+    const QString none;
+    QTest::newRow("first, last name and employee")
+        << rahul << QStringLiteral("Sharma") << QStringLiteral("E1") << none
+        << SearchCase::NameAndEmployee << QStringList{QStringLiteral("09:01")};
+    QTest::newRow("first, last name and employee in other letter cases")
+        << QStringLiteral("rAHUL") << QStringLiteral("SHARMA") << QStringLiteral("e1") << none
+        << SearchCase::NameAndEmployee << QStringList{QStringLiteral("09:01")};
+    QTest::newRow("first name; employee ignored without last name")
+        << rahul << none << QStringLiteral("E1") << none << SearchCase::FirstName
+        << QStringList{QStringLiteral("09:01"), QStringLiteral("09:02"), QStringLiteral("09:03"),
+                       QStringLiteral("09:10")};
+    QTest::newRow("first name; telephone ignored")
+        << rahul << none << none << QStringLiteral("9000000001") << SearchCase::FirstName
+        << QStringList{QStringLiteral("09:01"), QStringLiteral("09:02"), QStringLiteral("09:03"),
+                       QStringLiteral("09:10")};
+    QTest::newRow("first name with a quote")
+        << QStringLiteral("D'Souza") << none << none << none << SearchCase::FirstName
+        << QStringList{QStringLiteral("09:05")};
+    QTest::newRow("first name of one blank counts as filled")
+        << QStringLiteral(" ") << none << QStringLiteral("E1") << none << SearchCase::FirstName
+        << QStringList{};
+    QTest::newRow("employee id; last name alone ignored")
+        << none << QStringLiteral("Sharma") << QStringLiteral("E1") << none
+        << SearchCase::EmployeeId
+        << QStringList{QStringLiteral("09:01"), QStringLiteral("09:04"), QStringLiteral("09:03")};
+    QTest::newRow("employee id in another letter case")
+        << none << none << QStringLiteral("e2") << QStringLiteral("9876543210")
+        << SearchCase::EmployeeId
+        << QStringList{QStringLiteral("09:02"), QStringLiteral("09:05"), QStringLiteral("09:10")};
+    QTest::newRow("employee id of an employee without department")
+        << none << none << QStringLiteral("E3") << none << SearchCase::EmployeeId << QStringList{};
+    QTest::newRow("telephone; visits without employee or department left out")
+        << none << none << none << QStringLiteral("9876543210") << SearchCase::Telephone
+        << QStringList{QStringLiteral("09:01"), QStringLiteral("09:02")};
+    QTest::newRow("telephone with blanks around it")
+        << none << none << none << QStringLiteral(" 9123456780 ") << SearchCase::Telephone
+        << QStringList{QStringLiteral("09:03")};
+    QTest::newRow("telephone that is no number")
+        << none << none << none << QStringLiteral("98765x") << SearchCase::Telephone
+        << QStringList{};
+}
+
+void VisitSearchTest::searchCases()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, last);
+    QFETCH(QString, employee);
+    QFETCH(QString, telephone);
+    QFETCH(SearchCase, expectedCase);
+    QFETCH(QStringList, expectedTimesIn);
+
+    const SearchCriteria criteria{first, last, employee, telephone, kRangeFrom, kRangeTo};
+    const auto result = VisitSearch(m_db->db()).run(criteria);
+    QVERIFY2(result.ok(), qPrintable(result.error.text()));
+    QCOMPARE(result.value.searchCase, expectedCase);
+    QCOMPARE(result.value.headings, VisitSearch::headings(expectedCase));
+    QCOMPARE(result.value.columnCount(), VisitSearch::kColumnCount);
+    QCOMPARE(timesIn(result.value), expectedTimesIn);
+}
+
+void VisitSearchTest::columnsFollowTheCase_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("last");
+    QTest::addColumn<QString>("employee");
+    QTest::addColumn<QStringList>("headings");
+    QTest::addColumn<QStringList>("visitStillInside");
+
+    const QStringList start = {QStringLiteral("Visitor First Name"),
+                               QStringLiteral("Visitor Middle Name"),
+                               QStringLiteral("Visitor Last Name")};
+    const QStringList end = {QStringLiteral("Address"),        QStringLiteral("Emp First Name"),
+                             QStringLiteral("Emp Middle Name"), QStringLiteral("Emp Last Name"),
+                             QStringLiteral("Department"),     QStringLiteral("Purpose"),
+                             QStringLiteral("Date"),           QStringLiteral("Time In"),
+                             QStringLiteral("Time Out")};
+    const QStringList visitor = {QStringLiteral("Rahul"), QStringLiteral("S"),
+                                 QStringLiteral("Sharma")};
+    // No time out yet: an empty cell. The purpose keeps its stored trailing blank.
+    const QStringList rest = {QStringLiteral("12 Park St"),      QStringLiteral("Sunita"),
+                              QString(),                         QStringLiteral("Rao"),
+                              QStringLiteral("Human Resources"), QStringLiteral("Personal "),
+                              QStringLiteral("02-03-2026"),      QStringLiteral("09:02:00"),
+                              QString()};
+    const QStringList company = {QStringLiteral("Acme")};
+    const QStringList telephone = {QStringLiteral("9876543210")};
+
+    QTest::newRow("company before telephone with name and employee")
+        << QStringLiteral("Rahul") << QStringLiteral("Sharma") << QStringLiteral("E2")
+        << start + QStringList{QStringLiteral("company"), QStringLiteral("Tel.No.")} + end
+        << visitor + company + telephone + rest;
+    QTest::newRow("telephone before company by first name")
+        << QStringLiteral("Rahul") << QString() << QString()
+        << start + QStringList{QStringLiteral("Tel.No."), QStringLiteral("Company")} + end
+        << visitor + telephone + company + rest;
+}
+
+void VisitSearchTest::columnsFollowTheCase()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, last);
+    QFETCH(QString, employee);
+    QFETCH(QStringList, headings);
+    QFETCH(QStringList, visitStillInside);
+
+    const SearchCriteria criteria{first, last, employee, QString(), kRangeFrom, kRangeTo};
+    const auto result = VisitSearch(m_db->db()).run(criteria);
+    QVERIFY2(result.ok(), qPrintable(result.error.text()));
+    QCOMPARE(result.value.headings, headings);
+    const int row = int(timesIn(result.value).indexOf(QStringLiteral("09:02")));
+    QVERIFY(row >= 0);
+    QCOMPARE(result.value.row(row), visitStillInside);
+}
+
+void VisitSearchTest::nothingFilledAsksNothing()
+{
+    // Only fields that never restrict a search: no case applies.
+    const SearchCriteria criteria{QString(), QString(), QString(), QString(), kRangeFrom, kRangeTo};
+    QCOMPARE(VisitSearch::caseFor(criteria), SearchCase::None);
+    const auto result = VisitSearch(m_db->db()).run(criteria);
+    QVERIFY(result.ok());
+    QCOMPARE(result.value.searchCase, SearchCase::None);
+    QVERIFY(result.value.headings.isEmpty());
+    QCOMPARE(result.value.rowCount(), 0);
+}
+
+void VisitSearchTest::dateRangeIncludesBothEnds_data()
+{
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<QDate>("to");
+    QTest::addColumn<QStringList>("expectedTimesIn");
+    QTest::newRow("one day") << QDate(2026, 3, 1) << QDate(2026, 3, 1)
+                             << QStringList{QStringLiteral("09:01")};
+    QTest::newRow("first day included")
+        << QDate(2026, 2, 28) << QDate(2026, 3, 1)
+        << QStringList{QStringLiteral("09:08"), QStringLiteral("09:01")};
+    QTest::newRow("last day included")
+        << QDate(2026, 3, 3) << QDate(2026, 3, 4)
+        << QStringList{QStringLiteral("09:03"), QStringLiteral("09:09")};
+    QTest::newRow("from after to") << QDate(2026, 3, 4) << QDate(2026, 2, 28) << QStringList{};
+    QTest::newRow("widest range")
+        << QDate(1601, 1, 1) << QDate(9999, 12, 31)
+        << QStringList{QStringLiteral("09:08"), QStringLiteral("09:01"), QStringLiteral("09:04"),
+                       QStringLiteral("09:03"), QStringLiteral("09:09")};
+}
+
+void VisitSearchTest::dateRangeIncludesBothEnds()
+{
+    QFETCH(QDate, from);
+    QFETCH(QDate, to);
+    QFETCH(QStringList, expectedTimesIn);
+    const SearchCriteria criteria{QString(), QString(), QStringLiteral("E1"), QString(), from, to};
+    const auto result = VisitSearch(m_db->db()).run(criteria);
+    QVERIFY2(result.ok(), qPrintable(result.error.text()));
+    QCOMPARE(timesIn(result.value), expectedTimesIn);
+}
+
+QTEST_GUILESS_MAIN(VisitSearchTest)
+#include "tst_visitsearch.moc"
