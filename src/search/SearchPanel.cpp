@@ -423,10 +423,11 @@ void SearchPanel::lastNameLosesFocus()
 void SearchPanel::employeeIdLosesFocus()
 {
     const auto employee = SearchLookups(ctx().db).employee(m_employeeId->text());
-    if (!found(employee))
+    // An id that designates nobody (or an employee whose department is gone) leaves the boxes
+    // as they were: they only ever change to show a found employee.
+    if (!found(employee) || !employee.value)
         return;
-    // The boxes show the employee of the id, or nobody: never an earlier employee.
-    const EmployeeShown shown = employee.value.value_or(EmployeeShown{});
+    const EmployeeShown &shown = *employee.value;
     m_empFirstName->setText(shown.firstName);
     m_empMiddleName->setText(shown.middleName);
     m_empLastName->setText(shown.lastName);
