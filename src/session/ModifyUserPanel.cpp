@@ -76,7 +76,12 @@ void ModifyUserPanel::FillUserList()
         ctx().messenger.message(names.error.text(), kTitleVersion, MessageIcon::Critical);
         return;
     }
+    // Adding names leaves the typed text and the choice as they were.
+    const QString text = m_userId->currentText();
+    const int index = m_userId->currentIndex();
     m_userId->addItems(names.value);
+    m_userId->setCurrentIndex(index);
+    m_userId->setEditText(text);
 }
 
 void ModifyUserPanel::setUserListLocked(bool locked)
