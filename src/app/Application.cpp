@@ -86,6 +86,7 @@ int runApplication(int argc, char *argv[])
         accounts, messenger, [&messenger] { return AdministratorPasswordDialog::ask(messenger); });
     if (setup != AdministratorSetup::Result::Ready)
         return setup == AdministratorSetup::Result::Cancelled ? 0 : kExitDatabaseError;
+
     MainWindow window(ctx);
     messenger.setParent(&window);
     window.startUp();
