@@ -10,6 +10,11 @@
 #include "app/Style.h"
 #include "app/Titles.h"
 #include "data/Database.h"
+#include "session/AdministratorPasswordDialog.h"
+#include "session/AdministratorSetup.h"
+#include "session/Scramble.h"
+#include "session/SetPasswordCommand.h"
+#include "session/UserAccounts.h"
 
 #include <QApplication>
 #include <QTextStream>
@@ -42,6 +47,25 @@ int runApplication(int argc, char *argv[])
         return commandLine.exitCode();
     }
 
+    const auto deskLocation = [&commandLine](const Settings &settings) {
+        QString location = commandLine.database;
+        if (location.isEmpty())
+            location = settings.database();
+        if (location.isEmpty())
+            location = Database::defaultFilePath();
+        return location;
+    };
+
+    // Scripted set-up runs without a display.
+    if (!commandLine.setPasswordUser.isEmpty()) {
+        QCoreApplication app(argc, argv);
+        const Settings settings = commandLine.settingsFile.isEmpty()
+            ? Settings()
+            : Settings(commandLine.settingsFile);
+        return SetPasswordCommand::runOnTerminal(commandLine.setPasswordUser,
+                                                 deskLocation(settings), settings);
+    }
+
     QApplication app(argc, argv);
     applyDeskStyle(app);
     Settings settings = commandLine.settingsFile.isEmpty() ? Settings()
@@ -49,17 +73,20 @@ int runApplication(int argc, char *argv[])
     MessageBoxMessenger messenger;
     QTextStream err(stderr);
 
-    QString location = commandLine.database;
-    if (location.isEmpty())
-        location = settings.database();
-    if (location.isEmpty())
-        location = Database::defaultFilePath();
-    if (!openDeskDatabase(location, messenger, err))
+    if (!openDeskDatabase(deskLocation(settings), messenger, err))
         return kExitDatabaseError;
 
     SystemClock clock;
     DeskContext ctx{QSqlDatabase::database(Database::kConnectionName), clock, messenger, settings,
                     Session{}, nullptr};
+
+    // A database without users gets its administrator first; cancelling ends the program.
+    UserAccounts accounts(ctx.db, scrambleKey(settings));
+    const auto setup = AdministratorSetup::ensure(
+        accounts, messenger, [&messenger] { return AdministratorPasswordDialog::ask(messenger); });
+    if (setup != AdministratorSetup::Result::Ready)
+        return setup == AdministratorSetup::Result::Cancelled ? 0 : kExitDatabaseError;
+
     MainWindow window(ctx);
     messenger.setParent(&window);
     window.startUp();

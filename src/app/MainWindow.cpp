@@ -287,6 +287,8 @@ void MainWindow::logoff()
     m_ctx.session.loggedIn = false;
     setActionsEnabled({QStringLiteral("LoginMenu")}, true);
     setActionsEnabled(kWorkingMenus, false);
+    // User administration is the administrator's alone; nobody is logged in now.
+    setActionsEnabled({QStringLiteral("AdminCreateUser"), QStringLiteral("AdminDelModUser")}, false);
     m_host->hideAll();
 }
 

@@ -2,9 +2,13 @@
 
 #include "app/DeskContext.h"
 #include "app/Form.h"
+#include "app/Messenger.h"
+#include "app/Titles.h"
 #include "input/EnterMoves.h"
 #include "input/KeyFilters.h"
 #include "input/KeyRuleFilter.h"
+#include "session/Scramble.h"
+#include "session/UserAccounts.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -59,7 +63,48 @@ void LoginPanel::open()
 
 void LoginPanel::login()
 {
-    // The check of the name and password against the login table comes with the desk users.
+    Messenger &messenger = ctx().messenger;
+    const QString userName = m_userId->text().trimmed().toUpper();
+    if (userName.isEmpty()) {
+        messenger.message(QStringLiteral("User Name Not Specified!"), kTitleVersion,
+                          MessageIcon::Critical);
+        m_userId->setFocus();
+        return;
+    }
+    if (m_password->text().trimmed().isEmpty()) {
+        messenger.message(QStringLiteral("Password Not Specified!"), kTitleVersion,
+                          MessageIcon::Critical);
+        m_password->setFocus();
+        return;
+    }
+
+    // The password is checked exactly as typed: a trailing blank is part of it.
+    UserAccounts accounts(ctx().db, scrambleKey(ctx().settings));
+    const auto checked = accounts.checkLogin(userName, m_password->text());
+    if (!checked.ok()) {
+        messenger.message(QStringLiteral("The login could not be checked: %1")
+                              .arg(checked.error.text()),
+                          kTitleVersion, MessageIcon::Critical);
+        return;
+    }
+    switch (checked.value) {
+    case UserAccounts::Login::UnknownUser:
+        messenger.message(QStringLiteral("Check the User Name/Password"), kTitleVersion,
+                          MessageIcon::Critical);
+        return;
+    case UserAccounts::Login::WrongPassword:
+        messenger.message(QStringLiteral("Check the User Name/Password!"), kTitleVersion,
+                          MessageIcon::Critical);
+        return;
+    case UserAccounts::Login::LoggedIn:
+        break;
+    }
+
+    // Only the name is remembered; nothing needs the password after this point.
+    m_password->clear();
+    ctx().session = Session{true, userName};
+    hidePanel();
+    Q_EMIT loggedIn();
 }
 
 } // namespace kest

@@ -4,10 +4,16 @@
 #include "app/Form.h"
 #include "app/Messenger.h"
 #include "app/Titles.h"
+#include "input/EnterMoves.h"
+#include "session/Scramble.h"
+#include "session/UserAccounts.h"
 #include "session/UserStore.h"
 
 #include <QComboBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 namespace kest {
@@ -17,11 +23,50 @@ ModifyUserPanel::ModifyUserPanel(DeskContext &ctx, QWidget *parent)
             parent)
     , m_userId(makeComboBox(this, QStringLiteral("cmbUserId"), true,
                             QStringLiteral("Select User Id")))
+    , m_newPassword(makeLineEdit(this, QStringLiteral("txtNewPassword"), 25,
+                                 QStringLiteral("Enter Password")))
+    , m_modify(makeButton(this, QStringLiteral("cmdUserModify"), QStringLiteral("Modify")))
+    , m_exit(makeButton(this, QStringLiteral("cmdUserExit"), QStringLiteral("Exit")))
+    , m_refresh(makeButton(this, QStringLiteral("cmdUserRefresh"), QStringLiteral("Refresh")))
+    , m_delete(makeButton(this, QStringLiteral("cmdUserDelete"), QStringLiteral("Delete")))
 {
+    m_newPassword->setEchoMode(QLineEdit::Password);
+    m_newPassword->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
+    m_userId->installEventFilter(this);
+    m_userId->lineEdit()->installEventFilter(this);
+
     auto *grid = new QGridLayout;
+    grid->setHorizontalSpacing(12);
     grid->addWidget(makeLabel(this, QStringLiteral("User Id"), m_userId), 0, 0);
     grid->addWidget(m_userId, 0, 1);
+    grid->addWidget(makeLabel(this, QStringLiteral("Password"), m_newPassword), 1, 0);
+    grid->addWidget(m_newPassword, 1, 1);
+    m_newPassword->setMinimumWidth(220);
     body()->addLayout(grid);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    for (QPushButton *button : {m_modify, m_delete, m_refresh, m_exit})
+        buttons->addWidget(button);
+    body()->addLayout(buttons);
+
+    enterMoves().add(m_userId, m_newPassword);
+
+    connect(m_modify, &QPushButton::clicked, this, &ModifyUserPanel::modify);
+    connect(m_delete, &QPushButton::clicked, this, &ModifyUserPanel::deleteUser);
+    connect(m_refresh, &QPushButton::clicked, this, &ModifyUserPanel::refresh);
+    connect(m_exit, &QPushButton::clicked, this, &ModifyUserPanel::exitPanel);
+}
+
+void ModifyUserPanel::open()
+{
+    if (!ctx().session.isAdministrator())
+        return;
+    showAlone();
+    m_userId->setFocus();
+    m_userId->clear();
+    m_newPassword->clear();
+    FillUserList();
 }
 
 void ModifyUserPanel::FillUserList()
@@ -31,7 +76,152 @@ void ModifyUserPanel::FillUserList()
         ctx().messenger.message(names.error.text(), kTitleVersion, MessageIcon::Critical);
         return;
     }
+    // Adding names leaves the typed text and the choice as they were.
+    const QString text = m_userId->currentText();
+    const int index = m_userId->currentIndex();
     m_userId->addItems(names.value);
+    m_userId->setCurrentIndex(index);
+    m_userId->setEditText(text);
+}
+
+void ModifyUserPanel::setUserListLocked(bool locked)
+{
+    m_locked = locked;
+    m_userId->lineEdit()->setReadOnly(locked);
+}
+
+bool ModifyUserPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    // A locked list takes no typing (the read-only text sees to that) and no choosing.
+    if (m_locked && (watched == m_userId || watched == m_userId->lineEdit())) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+            return true;
+        case QEvent::KeyPress: {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp
+                || key == Qt::Key_PageDown || key == Qt::Key_Home || key == Qt::Key_End
+                || key == Qt::Key_F4)
+                return true;
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return Panel::eventFilter(watched, event);
+}
+
+void ModifyUserPanel::resetFields()
+{
+    m_userId->clear();
+    setUserListLocked(false);
+    m_userId->setEditText(QString());
+    m_newPassword->clear();
+    FillUserList();
+}
+
+void ModifyUserPanel::refresh() { resetFields(); }
+
+void ModifyUserPanel::exitPanel()
+{
+    m_newPassword->clear();
+    hidePanel();
+}
+
+void ModifyUserPanel::deleteUser()
+{
+    if (!ctx().session.isAdministrator())
+        return;
+    Messenger &messenger = ctx().messenger;
+    const QString userName = m_userId->currentText();
+    if (userName.trimmed().toUpper() == kAdministrator) {
+        messenger.message(QStringLiteral(" Chief cannot be deleted !"), kTitleVersion,
+                          MessageIcon::Information);
+        return;
+    }
+    if (userName.isEmpty()) {
+        messenger.message(QStringLiteral("Blank User can not be deleted!"), kTitleVersion,
+                          MessageIcon::Information);
+        return;
+    }
+
+    const QString failed = QStringLiteral(
+        "You can not delete the user which is currently connected ! Please try after some time!");
+    UserAccounts accounts(ctx().db, scrambleKey(ctx().settings));
+    const auto check = accounts.checkDeletion(userName, m_newPassword->text());
+    if (!check.ok()) {
+        messenger.message(failed, kTitleVersion, MessageIcon::Critical);
+        return;
+    }
+    switch (check.value) {
+    case UserAccounts::Deletion::Administrator:
+        messenger.message(QStringLiteral(" Chief cannot be deleted !"), kTitleVersion,
+                          MessageIcon::Information);
+        return;
+    case UserAccounts::Deletion::UnknownUser:
+        messenger.message(QStringLiteral("The User you want to delete, does not exist!"),
+                          kTitleVersion);
+        break;
+    case UserAccounts::Deletion::WrongPassword:
+        // Deleting a user takes that user's own password; a wrong one just clears the fields.
+        break;
+    case UserAccounts::Deletion::Allowed:
+        if (!messenger.askYesNo(QStringLiteral("Are you sure you want to delete this user ?"),
+                                kTitleVersion, MessageIcon::Question))
+            return;
+        if (!accounts.deleteUser(userName).ok()) {
+            messenger.message(failed, kTitleVersion, MessageIcon::Critical);
+            return;
+        }
+        messenger.message(QStringLiteral("! User Deleted !"), kTitleVersion,
+                          MessageIcon::Information);
+        break;
+    }
+    resetFields();
+}
+
+void ModifyUserPanel::modify()
+{
+    if (!ctx().session.isAdministrator())
+        return;
+    if (!m_modifyArmed) {
+        m_modifyArmed = true;
+        resetFields();
+        return;
+    }
+    Messenger &messenger = ctx().messenger;
+    setUserListLocked(true);
+    const QString userName = m_userId->currentText();
+    if (userName.isEmpty()) {
+        messenger.message(QStringLiteral("Not a valid Name Entry"), kTitleVersion,
+                          MessageIcon::Information);
+        return;
+    }
+    if (m_newPassword->text().isEmpty()) {
+        messenger.message(QStringLiteral("Not a valid Password Entry"), kTitleVersion,
+                          MessageIcon::Information);
+        return;
+    }
+
+    UserAccounts accounts(ctx().db, scrambleKey(ctx().settings));
+    const auto changed = accounts.changePassword(userName, m_newPassword->text());
+    if (!changed.ok()) {
+        // The change was rolled back; the fields stay as they are for another try.
+        messenger.message(QStringLiteral("The password could not be changed: %1")
+                              .arg(changed.error.text()),
+                          kTitleVersion, MessageIcon::Information);
+        return;
+    }
+    if (changed.value == UserAccounts::Change::UnknownUser)
+        messenger.message(QStringLiteral("The User you want to modify, does not exist!"),
+                          kTitleVersion, MessageIcon::Information);
+    else
+        messenger.message(QStringLiteral("Record Updated Successfully"), kTitleVersion,
+                          MessageIcon::Information);
+    resetFields();
 }
 
 } // namespace kest

@@ -1,10 +1,128 @@
 #include "session/UserCreationPanel.h"
 
+#include "app/DeskContext.h"
+#include "app/Form.h"
+#include "app/Messenger.h"
+#include "app/Titles.h"
+#include "input/EnterMoves.h"
+#include "input/KeyFilters.h"
+#include "input/KeyRuleFilter.h"
+#include "session/Scramble.h"
+#include "session/UserAccounts.h"
+
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
 namespace kest {
+
+namespace {
+constexpr int kMinLength = 4;
+// The name's message has always named 10 as the upper limit; it is held to it.
+constexpr int kMaxNameLength = 10;
+constexpr int kMaxPasswordLength = 12;
+} // namespace
 
 UserCreationPanel::UserCreationPanel(DeskContext &ctx, QWidget *parent)
     : Panel(ctx, QStringLiteral("frmUserCreation"), QStringLiteral("USER CREATE"), parent)
+    , m_userName(makeLineEdit(this, QStringLiteral("txtUserName"), 0,
+                              QStringLiteral("Enter User Id")))
+    , m_password(makeLineEdit(this, QStringLiteral("txtPassword"), kMaxPasswordLength,
+                              QStringLiteral("Enter PassWord ")))
+    , m_save(makeButton(this, QStringLiteral("cmdUserCreationSave"), QStringLiteral("Save")))
+    , m_exit(makeButton(this, QStringLiteral("cmdUserCreationExit"), QStringLiteral("Exit")))
 {
+    m_password->setEchoMode(QLineEdit::Password);
+    KeyRuleFilter::install(m_userName, alfa_press);
+    KeyRuleFilter::install(m_password, password_press);
+    m_password->installEventFilter(this);
+
+    auto *grid = new QGridLayout;
+    grid->setHorizontalSpacing(12);
+    grid->addWidget(makeLabel(this, QStringLiteral("User Id"), m_userName), 0, 0);
+    grid->addWidget(m_userName, 0, 1);
+    grid->addWidget(makeLabel(this, QStringLiteral("Password"), m_password), 1, 0);
+    grid->addWidget(m_password, 1, 1);
+    m_userName->setMinimumWidth(220);
+    body()->addLayout(grid);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(m_save);
+    buttons->addWidget(m_exit);
+    body()->addLayout(buttons);
+
+    enterMoves().add(m_userName, m_password);
+
+    connect(m_save, &QPushButton::clicked, this, &UserCreationPanel::save);
+    connect(m_exit, &QPushButton::clicked, this, &UserCreationPanel::hidePanel);
+}
+
+void UserCreationPanel::open()
+{
+    if (ctx().session.isAdministrator())
+        showAlone();
+}
+
+bool UserCreationPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_password && event->type() == QEvent::FocusIn) {
+        // Coming back to the window (after a message box, say) is not entering the field.
+        const auto reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            QMetaObject::invokeMethod(this, &UserCreationPanel::checkUserNameFirst,
+                                      Qt::QueuedConnection);
+    }
+    return Panel::eventFilter(watched, event);
+}
+
+void UserCreationPanel::checkUserNameFirst()
+{
+    if (m_checkingName || !m_password->hasFocus() || m_userName->text().size() >= kMinLength)
+        return;
+    m_checkingName = true;
+    ctx().messenger.message(QStringLiteral("Please Enter the miminum 4 character long user name"),
+                            kTitleApp);
+    m_userName->setFocus();
+    m_checkingName = false;
+}
+
+void UserCreationPanel::save()
+{
+    if (!ctx().session.isAdministrator())
+        return;
+    Messenger &messenger = ctx().messenger;
+    const QString userName = m_userName->text();
+    if (userName.size() < kMinLength || userName.size() > kMaxNameLength) {
+        messenger.message(QStringLiteral("Please Enter the User Name in between 4 - 10 Charcters!"),
+                          kTitleApp);
+        return;
+    }
+    if (m_password->text().size() < kMinLength) {
+        messenger.message(QStringLiteral("Please Enter the Password in between 4 - 12 Characters!"),
+                          kTitleApp);
+        m_password->setFocus();
+        return;
+    }
+
+    UserAccounts accounts(ctx().db, scrambleKey(ctx().settings));
+    const auto created = accounts.createUser(userName, m_password->text());
+    if (!created.ok()) {
+        messenger.message(QStringLiteral("The user could not be created: %1")
+                              .arg(created.error.text()),
+                          kTitleApp, MessageIcon::Critical);
+        return;
+    }
+    if (created.value == UserAccounts::Creation::AlreadyExists) {
+        messenger.message(QStringLiteral("This user is already Exist Please Select other name!"),
+                          kTitleApp);
+        m_userName->setFocus();
+        return;
+    }
+    messenger.message(QStringLiteral("User is created"), kTitleApp);
+    m_userName->clear();
+    m_password->clear();
 }
 
 } // namespace kest

@@ -1,0 +1,37 @@
+#include "session/AdministratorSetup.h"
+
+#include "app/Messenger.h"
+#include "app/Titles.h"
+#include "session/Session.h"
+#include "session/UserAccounts.h"
+
+namespace kest {
+
+AdministratorSetup::Result AdministratorSetup::ensure(UserAccounts &accounts, Messenger &messenger,
+                                                      const AskPassword &ask)
+{
+    const auto existing = accounts.hasUsers();
+    if (!existing.ok()) {
+        messenger.message(QStringLiteral("The desk users cannot be read: %1")
+                              .arg(existing.error.text()),
+                          kTitleApp, MessageIcon::Critical);
+        return Result::Failed;
+    }
+    if (existing.value)
+        return Result::Ready;
+
+    const std::optional<QString> password = ask();
+    if (!password)
+        return Result::Cancelled;
+    const auto created = accounts.createUser(kAdministrator, *password);
+    if (!created.ok()) {
+        messenger.message(QStringLiteral("The administrator %1 could not be stored: %2")
+                              .arg(kAdministrator, created.error.text()),
+                          kTitleApp, MessageIcon::Critical);
+        return Result::Failed;
+    }
+    // AlreadyExists: another desk of a shared database was first; its password holds.
+    return Result::Ready;
+}
+
+} // namespace kest

@@ -1,0 +1,247 @@
+#include "session/UserAccounts.h"
+
+#include "data/Transaction.h"
+#include "session/PasswordHash.h"
+#include "session/Scramble.h"
+#include "session/Session.h"
+
+#include <QDebug>
+
+namespace kest {
+
+namespace {
+
+constexpr int kMinPasswordLength = 4;
+constexpr int kMaxPasswordLength = 25; // what the login's password field takes
+
+bool isAdministratorName(const QString &userName)
+{
+    return userName.trimmed().toUpper() == kAdministrator;
+}
+
+// A hash of the password, or the error that it could not be made.
+DbResult<QString> hashOf(const QString &password)
+{
+    DbResult<QString> result;
+    result.value = PasswordHash::make(password);
+    if (result.value.isEmpty())
+        result.error = makeError(QStringLiteral("the password could not be hashed"));
+    return result;
+}
+
+} // namespace
+
+UserAccounts::UserAccounts(QSqlDatabase db, QString scrambleKey)
+    : m_db(db)
+    , m_store(std::move(db))
+    , m_scrambleKey(std::move(scrambleKey))
+{
+}
+
+bool UserAccounts::passwordMatches(const QVariant &stored, const QString &typed) const
+{
+    if (stored.isNull())
+        return false;
+    const QString value = stored.toString();
+    if (PasswordHash::isHash(value))
+        return PasswordHash::verify(value, typed);
+    return value.toUpper().trimmed() == szEncryptDecrypt(typed, m_scrambleKey).toUpper().trimmed();
+}
+
+DbResult<UserAccounts::Login> UserAccounts::checkLogin(const QString &userName,
+                                                       const QString &password)
+{
+    DbResult<Login> result;
+    const auto found = m_store.find(userName);
+    if (!found.ok()) {
+        result.error = found.error;
+        return result;
+    }
+    if (!found.value) {
+        result.value = Login::UnknownUser;
+        return result;
+    }
+    const StoredUser &user = *found.value;
+    if (!passwordMatches(user.password, password)) {
+        result.value = Login::WrongPassword;
+        return result;
+    }
+    result.value = Login::LoggedIn;
+
+    // An old scrambled password is replaced by a hash now that the clear text is known. A
+    // failure here does not stop the login; the next login tries again.
+    const QString old = user.password.toString();
+    if (!PasswordHash::isHash(old)) {
+        const auto hash = hashOf(password);
+        const auto replaced = hash.ok() ? m_store.replacePassword(user.userName, old, hash.value)
+                                        : DbResult<int>{0, hash.error};
+        if (!replaced.ok())
+            qWarning("kest: the password of %s stays in its old form: %s",
+                     qPrintable(user.userName), qPrintable(replaced.error.text()));
+    }
+    return result;
+}
+
+DbResult<UserAccounts::Creation> UserAccounts::createUser(const QString &userName,
+                                                          const QString &password)
+{
+    DbResult<Creation> result;
+    const auto hash = hashOf(password);
+    if (!hash.ok()) {
+        result.error = hash.error;
+        return result;
+    }
+    // The look-up and the insert hold the write lock together, so two desks cannot both add
+    // the same name.
+    Transaction tx(m_db, true);
+    if (!tx.begin()) {
+        result.error = tx.error();
+        return result;
+    }
+    const auto found = m_store.find(userName);
+    if (!found.ok()) {
+        result.error = found.error;
+        return result;
+    }
+    if (found.value) {
+        result.value = Creation::AlreadyExists;
+        return result;
+    }
+    if (const QSqlError error = m_store.insert(userName, hash.value);
+        error.type() != QSqlError::NoError) {
+        result.error = error;
+        return result;
+    }
+    if (!tx.commit()) {
+        result.error = tx.error();
+        return result;
+    }
+    result.value = Creation::Created;
+    return result;
+}
+
+DbResult<UserAccounts::Change> UserAccounts::changePassword(const QString &userName,
+                                                            const QString &password)
+{
+    DbResult<Change> result;
+    const auto hash = hashOf(password);
+    if (!hash.ok()) {
+        result.error = hash.error;
+        return result;
+    }
+    Transaction tx(m_db, true);
+    if (!tx.begin()) {
+        result.error = tx.error();
+        return result;
+    }
+    const auto found = m_store.find(userName);
+    if (!found.ok()) {
+        result.error = found.error;
+        return result;
+    }
+    if (!found.value) {
+        result.value = Change::UnknownUser;
+        return result;
+    }
+    const auto changed = m_store.setPassword(found.value->userName, hash.value);
+    if (!changed.ok()) {
+        result.error = changed.error;
+        return result;
+    }
+    if (!tx.commit()) {
+        result.error = tx.error();
+        return result;
+    }
+    result.value = changed.value > 0 ? Change::Changed : Change::UnknownUser;
+    return result;
+}
+
+DbResult<UserAccounts::Setting> UserAccounts::setPassword(const QString &userName,
+                                                          const QString &password)
+{
+    DbResult<Setting> result;
+    const auto changed = changePassword(userName, password);
+    if (!changed.ok()) {
+        result.error = changed.error;
+        return result;
+    }
+    if (changed.value == Change::Changed) {
+        result.value = Setting::Changed;
+        return result;
+    }
+    const auto created = createUser(userName, password);
+    if (!created.ok()) {
+        result.error = created.error;
+        return result;
+    }
+    if (created.value == Creation::Created) {
+        result.value = Setting::Created;
+        return result;
+    }
+    // Created at another desk between the two steps: change it after all.
+    const auto again = changePassword(userName, password);
+    if (!again.ok())
+        result.error = again.error;
+    else if (again.value != Change::Changed)
+        result.error = makeError(QStringLiteral("the user could be neither created nor changed"));
+    result.value = Setting::Changed;
+    return result;
+}
+
+DbResult<UserAccounts::Deletion> UserAccounts::checkDeletion(const QString &userName,
+                                                             const QString &password) const
+{
+    DbResult<Deletion> result;
+    if (isAdministratorName(userName)) {
+        result.value = Deletion::Administrator;
+        return result;
+    }
+    const auto found = m_store.find(userName);
+    if (!found.ok()) {
+        result.error = found.error;
+        return result;
+    }
+    if (!found.value)
+        result.value = Deletion::UnknownUser;
+    else if (!passwordMatches(found.value->password, password))
+        result.value = Deletion::WrongPassword;
+    else
+        result.value = Deletion::Allowed;
+    return result;
+}
+
+DbResult<bool> UserAccounts::deleteUser(const QString &userName)
+{
+    DbResult<bool> result;
+    if (isAdministratorName(userName))
+        return result;
+    const auto found = m_store.find(userName);
+    if (!found.ok()) {
+        result.error = found.error;
+        return result;
+    }
+    if (!found.value || isAdministratorName(found.value->userName))
+        return result;
+    const auto removed = m_store.remove(found.value->userName);
+    if (!removed.ok()) {
+        result.error = removed.error;
+        return result;
+    }
+    result.value = removed.value > 0;
+    return result;
+}
+
+QString UserAccounts::newPasswordProblem(const QString &password)
+{
+    if (password.trimmed().isEmpty())
+        return QStringLiteral("The password is empty.");
+    if (password.size() < kMinPasswordLength)
+        return QStringLiteral("The password must have at least %1 characters.")
+            .arg(kMinPasswordLength);
+    if (password.size() > kMaxPasswordLength)
+        return QStringLiteral("The password may have at most %1 characters.")
+            .arg(kMaxPasswordLength);
+    return {};
+}
+
+} // namespace kest
