@@ -69,6 +69,10 @@ const QString kUpdateTimeOut =
 const QString kDeleteReturnedItem = QStringLiteral(
     "delete from itemdetail where gatepass_no = ? and lower(trim(item1)) = lower(?)");
 
+// An empty field is stored as the empty text, as it always was, never as NULL (a null QString
+// would be bound as NULL).
+QString text(const QString &value) { return value.isNull() ? QStringLiteral("") : value; }
+
 QSqlError passNotStored(qint64 number)
 {
     return makeError(QStringLiteral("Gate pass %1 is not stored.").arg(number));
@@ -98,7 +102,7 @@ DbResult<std::optional<EarlierVisitor>> VisitStore::findEarlierVisitor(const QSt
 {
     DbResult<std::optional<EarlierVisitor>> result;
     QSqlQuery query(m_db);
-    if (!execBound(query, kSelectEarlierVisitor, {firstName})) {
+    if (!execBound(query, kSelectEarlierVisitor, {text(firstName)})) {
         result.error = query.lastError();
         return result;
     }
@@ -134,20 +138,20 @@ DbResult<QStringList> VisitStore::departmentCodes() const
 
 DbResult<QStringList> VisitStore::employeeFirstNames(const QString &deptCode) const
 {
-    return firstColumn(kSelectEmpFirstNames, {deptCode});
+    return firstColumn(kSelectEmpFirstNames, {text(deptCode)});
 }
 
 DbResult<QStringList> VisitStore::employeeMiddleNames(const QString &deptCode,
                                                       const QString &firstName) const
 {
-    return firstColumn(kSelectEmpMiddleNames, {firstName, deptCode});
+    return firstColumn(kSelectEmpMiddleNames, {text(firstName), text(deptCode)});
 }
 
 DbResult<QStringList> VisitStore::employeeLastNames(const QString &deptCode,
                                                     const QString &firstName,
                                                     const QString &middleName) const
 {
-    return firstColumn(kSelectEmpLastNames, {firstName, middleName, deptCode});
+    return firstColumn(kSelectEmpLastNames, {text(firstName), text(middleName), text(deptCode)});
 }
 
 DbResult<QList<EmployeeContact>> VisitStore::employeeContacts(const QString &deptCode,
@@ -157,7 +161,7 @@ DbResult<QList<EmployeeContact>> VisitStore::employeeContacts(const QString &dep
 {
     DbResult<QList<EmployeeContact>> result;
     QSqlQuery query(m_db);
-    if (!execBound(query, kSelectEmpContacts, {firstName, middleName, lastName, deptCode})) {
+    if (!execBound(query, kSelectEmpContacts, {text(firstName), text(middleName), text(lastName), text(deptCode)})) {
         result.error = query.lastError();
         return result;
     }
@@ -172,7 +176,7 @@ DbResult<std::optional<EmployeeNames>> VisitStore::employeeById(const QString &e
 {
     DbResult<std::optional<EmployeeNames>> result;
     QSqlQuery query(m_db);
-    if (!execBound(query, kSelectEmpById, {empId})) {
+    if (!execBound(query, kSelectEmpById, {text(empId)})) {
         result.error = query.lastError();
         return result;
     }
@@ -206,9 +210,10 @@ DbResult<qint64> VisitStore::issue(const VisitEntry &visit) const
         return result;
     }
     if (!execBound(query, kInsertVisit,
-                   {next.value, visit.firstName, visit.middleName, visit.lastName, visit.address,
-                    visit.company, visit.contactNo, visit.empId,
-                    visit.purpose + QLatin1Char(' '), sqlDate(visit.meetingDate),
+                   {next.value, text(visit.firstName), text(visit.middleName),
+                    text(visit.lastName), text(visit.address), text(visit.company),
+                    visit.contactNo, text(visit.empId), visit.purpose + QLatin1Char(' '),
+                    sqlDate(visit.meetingDate),
                     sqlTime(visit.timeIn)})) {
         result.error = query.lastError();
         return result;
@@ -232,7 +237,7 @@ QSqlError VisitStore::storeItems(qint64 gatePassNumber, const QList<CarriedItem>
     if (!execBound(query, kDeleteItemsOfPass, {gatePassNumber}))
         return query.lastError();
     for (const CarriedItem &slot : slots) {
-        if (!execBound(query, kInsertItem, {gatePassNumber, slot.serial, slot.description, total}))
+        if (!execBound(query, kInsertItem, {gatePassNumber, text(slot.serial), text(slot.description), total}))
             return query.lastError();
     }
     if (!execBound(query, kUpdateItemQuantity, {total, gatePassNumber}))
@@ -247,7 +252,7 @@ QSqlError VisitStore::storeItems(qint64 gatePassNumber, const QList<CarriedItem>
 QSqlError VisitStore::storeSlipItems(qint64 gatePassNumber, const QStringList &itemTexts,
                                      std::optional<int> quantity) const
 {
-    const auto item = [&](int i) { return i < itemTexts.size() ? itemTexts.at(i) : QString(); };
+    const auto item = [&](int i) { return text(i < itemTexts.size() ? itemTexts.at(i) : QString()); };
     Transaction tx(m_db);
     if (!tx.begin())
         return tx.error();
