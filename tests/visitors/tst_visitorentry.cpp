@@ -124,6 +124,7 @@ private Q_SLOTS:
     void aNumberShownBeforeAnotherDeskIssuedIsNotStoredTwice();
     void yesOpensTheItemsAndOkShowsTheSlip();
     void aPrinterThatFailsReturnsToTheEntryPanelSilently();
+    void savingAsPdfWhereNoFileCanBeWrittenSaysSo();
     void firstNameLooksUpTheEarlierVisit();
     void aBlankFirstNameIsRefused();
     void employeeCascade();
@@ -393,6 +394,30 @@ void VisitorEntryTest::aPrinterThatFailsReturnsToTheEntryPanelSilently()
     const QList<StoredVisit> visits = storedVisits(d.desk.database);
     QCOMPARE(visits.size(), 1);
     QVERIFY(!visits.constFirst().timedOut);
+}
+
+void VisitorEntryTest::savingAsPdfWhereNoFileCanBeWrittenSaysSo()
+{
+    EntryDesk d;
+    d.desk.messenger.answers = {false};
+    d.fillValidVisit();
+    d.pressGatePass();
+    GatePassWindow *slip = d.panel.slipWindow();
+    const QString path = d.desk.database.folder() + QStringLiteral("/no/such/folder/pass.pdf");
+    slip->setPdfPathChooser([&](const QString &) { return path; });
+    d.desk.messenger.clear();
+    QTest::mouseClick(slip->findChild<QPushButton *>(QStringLiteral("cmdSavePdf")), Qt::LeftButton);
+    QCOMPARE(d.desk.messenger.shown.size(), 1);
+    QVERIFY(d.desk.messenger.lastText().contains(path));
+    QCOMPARE(d.desk.messenger.last().icon, MessageIcon::Warning);
+    QVERIFY(slip->isVisible());
+
+    // Cancelling the file choice does nothing at all.
+    slip->setPdfPathChooser([](const QString &) { return QString(); });
+    d.desk.messenger.clear();
+    QTest::mouseClick(slip->findChild<QPushButton *>(QStringLiteral("cmdSavePdf")), Qt::LeftButton);
+    QVERIFY(d.desk.messenger.shown.isEmpty());
+    slip->back();
 }
 
 void VisitorEntryTest::firstNameLooksUpTheEarlierVisit()
