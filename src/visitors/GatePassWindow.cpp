@@ -65,6 +65,8 @@ GatePassWindow::GatePassWindow(DeskContext &ctx, QWidget *parent)
     setObjectName(QStringLiteral("frmGatePass"));
     setWindowTitle(QStringLiteral("Gate Pass Slip"));
     setWindowModality(Qt::WindowModal);
+    setMinimumWidth(780);
+    setStyleSheet(QStringLiteral("QDialog#frmGatePass { background: white; }"));
     m_layout->hide();
     m_gatePass->setProperty("kestGatePass", true);
     m_cardNo->setStyleSheet(QStringLiteral("font-weight: 700;"));
@@ -73,45 +75,45 @@ GatePassWindow::GatePassWindow(DeskContext &ctx, QWidget *parent)
     m_picture->setStyleSheet(QStringLiteral("border: 1px solid #c9d3da; background: #f5f8fa;"));
     m_picture->hide();
 
-    auto *visitor = new QGridLayout;
-    visitor->addWidget(makeLabel(this, QStringLiteral("First Name"), m_firstName), 0, 0);
-    visitor->addWidget(m_firstName, 0, 1);
-    visitor->addWidget(makeLabel(this, QStringLiteral("Middle Name"), m_middleName), 0, 2);
-    visitor->addWidget(m_middleName, 0, 3);
-    visitor->addWidget(makeLabel(this, QStringLiteral("Last Name"), m_lastName), 0, 4);
-    visitor->addWidget(m_lastName, 0, 5);
-    visitor->addWidget(makeLabel(this, QStringLiteral("Company"), m_company), 1, 0);
-    visitor->addWidget(m_company, 1, 1, 1, 5);
-    visitor->addWidget(makeLabel(this, QStringLiteral("Date"), m_date), 2, 0);
-    visitor->addWidget(m_date, 2, 1);
-    visitor->addWidget(makeLabel(this, QStringLiteral("In Time"), m_timeIn), 2, 2);
-    visitor->addWidget(m_timeIn, 2, 3);
-
-    auto *employee = new QGridLayout;
-    employee->addWidget(makeLabel(this, QStringLiteral("Emp First Name"), m_empFirst), 0, 0);
-    employee->addWidget(m_empFirst, 0, 1);
-    employee->addWidget(makeLabel(this, QStringLiteral("Emp Middle Name"), m_empMiddle), 0, 2);
-    employee->addWidget(m_empMiddle, 0, 3);
-    employee->addWidget(makeLabel(this, QStringLiteral("Emp Last Name"), m_empLast), 0, 4);
-    employee->addWidget(m_empLast, 0, 5);
-    employee->addWidget(makeLabel(this, QStringLiteral("Department"), m_dept), 1, 0);
-    employee->addWidget(m_dept, 1, 1, 1, 5);
-
-    auto *items = new QGridLayout;
+    // One grid for the whole visit, so the columns of the three parts line up.
+    auto *grid = new QGridLayout;
+    grid->setHorizontalSpacing(10);
+    grid->setVerticalSpacing(8);
+    int row = 0;
+    const auto section = [&](const QString &title) {
+        grid->addWidget(sectionLabel(this, title), row++, 0, 1, 6);
+    };
+    const auto field = [&](int column, const QString &caption, QLineEdit *edit, int span = 1) {
+        grid->addWidget(makeLabel(this, caption, edit), row, column * 2);
+        grid->addWidget(edit, row, column * 2 + 1, 1, span);
+    };
+    section(QStringLiteral("Visitor"));
+    field(0, QStringLiteral("First Name"), m_firstName);
+    field(1, QStringLiteral("Middle Name"), m_middleName);
+    field(2, QStringLiteral("Last Name"), m_lastName);
+    ++row;
+    field(0, QStringLiteral("Company"), m_company, 5);
+    ++row;
+    field(0, QStringLiteral("Date"), m_date);
+    field(1, QStringLiteral("In Time"), m_timeIn);
+    ++row;
+    section(QStringLiteral("To see"));
+    field(0, QStringLiteral("Emp First Name"), m_empFirst);
+    field(1, QStringLiteral("Emp Middle Name"), m_empMiddle);
+    field(2, QStringLiteral("Emp Last Name"), m_empLast);
+    ++row;
+    field(0, QStringLiteral("Department"), m_dept, 5);
+    ++row;
+    section(QStringLiteral("Items carried"));
     const QStringList captions = {QStringLiteral("Item 1"), QStringLiteral("Item2"),
                                   QStringLiteral("Item 3")};
-    for (int slot = 0; slot < 3; ++slot) {
-        items->addWidget(makeLabel(this, captions.at(slot), m_items[slot]), 0, slot * 2);
-        items->addWidget(m_items[slot], 0, slot * 2 + 1);
-    }
+    for (int slot = 0; slot < 3; ++slot)
+        field(slot, captions.at(slot), m_items[slot]);
+    for (int column : {1, 3, 5})
+        grid->setColumnStretch(column, 1);
 
     auto *details = new QVBoxLayout;
-    details->addWidget(sectionLabel(this, QStringLiteral("Visitor")));
-    details->addLayout(visitor);
-    details->addWidget(sectionLabel(this, QStringLiteral("To see")));
-    details->addLayout(employee);
-    details->addWidget(sectionLabel(this, QStringLiteral("Items carried")));
-    details->addLayout(items);
+    details->addLayout(grid);
     auto *body = new QHBoxLayout;
     body->addLayout(details, 1);
     body->addWidget(m_picture, 0, Qt::AlignTop);

@@ -149,6 +149,7 @@ QWidget *VisitorEntryPanel::buildVisitorGroup()
     const auto row = [&](int r, const QString &caption, QWidget *field) {
         grid->addWidget(makeLabel(group, caption, field), r, 0);
         grid->addWidget(field, r, 1);
+        field->setMinimumWidth(210);
     };
     row(0, QStringLiteral("First Name "), m_firstName);
     row(1, QStringLiteral("Middle Name"), m_middleName);
@@ -171,6 +172,7 @@ QWidget *VisitorEntryPanel::buildVisitGroup()
     const auto row = [&](int r, const QString &caption, QWidget *field) {
         grid->addWidget(makeLabel(group, caption, field), r, 0);
         grid->addWidget(field, r, 1);
+        field->setMinimumWidth(240);
     };
     grid->addWidget(makeLabel(group, QStringLiteral("Gate Pass:")), 0, 0);
     grid->addWidget(m_gatePassNum, 0, 1, Qt::AlignLeft);
