@@ -8,12 +8,12 @@
 #include "data/Values.h"
 #include "input/EnterMoves.h"
 #include "input/KeyRuleFilter.h"
+#include "visitors/EmployeeCascade.h"
 #include "visitors/GatePassChecks.h"
 #include "visitors/GatePassWindow.h"
 #include "visitors/ItemsFrame.h"
 #include "visitors/VisitStore.h"
 
-#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -27,36 +27,6 @@ namespace {
 
 const QString kPurposeOfficial = QStringLiteral("Official");
 const QString kPurposePersonal = QStringLiteral("Personal");
-
-// Focus that leaves because another window came up (a message box) or a list opened is not
-// the user leaving the field.
-bool userMovedFocus(const QEvent *event)
-{
-    const Qt::FocusReason reason = static_cast<const QFocusEvent *>(event)->reason();
-    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
-}
-
-// Empties a list and fills it again, with nothing chosen.
-void refill(QComboBox *combo, const QStringList &items)
-{
-    combo->clear();
-    combo->addItems(items);
-    combo->setCurrentIndex(-1);
-    combo->setEditText(QString());
-}
-
-void clearList(QComboBox *combo)
-{
-    combo->clear();
-    combo->setEditText(QString());
-}
-
-// Empties the shown text of a list and keeps its items.
-void clearShownText(QComboBox *combo)
-{
-    combo->setCurrentIndex(-1);
-    combo->setEditText(QString());
-}
 
 } // namespace
 
@@ -88,6 +58,9 @@ VisitorEntryPanel::VisitorEntryPanel(DeskContext &ctx, QWidget *parent)
     , m_refresh(makeButton(this, QStringLiteral("cmdVisitorFormRefresh"), QStringLiteral("Refresh")))
     , m_exit(makeButton(this, QStringLiteral("cmdVisitorFormExit"), QStringLiteral("Exit")))
     , m_itemsFrame(new ItemsFrame(this))
+    , m_cascade(new EmployeeCascade(ctx, {m_purpose, m_deptCode, m_empFirst, m_empMiddle, m_empLast,
+                                          m_email, m_deptName, m_empId},
+                                    this))
     , m_dateForm(DateForm::DayMonthYearSlash)
 {
     m_address->setObjectName(QStringLiteral("txtAddr"));
@@ -127,10 +100,7 @@ VisitorEntryPanel::VisitorEntryPanel(DeskContext &ctx, QWidget *parent)
     body()->addWidget(m_itemsFrame);
 
     registerKeys();
-    for (QWidget *field : std::initializer_list<QWidget *>{m_firstName, m_purpose, m_deptCode,
-                                                           m_empFirst, m_empMiddle, m_empLast,
-                                                           m_empId})
-        field->installEventFilter(this);
+    m_firstName->installEventFilter(this);
 
     connect(m_gatePass, &QPushButton::clicked, this, &VisitorEntryPanel::issueGatePass);
     connect(m_refresh, &QPushButton::clicked, this, &VisitorEntryPanel::refresh);
@@ -220,39 +190,10 @@ void VisitorEntryPanel::registerKeys()
 
 bool VisitorEntryPanel::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::FocusOut && userMovedFocus(event)) {
-        onFocusOut(watched);
-    } else if (event->type() == QEvent::FocusIn && userMovedFocus(event)) {
-        if (watched == m_empFirst) {
-            m_email->clear();
-            m_deptName->clear();
-        } else if (watched == m_deptCode && m_deptCode->count() == 0) {
-            // The list is filled when the purpose is left; after a Refresh the purpose is
-            // already chosen, so the list is offered here as well.
-            const QString typed = m_deptCode->currentText();
-            fillDepartments();
-            m_deptCode->setEditText(typed);
-        }
-    }
-    return Panel::eventFilter(watched, event);
-}
-
-void VisitorEntryPanel::onFocusOut(QObject *field)
-{
-    if (field == m_firstName)
+    if (watched == m_firstName && event->type() == QEvent::FocusOut
+        && EmployeeCascade::userMovedFocus(event))
         lookUpEarlierVisit();
-    else if (field == m_purpose)
-        fillDepartments();
-    else if (field == m_deptCode)
-        fillEmployeeFirstNames();
-    else if (field == m_empFirst)
-        fillEmployeeMiddleNames();
-    else if (field == m_empMiddle)
-        fillEmployeeLastNames();
-    else if (field == m_empLast)
-        fillEmployeeContact();
-    else if (field == m_empId)
-        lookUpEmployeeById();
+    return Panel::eventFilter(watched, event);
 }
 
 bool VisitorEntryPanel::failed(const QSqlError &error)
@@ -287,65 +228,6 @@ void VisitorEntryPanel::lookUpEarlierVisit()
     m_address->setPlainText(found.value->address);
     m_company->setText(found.value->company);
     m_contact->setText(found.value->contactNo);
-}
-
-void VisitorEntryPanel::fillDepartments()
-{
-    const auto codes = VisitStore(ctx().db).departmentCodes();
-    if (!failed(codes.error))
-        refill(m_deptCode, codes.value);
-}
-
-void VisitorEntryPanel::fillEmployeeFirstNames()
-{
-    const auto names = VisitStore(ctx().db).employeeFirstNames(m_deptCode->currentText());
-    if (!failed(names.error))
-        refill(m_empFirst, names.value);
-}
-
-void VisitorEntryPanel::fillEmployeeMiddleNames()
-{
-    const auto names = VisitStore(ctx().db).employeeMiddleNames(m_deptCode->currentText(),
-                                                                m_empFirst->currentText());
-    if (!failed(names.error))
-        refill(m_empMiddle, names.value);
-}
-
-void VisitorEntryPanel::fillEmployeeLastNames()
-{
-    const auto names = VisitStore(ctx().db).employeeLastNames(
-        m_deptCode->currentText(), m_empFirst->currentText(), m_empMiddle->currentText());
-    if (!failed(names.error))
-        refill(m_empLast, names.value);
-}
-
-void VisitorEntryPanel::fillEmployeeContact()
-{
-    m_email->clear();
-    m_deptName->clear();
-    m_empId->clear();
-    const auto contacts = VisitStore(ctx().db).employeeContacts(
-        m_deptCode->currentText(), m_empFirst->currentText(), m_empMiddle->currentText(),
-        m_empLast->currentText());
-    if (failed(contacts.error) || contacts.value.isEmpty())
-        return;
-    // With two employees of the same names the last one found stays, as it always has.
-    const EmployeeContact &contact = contacts.value.constLast();
-    m_email->setText(contact.mailId);
-    m_deptName->setText(contact.deptName);
-    m_empId->setText(contact.empId);
-}
-
-void VisitorEntryPanel::lookUpEmployeeById()
-{
-    const auto found = VisitStore(ctx().db).employeeById(m_empId->text());
-    if (failed(found.error) || !found.value)
-        return;
-    m_empFirst->setEditText(found.value->firstName);
-    m_empMiddle->setEditText(found.value->middleName);
-    m_empLast->setEditText(found.value->lastName);
-    m_deptName->setText(found.value->deptCode);
-    m_email->setText(found.value->mailId);
 }
 
 void VisitorEntryPanel::setPhoto(const QImage &photo)
@@ -419,10 +301,7 @@ void VisitorEntryPanel::open()
     m_gatePass->setEnabled(true);
     m_firstName->setFocus();
     clearVisitorFields();
-    m_deptName->clear();
-    m_email->clear();
-    for (QComboBox *list : {m_empFirst, m_empLast, m_empMiddle})
-        clearShownText(list);
+    m_cascade->clearShownEmployee();
     m_dateForm = DateForm::DayMonthYearHyphen;
     showDateAndTime(ctx().clock.now());
 }
@@ -439,11 +318,7 @@ void VisitorEntryPanel::refresh()
 {
     m_cardNo->clear();
     clearVisitorFields();
-    for (QComboBox *list : {m_empFirst, m_empMiddle, m_empLast, m_deptCode})
-        clearList(list);
-    m_empId->clear();
-    m_email->clear();
-    m_deptName->clear();
+    m_cascade->clearAll();
     m_itemsFrame->clearItems();
     m_gatePass->setEnabled(true);
     showNextGatePassNumber();

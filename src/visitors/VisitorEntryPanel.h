@@ -15,6 +15,7 @@ class QSqlError;
 
 namespace kest {
 
+class EmployeeCascade;
 class GatePassWindow;
 class ItemsFrame;
 struct VisitForm;
@@ -64,14 +65,7 @@ private:
     QWidget *buildVisitGroup();
     void registerKeys();
 
-    void onFocusOut(QObject *field);
     void lookUpEarlierVisit();
-    void fillDepartments();
-    void fillEmployeeFirstNames();
-    void fillEmployeeMiddleNames();
-    void fillEmployeeLastNames();
-    void fillEmployeeContact();
-    void lookUpEmployeeById();
 
     void showDateAndTime(const QDateTime &when);
     void clearVisitorFields();
@@ -104,6 +98,7 @@ private:
     QPushButton *m_refresh;
     QPushButton *m_exit;
     ItemsFrame *m_itemsFrame;
+    EmployeeCascade *m_cascade;
     QPointer<GatePassWindow> m_slip;
 
     QImage m_photo;
