@@ -214,7 +214,10 @@ void MainWindow::connectMenus()
     on(QStringLiteral("ToolsEmployeeMasterEntry"), [this] { m_employee->open(); });
     on(QStringLiteral("ToolsDepartmentMasterEntry"), [this] { m_department->open(); });
     on(QStringLiteral("ToolsVist"), [this] { m_entry->open(); });
-    on(QStringLiteral("VisitorInfo"), [this] { m_entry->open(); });
+    on(QStringLiteral("VisitorInfo"), [this] {
+        m_entry->openVisitorInformation();
+        m_timeOut->showCurrentTime();
+    });
 }
 
 QAction *MainWindow::action(const QString &name) const { return m_actions.value(name); }

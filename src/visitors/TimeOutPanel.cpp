@@ -3,33 +3,177 @@
 #include "app/Clock.h"
 #include "app/DeskContext.h"
 #include "app/Form.h"
+#include "app/Messenger.h"
+#include "app/Titles.h"
 #include "data/Values.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace kest {
 
+namespace {
+const QString kChoosePass = QStringLiteral("Choose a gate pass to see the items carried.");
+const QString kNoItems = QStringLiteral("No items are recorded for this gate pass.");
+} // namespace
+
 TimeOutPanel::TimeOutPanel(DeskContext &ctx, QWidget *parent)
     : Panel(ctx, QStringLiteral("frmTimeOut"), QStringLiteral("OUT TIME "), parent)
+    , m_passList(makeComboBox(this, QStringLiteral("txtEnterGatePassNumber"), false,
+                              QStringLiteral("Today's gate passes without a time out")))
     , m_timeOut(makeLineEdit(this, QStringLiteral("txttimeout")))
     , m_exitDate(makeLineEdit(this, QStringLiteral("txtExitDate")))
+    , m_itemsGrid(new QGridLayout)
+    , m_itemsNote(makeLabel(this, kChoosePass))
+    , m_ok(makeButton(this, QStringLiteral("cmdVisitorTimeouOk"), QStringLiteral("OK")))
+    , m_exit(makeButton(this, QStringLiteral("cmdVisitorTimeourExit"), QStringLiteral("Exit")))
 {
     m_timeOut->setReadOnly(true);
     m_exitDate->setReadOnly(true);
+    m_timeOut->setFocusPolicy(Qt::NoFocus);
+    m_exitDate->setFocusPolicy(Qt::NoFocus);
+    m_itemsNote->setStyleSheet(QStringLiteral("color: #5b6b75;"));
+
     auto *grid = new QGridLayout;
-    grid->addWidget(makeLabel(this, QStringLiteral("Time Out"), m_timeOut), 0, 0);
-    grid->addWidget(m_timeOut, 0, 1);
-    grid->addWidget(makeLabel(this, QStringLiteral("Exit Date"), m_exitDate), 1, 0);
-    grid->addWidget(m_exitDate, 1, 1);
+    grid->addWidget(makeLabel(this, QStringLiteral("Enter Gate Pass Number"), m_passList), 0, 0);
+    grid->addWidget(m_passList, 0, 1);
+    grid->addWidget(makeLabel(this, QStringLiteral("Time Out"), m_timeOut), 1, 0);
+    grid->addWidget(m_timeOut, 1, 1);
+    grid->addWidget(makeLabel(this, QStringLiteral("Exit Date"), m_exitDate), 2, 0);
+    grid->addWidget(m_exitDate, 2, 1);
+    grid->setColumnStretch(1, 1);
+
+    auto *items = new QGroupBox(QStringLiteral("Items carried (tick the items taken out)"), this);
+    auto *itemsLayout = new QVBoxLayout(items);
+    m_itemsNote->setParent(items);
+    itemsLayout->addWidget(m_itemsNote);
+    itemsLayout->addLayout(m_itemsGrid);
+    m_itemsGrid->setColumnStretch(1, 1);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(m_ok);
+    buttons->addWidget(m_exit);
+
     body()->addLayout(grid);
+    body()->addWidget(items);
+    body()->addLayout(buttons);
+    setMinimumWidth(440);
+
+    connect(m_passList, &QComboBox::currentIndexChanged, this,
+            &TimeOutPanel::showItemsOfChosenPass);
+    connect(m_ok, &QPushButton::clicked, this, &TimeOutPanel::recordTimeOut);
+    connect(m_exit, &QPushButton::clicked, this, &Panel::hidePanel);
 }
 
 void TimeOutPanel::prepareAtStartUp()
 {
-    m_timeOut->setText(formatTime(ctx().clock.time()));
+    showCurrentTime();
     m_exitDate->setText(formatDate(ctx().clock.today(), DateForm::MonthDayYearHyphen));
+}
+
+void TimeOutPanel::showCurrentTime() { m_timeOut->setText(formatTime(ctx().clock.time())); }
+
+void TimeOutPanel::open()
+{
+    showAlone();
+    showCurrentTime();
+    m_exitDate->setText(formatDate(ctx().clock.today(), DateForm::MonthDayYearHyphen));
+    fillOpenPasses();
+    m_passList->setFocus();
+}
+
+void TimeOutPanel::fillOpenPasses()
+{
+    const auto open = VisitStore(ctx().db).openPasses(ctx().clock.today());
+    {
+        // The list is filled anew each time, so no number is offered twice.
+        const QSignalBlocker blocker(m_passList);
+        m_passList->clear();
+        for (const qint64 number : open.value)
+            m_passList->addItem(QString::number(number));
+        m_passList->setCurrentIndex(-1);
+    }
+    clearItems(kChoosePass);
+    if (!open.ok())
+        ctx().messenger.message(open.error.text(), kTitleApp, MessageIcon::Critical);
+}
+
+void TimeOutPanel::clearItems(const QString &note)
+{
+    qDeleteAll(m_boxes);
+    qDeleteAll(m_labels);
+    m_boxes.clear();
+    m_labels.clear();
+    m_items.clear();
+    m_itemsNote->setText(note);
+    m_itemsNote->show();
+}
+
+void TimeOutPanel::showItemsOfChosenPass()
+{
+    if (m_passList->currentIndex() < 0) {
+        clearItems(kChoosePass);
+        return;
+    }
+    const auto items = VisitStore(ctx().db).itemsOf(leadingNumber(m_passList->currentText()));
+    clearItems(kNoItems);
+    if (!items.ok()) {
+        ctx().messenger.message(items.error.text(), kTitleApp, MessageIcon::Critical);
+        return;
+    }
+    for (const CarriedItem &item : items.value) {
+        // Slots left empty when the items were entered are not items.
+        if (item.serial.trimmed().isEmpty() && item.description.trimmed().isEmpty())
+            continue;
+        const int i = int(m_items.size());
+        QString caption = item.serial;
+        auto *box = new QCheckBox(caption.replace(QLatin1Char('&'), QLatin1String("&&")), this);
+        box->setObjectName(QStringLiteral("Check1(%1)").arg(i));
+        auto *label = makeLabel(this, item.description, box, QStringLiteral("Label4(%1)").arg(i));
+        // An item is taken off the pass by its serial number; one without cannot be told apart.
+        box->setEnabled(!item.serial.trimmed().isEmpty());
+        m_itemsGrid->addWidget(box, i, 0);
+        m_itemsGrid->addWidget(label, i, 1);
+        m_items.append(item);
+        m_boxes.append(box);
+        m_labels.append(label);
+    }
+    m_itemsNote->setVisible(m_items.isEmpty());
+}
+
+void TimeOutPanel::recordTimeOut()
+{
+    if (m_passList->currentIndex() < 0) {
+        ctx().messenger.message(QStringLiteral("Select the Gate Pass Number!"), kTitleVersion,
+                                MessageIcon::Information);
+        m_passList->setFocus();
+        return;
+    }
+    const qint64 number = leadingNumber(m_passList->currentText());
+    // The visitor leaves now, however long the panel has been open.
+    const QTime timeOut = ctx().clock.time();
+    m_timeOut->setText(formatTime(timeOut));
+    QStringList returned;
+    for (int i = 0; i < m_boxes.size(); ++i) {
+        if (m_boxes.at(i)->isChecked() && !m_items.at(i).serial.trimmed().isEmpty())
+            returned.append(m_items.at(i).serial);
+    }
+    const QSqlError error = VisitStore(ctx().db).recordTimeOut(number, timeOut, returned);
+    if (error.isValid()) {
+        ctx().messenger.message(error.text(), kTitleApp, MessageIcon::Critical);
+        return;
+    }
+    ctx().messenger.message(QStringLiteral("Visitor time out & Exit Date is inserted!"),
+                            kTitleVersion, MessageIcon::Information);
+    fillOpenPasses();
+    showCurrentTime();
 }
 
 } // namespace kest

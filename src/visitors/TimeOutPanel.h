@@ -1,12 +1,18 @@
 #pragma once
 
 #include "app/Panel.h"
+#include "visitors/VisitStore.h"
 
+class QCheckBox;
+class QComboBox;
+class QGridLayout;
+class QLabel;
 class QLineEdit;
+class QPushButton;
 
 namespace kest {
 
-// frmTimeOut: records when a visitor leaves.
+// frmTimeOut: records when a visitor leaves, and which of the items carried went out again.
 class TimeOutPanel : public Panel
 {
     Q_OBJECT
@@ -15,10 +21,32 @@ public:
 
     // At program start: the time out field and the exit date (mm-dd-yyyy).
     void prepareAtStartUp();
+    // "&Time Out": today's open passes, none chosen yet.
+    void open() override;
+    // The current time into the time out field.
+    void showCurrentTime();
+    // "OK": the chosen pass gets its time out, the ticked items are removed from it.
+    void recordTimeOut();
+
+    QComboBox *passList() const { return m_passList; }
+    // One check box per item row of the chosen pass, in the order stored.
+    QList<QCheckBox *> itemBoxes() const { return m_boxes; }
 
 private:
+    void fillOpenPasses();
+    void showItemsOfChosenPass();
+    void clearItems(const QString &note);
+
+    QComboBox *m_passList;
     QLineEdit *m_timeOut;
     QLineEdit *m_exitDate;
+    QGridLayout *m_itemsGrid;
+    QLabel *m_itemsNote;
+    QPushButton *m_ok;
+    QPushButton *m_exit;
+    QList<CarriedItem> m_items;
+    QList<QCheckBox *> m_boxes;
+    QList<QLabel *> m_labels;
 };
 
 } // namespace kest

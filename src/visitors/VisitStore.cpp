@@ -1,12 +1,83 @@
 #include "visitors/VisitStore.h"
 
+#include "data/Database.h"
+#include "data/Transaction.h"
+#include "data/Values.h"
+
 #include <QSqlQuery>
 
 namespace kest {
 
 namespace {
+
 const QString kSelectMaxGatePass =
     QStringLiteral("select max(gatepass_num) from visitor_information");
+
+// Rows without a number (second rows of a visit in older files) come last.
+const QString kSelectEarlierVisitor = QStringLiteral(
+    "select middle_name, last_name, address, vist_company, contact_no from visitor_information "
+    "where lower(first_name) = lower(?) "
+    "order by gatepass_num is null, gatepass_num desc");
+
+const QString kSelectDeptCodes =
+    QStringLiteral("select dept_code from dept_mast order by dept_code");
+const QString kSelectEmpFirstNames = QStringLiteral(
+    "select distinct first_name from empmast where lower(dept_code) = lower(?) "
+    "order by first_name");
+// A missing middle name reads as the empty text, so such an employee can still be chosen.
+const QString kSelectEmpMiddleNames = QStringLiteral(
+    "select distinct coalesce(middle_name, '') from empmast "
+    "where lower(first_name) = lower(?) and lower(dept_code) = lower(?) order by 1");
+const QString kSelectEmpLastNames = QStringLiteral(
+    "select distinct last_name from empmast where lower(first_name) = lower(?) "
+    "and lower(coalesce(middle_name, '')) = lower(?) and lower(dept_code) = lower(?) "
+    "order by last_name");
+const QString kSelectEmpContacts = QStringLiteral(
+    "select empmast.mailid, dept_mast.dept_name, empmast.emp_id from empmast, dept_mast "
+    "where lower(empmast.first_name) = lower(?) "
+    "and lower(coalesce(empmast.middle_name, '')) = lower(?) "
+    "and lower(empmast.last_name) = lower(?) and lower(dept_mast.dept_code) = lower(?) "
+    "and lower(empmast.dept_code) = lower(dept_mast.dept_code) order by empmast.emp_id");
+const QString kSelectEmpById = QStringLiteral(
+    "select first_name, middle_name, last_name, dept_code, mailid from empmast "
+    "where lower(emp_id) = lower(?)");
+
+// PostgreSQL: other desks may still read while a pass is issued, but not issue one.
+const QString kLockVisitsPostgres =
+    QStringLiteral("lock table visitor_information in exclusive mode");
+const QString kInsertVisit = QStringLiteral(
+    "insert into visitor_information (gatepass_num, first_name, middle_name, last_name, "
+    "address, vist_company, contact_no, emp_id, purpose, meeting_date, timein, timeout) "
+    "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, null)");
+
+const QString kDeleteItemsOfPass = QStringLiteral("delete from itemdetail where gatepass_no = ?");
+const QString kInsertItem = QStringLiteral(
+    "insert into itemdetail (gatepass_no, item1, item1SrNo, totNoItem) values (?, ?, ?, ?)");
+const QString kUpdateItemQuantity =
+    QStringLiteral("update visitor_information set itemquantity = ? where gatepass_num = ?");
+const QString kUpdateSlipItems = QStringLiteral(
+    "update visitor_information set item1 = ?, item2 = ?, item3 = ?, itemquantity = ? "
+    "where gatepass_num = ?");
+
+const QString kSelectOpenPasses = QStringLiteral(
+    "select gatepass_num from visitor_information where meeting_date = ? and timeout is null "
+    "and gatepass_num is not null order by gatepass_num");
+const QString kSelectItemsOfPass =
+    QStringLiteral("select item1, item1SrNo from itemdetail where gatepass_no = ?");
+const QString kUpdateTimeOut =
+    QStringLiteral("update visitor_information set timeout = ? where gatepass_num = ?");
+const QString kDeleteReturnedItem = QStringLiteral(
+    "delete from itemdetail where gatepass_no = ? and lower(trim(item1)) = lower(?)");
+
+// An empty field is stored as the empty text, as it always was, never as NULL (a null QString
+// would be bound as NULL).
+QString text(const QString &value) { return value.isNull() ? QStringLiteral("") : value; }
+
+QSqlError passNotStored(qint64 number)
+{
+    return makeError(QStringLiteral("Gate pass %1 is not stored.").arg(number));
+}
+
 } // namespace
 
 VisitStore::VisitStore(QSqlDatabase db)
@@ -25,6 +96,223 @@ DbResult<qint64> VisitStore::nextGatePassNumber() const
     const QVariant max = query.value(0);
     result.value = max.isNull() ? 1 : max.toLongLong() + 1;
     return result;
+}
+
+DbResult<std::optional<EarlierVisitor>> VisitStore::findEarlierVisitor(const QString &firstName) const
+{
+    DbResult<std::optional<EarlierVisitor>> result;
+    QSqlQuery query(m_db);
+    if (!execBound(query, kSelectEarlierVisitor, {text(firstName)})) {
+        result.error = query.lastError();
+        return result;
+    }
+    if (query.next()) {
+        const QVariant contact = query.value(4);
+        result.value = EarlierVisitor{textFromSql(query.value(0)), textFromSql(query.value(1)),
+                                      textFromSql(query.value(2)), textFromSql(query.value(3)),
+                                      contact.isNull() ? QString()
+                                                       : QString::number(contact.toLongLong())};
+    }
+    return result;
+}
+
+DbResult<QStringList> VisitStore::firstColumn(const QString &sql, const QVariantList &values) const
+{
+    DbResult<QStringList> result;
+    QSqlQuery query(m_db);
+    if (!execBound(query, sql, values)) {
+        result.error = query.lastError();
+        return result;
+    }
+    while (query.next()) {
+        if (!query.value(0).isNull())
+            result.value.append(query.value(0).toString());
+    }
+    return result;
+}
+
+DbResult<QStringList> VisitStore::departmentCodes() const
+{
+    return firstColumn(kSelectDeptCodes, {});
+}
+
+DbResult<QStringList> VisitStore::employeeFirstNames(const QString &deptCode) const
+{
+    return firstColumn(kSelectEmpFirstNames, {text(deptCode)});
+}
+
+DbResult<QStringList> VisitStore::employeeMiddleNames(const QString &deptCode,
+                                                      const QString &firstName) const
+{
+    return firstColumn(kSelectEmpMiddleNames, {text(firstName), text(deptCode)});
+}
+
+DbResult<QStringList> VisitStore::employeeLastNames(const QString &deptCode,
+                                                    const QString &firstName,
+                                                    const QString &middleName) const
+{
+    return firstColumn(kSelectEmpLastNames, {text(firstName), text(middleName), text(deptCode)});
+}
+
+DbResult<QList<EmployeeContact>> VisitStore::employeeContacts(const QString &deptCode,
+                                                              const QString &firstName,
+                                                              const QString &middleName,
+                                                              const QString &lastName) const
+{
+    DbResult<QList<EmployeeContact>> result;
+    QSqlQuery query(m_db);
+    if (!execBound(query, kSelectEmpContacts, {text(firstName), text(middleName), text(lastName), text(deptCode)})) {
+        result.error = query.lastError();
+        return result;
+    }
+    while (query.next()) {
+        result.value.append({textFromSql(query.value(0)), textFromSql(query.value(1)),
+                             textFromSql(query.value(2))});
+    }
+    return result;
+}
+
+DbResult<std::optional<EmployeeNames>> VisitStore::employeeById(const QString &empId) const
+{
+    DbResult<std::optional<EmployeeNames>> result;
+    QSqlQuery query(m_db);
+    if (!execBound(query, kSelectEmpById, {text(empId)})) {
+        result.error = query.lastError();
+        return result;
+    }
+    if (query.next()) {
+        result.value = EmployeeNames{textFromSql(query.value(0)), textFromSql(query.value(1)),
+                                     textFromSql(query.value(2)), textFromSql(query.value(3)),
+                                     textFromSql(query.value(4))};
+    }
+    return result;
+}
+
+DbResult<qint64> VisitStore::issue(const VisitEntry &visit) const
+{
+    DbResult<qint64> result;
+    // The write lock is taken before the maximum is read, so the number read is still free
+    // when the row is written.
+    Transaction tx(m_db, true);
+    if (!tx.begin()) {
+        result.error = tx.error();
+        return result;
+    }
+    QSqlQuery query(m_db);
+    if (Database::backendOf(m_db) == Backend::PostgreSQL
+        && !execBound(query, kLockVisitsPostgres)) {
+        result.error = query.lastError();
+        return result;
+    }
+    const DbResult<qint64> next = nextGatePassNumber();
+    if (!next.ok()) {
+        result.error = next.error;
+        return result;
+    }
+    if (!execBound(query, kInsertVisit,
+                   {next.value, text(visit.firstName), text(visit.middleName),
+                    text(visit.lastName), text(visit.address), text(visit.company),
+                    visit.contactNo, text(visit.empId), visit.purpose + QLatin1Char(' '),
+                    sqlDate(visit.meetingDate),
+                    sqlTime(visit.timeIn)})) {
+        result.error = query.lastError();
+        return result;
+    }
+    if (!tx.commit()) {
+        result.error = tx.error();
+        return result;
+    }
+    result.value = next.value;
+    return result;
+}
+
+QSqlError VisitStore::storeItems(qint64 gatePassNumber, const QList<CarriedItem> &slots,
+                                 int total) const
+{
+    Transaction tx(m_db);
+    if (!tx.begin())
+        return tx.error();
+    QSqlQuery query(m_db);
+    // A second "Ok" for the same pass replaces its items instead of adding more.
+    if (!execBound(query, kDeleteItemsOfPass, {gatePassNumber}))
+        return query.lastError();
+    for (const CarriedItem &slot : slots) {
+        if (!execBound(query, kInsertItem, {gatePassNumber, text(slot.serial), text(slot.description), total}))
+            return query.lastError();
+    }
+    if (!execBound(query, kUpdateItemQuantity, {total, gatePassNumber}))
+        return query.lastError();
+    if (query.numRowsAffected() < 1)
+        return passNotStored(gatePassNumber);
+    if (!tx.commit())
+        return tx.error();
+    return {};
+}
+
+QSqlError VisitStore::storeSlipItems(qint64 gatePassNumber, const QStringList &itemTexts,
+                                     std::optional<int> quantity) const
+{
+    const auto item = [&](int i) { return text(i < itemTexts.size() ? itemTexts.at(i) : QString()); };
+    Transaction tx(m_db);
+    if (!tx.begin())
+        return tx.error();
+    QSqlQuery query(m_db);
+    const QVariant total = quantity ? QVariant(*quantity) : QVariant(QMetaType(QMetaType::Int));
+    if (!execBound(query, kUpdateSlipItems, {item(0), item(1), item(2), total, gatePassNumber}))
+        return query.lastError();
+    if (query.numRowsAffected() < 1)
+        return passNotStored(gatePassNumber);
+    if (!tx.commit())
+        return tx.error();
+    return {};
+}
+
+DbResult<QList<qint64>> VisitStore::openPasses(const QDate &day) const
+{
+    DbResult<QList<qint64>> result;
+    QSqlQuery query(m_db);
+    if (!execBound(query, kSelectOpenPasses, {sqlDate(day)})) {
+        result.error = query.lastError();
+        return result;
+    }
+    while (query.next())
+        result.value.append(query.value(0).toLongLong());
+    return result;
+}
+
+DbResult<QList<CarriedItem>> VisitStore::itemsOf(qint64 gatePassNumber) const
+{
+    DbResult<QList<CarriedItem>> result;
+    QSqlQuery query(m_db);
+    if (!execBound(query, kSelectItemsOfPass, {gatePassNumber})) {
+        result.error = query.lastError();
+        return result;
+    }
+    while (query.next())
+        result.value.append({textFromSql(query.value(0)), textFromSql(query.value(1))});
+    return result;
+}
+
+QSqlError VisitStore::recordTimeOut(qint64 gatePassNumber, const QTime &timeOut,
+                                    const QStringList &returnedSerials) const
+{
+    Transaction tx(m_db);
+    if (!tx.begin())
+        return tx.error();
+    QSqlQuery query(m_db);
+    if (!execBound(query, kUpdateTimeOut, {sqlTime(timeOut), gatePassNumber}))
+        return query.lastError();
+    if (query.numRowsAffected() < 1)
+        return passNotStored(gatePassNumber);
+    for (const QString &serial : returnedSerials) {
+        if (serial.trimmed().isEmpty())
+            continue; // an item without a serial number cannot be told apart: it stays
+        if (!execBound(query, kDeleteReturnedItem, {gatePassNumber, serial.trimmed()}))
+            return query.lastError();
+    }
+    if (!tx.commit())
+        return tx.error();
+    return {};
 }
 
 } // namespace kest

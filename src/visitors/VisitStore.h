@@ -2,9 +2,65 @@
 
 #include "data/Sql.h"
 
+#include <QDate>
+#include <QList>
 #include <QSqlDatabase>
+#include <QStringList>
+#include <QTime>
+#include <optional>
 
 namespace kest {
+
+// What "Gate Pass" stores for one visit.
+struct VisitEntry
+{
+    QString firstName;
+    QString middleName;
+    QString lastName;
+    QString address;
+    QString company;
+    qint64 contactNo = 0;  // the telephone as a number: leading zeros are not kept
+    QString empId;
+    QString purpose;       // as chosen; stored with its trailing blank, as it always was
+    QDate meetingDate;
+    QTime timeIn;
+};
+
+// The details of an earlier visit by the same first name.
+struct EarlierVisitor
+{
+    QString middleName;
+    QString lastName;
+    QString address;
+    QString company;
+    QString contactNo;
+};
+
+// The employee met, as the last-name look-up finds it.
+struct EmployeeContact
+{
+    QString mailId;
+    QString deptName;
+    QString empId;
+};
+
+// An employee found by id.
+struct EmployeeNames
+{
+    QString firstName;
+    QString middleName;
+    QString lastName;
+    QString deptCode;
+    QString mailId;
+};
+
+// One row of itemdetail. The item1 column has always held the serial number and item1SrNo the
+// description; stored files rely on that, so the names below say what the columns hold.
+struct CarriedItem
+{
+    QString serial;       // item1
+    QString description;  // item1SrNo
+};
 
 // The visits (visitor_information) and the items carried (itemdetail).
 class VisitStore
@@ -16,7 +72,49 @@ public:
     // pass is stored yet.
     DbResult<qint64> nextGatePassNumber() const;
 
+    // The latest visit by this first name (letter case ignored), if there is one.
+    DbResult<std::optional<EarlierVisitor>> findEarlierVisitor(const QString &firstName) const;
+
+    // The cascade from department to employee. Codes and names match whatever their case.
+    DbResult<QStringList> departmentCodes() const;
+    DbResult<QStringList> employeeFirstNames(const QString &deptCode) const;
+    DbResult<QStringList> employeeMiddleNames(const QString &deptCode,
+                                              const QString &firstName) const;
+    DbResult<QStringList> employeeLastNames(const QString &deptCode, const QString &firstName,
+                                            const QString &middleName) const;
+    // Every employee of the department with these three names, in id order.
+    DbResult<QList<EmployeeContact>> employeeContacts(const QString &deptCode,
+                                                      const QString &firstName,
+                                                      const QString &middleName,
+                                                      const QString &lastName) const;
+    DbResult<std::optional<EmployeeNames>> employeeById(const QString &empId) const;
+
+    // Stores the visit under the next free number, with no time out, and returns that number.
+    // The number is taken inside the same transaction as the insert, so two desks never store
+    // the same number.
+    DbResult<qint64> issue(const VisitEntry &visit) const;
+
+    // The items carried on a pass: its item rows are replaced by one row per slot (empty
+    // slots included) and the visit's itemquantity is set to `total`.
+    QSqlError storeItems(qint64 gatePassNumber, const QList<CarriedItem> &slots, int total) const;
+
+    // The printed slip's item texts and total on the visit's own row. `quantity` null: none.
+    QSqlError storeSlipItems(qint64 gatePassNumber, const QStringList &itemTexts,
+                             std::optional<int> quantity) const;
+
+    // Numbers of the passes of `day` that have no time out yet, in number order.
+    DbResult<QList<qint64>> openPasses(const QDate &day) const;
+    // The item rows of a pass, in the order they were stored.
+    DbResult<QList<CarriedItem>> itemsOf(qint64 gatePassNumber) const;
+
+    // Closes a pass: writes its time out and removes the item rows whose serial number is
+    // among `returnedSerials`. An unknown number is an error and changes nothing.
+    QSqlError recordTimeOut(qint64 gatePassNumber, const QTime &timeOut,
+                            const QStringList &returnedSerials) const;
+
 private:
+    DbResult<QStringList> firstColumn(const QString &sql, const QVariantList &values) const;
+
     QSqlDatabase m_db;
 };
 

@@ -6,41 +6,252 @@
 #include "app/Messenger.h"
 #include "app/Titles.h"
 #include "data/Values.h"
+#include "input/EnterMoves.h"
+#include "input/KeyRuleFilter.h"
+#include "visitors/EmployeeCascade.h"
+#include "visitors/GatePassChecks.h"
+#include "visitors/GatePassWindow.h"
+#include "visitors/ItemsFrame.h"
 #include "visitors/VisitStore.h"
 
 #include <QGridLayout>
-#include <QLabel>
-#include <QLineEdit>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace kest {
 
+namespace {
+
+const QString kPurposeOfficial = QStringLiteral("Official");
+const QString kPurposePersonal = QStringLiteral("Personal");
+
+} // namespace
+
 VisitorEntryPanel::VisitorEntryPanel(DeskContext &ctx, QWidget *parent)
     : Panel(ctx, QStringLiteral("frmVistManagementSys"),
             QStringLiteral("VISITOR INFORMATION ENTRY"), parent)
-    , m_timeIn(makeLineEdit(this, QStringLiteral("txtTimeIn")))
+    , m_firstName(makeLineEdit(this, QStringLiteral("txtVisitorFirstName"), 15,
+                               QStringLiteral("Visitor's first name (letters only)")))
+    , m_middleName(makeLineEdit(this, QStringLiteral("txtVisitorMiddleName")))
+    , m_lastName(makeLineEdit(this, QStringLiteral("txtVisitorLastName")))
+    , m_company(makeLineEdit(this, QStringLiteral("txtCompany")))
+    , m_contact(makeLineEdit(this, QStringLiteral("txtcontact"), 12,
+                             QStringLiteral("Telephone number with STD code (digits only)")))
+    , m_address(new QPlainTextEdit(this))
+    , m_cardNo(makeLineEdit(this, QStringLiteral("txtVisitorcardno")))
+    , m_purpose(makeComboBox(this, QStringLiteral("txtpurpose"), false))
+    , m_deptCode(makeComboBox(this, QStringLiteral("txtDeptName"), true))
+    , m_empFirst(makeComboBox(this, QStringLiteral("txtEmpFirst"), true))
+    , m_empMiddle(makeComboBox(this, QStringLiteral("txtEmpMiddle"), true))
+    , m_empLast(makeComboBox(this, QStringLiteral("txtEmpLast"), true))
+    , m_email(makeLineEdit(this, QStringLiteral("txtEmail")))
+    , m_deptName(makeLineEdit(this, QStringLiteral("txtDept")))
+    , m_empId(makeLineEdit(this, QStringLiteral("txtEmpID")))
     , m_meetingDate(makeLineEdit(this, QStringLiteral("txtMeetingDate")))
-    , m_gatePassNum(new QLabel(this))
+    , m_timeIn(makeLineEdit(this, QStringLiteral("txtTimeIn")))
+    , m_gatePassNum(makeLabel(this, QString(), nullptr, QStringLiteral("lblGatePassNum")))
+    , m_picture(makeLabel(this, QString(), nullptr, QStringLiteral("pictureVistSystem")))
+    , m_gatePass(makeButton(this, QStringLiteral("cmdVisitorGatepassEntry"), QStringLiteral("Gate Pass")))
+    , m_refresh(makeButton(this, QStringLiteral("cmdVisitorFormRefresh"), QStringLiteral("Refresh")))
+    , m_exit(makeButton(this, QStringLiteral("cmdVisitorFormExit"), QStringLiteral("Exit")))
+    , m_itemsFrame(new ItemsFrame(this))
+    , m_cascade(new EmployeeCascade(ctx, {m_purpose, m_deptCode, m_empFirst, m_empMiddle, m_empLast,
+                                          m_email, m_deptName, m_empId},
+                                    this))
+    , m_dateForm(DateForm::DayMonthYearSlash)
 {
-    m_timeIn->setReadOnly(true);
+    m_address->setObjectName(QStringLiteral("txtAddr"));
+    m_address->setTabChangesFocus(true);
+    m_address->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_address->setFixedHeight(m_firstName->sizeHint().height() * 3);
+    m_purpose->addItems({kPurposeOfficial, kPurposePersonal});
+    m_purpose->setCurrentIndex(-1);
+    m_email->setReadOnly(true);
+    m_deptName->setReadOnly(true);
+    m_deptName->setEnabled(false);
+    m_empId->hide();
     m_meetingDate->setReadOnly(true);
-    m_gatePassNum->setObjectName(QStringLiteral("lblGatePassNum"));
+    m_timeIn->setReadOnly(true);
+    m_meetingDate->setFocusPolicy(Qt::NoFocus);
+    m_timeIn->setFocusPolicy(Qt::NoFocus);
     m_gatePassNum->setProperty("kestGatePass", true);
+    m_gatePassNum->setMinimumWidth(70);
+    m_picture->setFixedSize(120, 150);
+    m_picture->setAlignment(Qt::AlignCenter);
+    m_picture->setStyleSheet(QStringLiteral(
+        "QLabel { border: 1px dashed #9fb0bb; background: #f5f8fa; color: #8a969e; }"));
+    setPhoto({});
+    m_itemsFrame->hide();
 
-    auto *grid = new QGridLayout;
-    grid->addWidget(makeLabel(this, QStringLiteral("Gate Pass:")), 0, 0);
-    grid->addWidget(m_gatePassNum, 0, 1);
-    grid->addWidget(makeLabel(this, QStringLiteral("Date"), m_meetingDate), 1, 0);
-    grid->addWidget(m_meetingDate, 1, 1);
-    grid->addWidget(makeLabel(this, QStringLiteral("In Time"), m_timeIn), 2, 0);
-    grid->addWidget(m_timeIn, 2, 1);
-    body()->addLayout(grid);
+    auto *groups = new QHBoxLayout;
+    groups->setSpacing(16);
+    groups->addWidget(buildVisitorGroup(), 1);
+    groups->addWidget(buildVisitGroup(), 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(m_gatePass);
+    buttons->addWidget(m_refresh);
+    buttons->addWidget(m_exit);
+    body()->addLayout(groups);
+    body()->addLayout(buttons);
+    body()->addWidget(m_itemsFrame);
+
+    registerKeys();
+    m_firstName->installEventFilter(this);
+
+    connect(m_gatePass, &QPushButton::clicked, this, &VisitorEntryPanel::issueGatePass);
+    connect(m_refresh, &QPushButton::clicked, this, &VisitorEntryPanel::refresh);
+    connect(m_exit, &QPushButton::clicked, this, &Panel::hidePanel);
+    connect(m_itemsFrame, &ItemsFrame::okClicked, this, &VisitorEntryPanel::storeItems);
+}
+
+VisitorEntryPanel::~VisitorEntryPanel() = default;
+
+GatePassWindow *VisitorEntryPanel::slipWindow() const { return m_slip; }
+
+QWidget *VisitorEntryPanel::buildVisitorGroup()
+{
+    auto *group = new QGroupBox(QStringLiteral("Visitor"), this);
+    auto *grid = new QGridLayout(group);
+    const auto row = [&](int r, const QString &caption, QWidget *field) {
+        grid->addWidget(makeLabel(group, caption, field), r, 0);
+        grid->addWidget(field, r, 1);
+        field->setMinimumWidth(210);
+    };
+    row(0, QStringLiteral("First Name "), m_firstName);
+    row(1, QStringLiteral("Middle Name"), m_middleName);
+    row(2, QStringLiteral("Last Name"), m_lastName);
+    row(3, QStringLiteral("Company"), m_company);
+    row(4, QStringLiteral("Tel No."), m_contact);
+    grid->addWidget(makeLabel(group, QStringLiteral("Address"), m_address), 5, 0, Qt::AlignTop);
+    grid->addWidget(m_address, 5, 1, 1, 2);
+    row(6, QStringLiteral("Visitor Card Number"), m_cardNo);
+    grid->addWidget(m_picture, 0, 2, 5, 1, Qt::AlignTop | Qt::AlignRight);
+    grid->addWidget(m_empId, 7, 1);
+    grid->setColumnStretch(1, 1);
+    return group;
+}
+
+QWidget *VisitorEntryPanel::buildVisitGroup()
+{
+    auto *group = new QGroupBox(QStringLiteral("Visit"), this);
+    auto *grid = new QGridLayout(group);
+    const auto row = [&](int r, const QString &caption, QWidget *field) {
+        grid->addWidget(makeLabel(group, caption, field), r, 0);
+        grid->addWidget(field, r, 1);
+        field->setMinimumWidth(240);
+    };
+    grid->addWidget(makeLabel(group, QStringLiteral("Gate Pass:")), 0, 0);
+    grid->addWidget(m_gatePassNum, 0, 1, Qt::AlignLeft);
+    row(1, QStringLiteral("Date"), m_meetingDate);
+    row(2, QStringLiteral("In Time"), m_timeIn);
+    row(3, QStringLiteral("PurPose"), m_purpose);
+    row(4, QStringLiteral("Department"), m_deptCode);
+    row(5, QStringLiteral("Emp First Name"), m_empFirst);
+    row(6, QStringLiteral("Emp Middle Name"), m_empMiddle);
+    row(7, QStringLiteral("Emp Last Name"), m_empLast);
+    row(8, QStringLiteral("Emp Mail Id"), m_email);
+    row(9, QStringLiteral("Department"), m_deptName);
+    grid->setColumnStretch(1, 1);
+    return group;
+}
+
+void VisitorEntryPanel::registerKeys()
+{
+    KeyRuleFilter::install(m_firstName, alfa_press);
+    KeyRuleFilter::install(m_middleName, alfa_press);
+    KeyRuleFilter::install(m_lastName, alfa_press);
+    KeyRuleFilter::install(m_contact, numeric_press);
+
+    EnterMoves &moves = enterMoves();
+    moves.add(m_firstName, m_middleName);
+    moves.add(m_middleName, m_lastName);
+    moves.add(m_lastName, m_company);
+    moves.add(m_company, m_contact);
+    moves.add(m_contact, m_address);
+    moves.add(m_purpose, m_deptCode);
+    moves.add(m_deptCode, m_empFirst);
+    moves.add(m_empFirst, m_empMiddle);
+    moves.add(m_empMiddle, m_empLast);
+    moves.add(m_empId, m_email);
+    // The department name cannot take the focus: Enter in the mail field goes on to the command.
+    moves.add(m_email, {m_deptName, m_gatePass});
+    moves.addAnyKey(m_deptName, m_gatePass);
+
+    using On = EnterMoves::On;
+    moves.add(m_itemsFrame->itemField(0), m_itemsFrame->itemField(1), On::KeyPress);
+    moves.add(m_itemsFrame->itemField(1), m_itemsFrame->itemField(2), On::KeyPress);
+    // "Gate Pass" is disabled while items are entered; the total is the field still to fill.
+    moves.add(m_itemsFrame->itemField(2), {m_gatePass, m_itemsFrame->totalField()}, On::KeyPress);
+}
+
+bool VisitorEntryPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_firstName && event->type() == QEvent::FocusOut
+        && EmployeeCascade::userMovedFocus(event))
+        lookUpEarlierVisit();
+    return Panel::eventFilter(watched, event);
+}
+
+bool VisitorEntryPanel::failed(const QSqlError &error)
+{
+    if (!error.isValid())
+        return false;
+    ctx().messenger.message(error.text(), kTitleApp, MessageIcon::Critical);
+    return true;
+}
+
+void VisitorEntryPanel::lookUpEarlierVisit()
+{
+    const QString first = m_firstName->text();
+    if (first == QLatin1String(" ")) {
+        // After the focus has settled, so the message box does not cut into the focus change.
+        QTimer::singleShot(0, this, [this] {
+            ctx().messenger.message(QStringLiteral("Please Enter the visitor first Name"), kTitleApp);
+            m_firstName->setFocus();
+        });
+        return;
+    }
+    // Only a name typed since the last look-up is looked up: leaving the field again does not
+    // undo corrections made to the copied details.
+    if (first.isEmpty() || !m_firstName->isModified())
+        return;
+    m_firstName->setModified(false);
+    const auto found = VisitStore(ctx().db).findEarlierVisitor(first);
+    if (failed(found.error) || !found.value)
+        return;
+    m_middleName->setText(found.value->middleName);
+    m_lastName->setText(found.value->lastName);
+    m_address->setPlainText(found.value->address);
+    m_company->setText(found.value->company);
+    m_contact->setText(found.value->contactNo);
+}
+
+void VisitorEntryPanel::setPhoto(const QImage &photo)
+{
+    m_photo = photo;
+    if (photo.isNull()) {
+        m_picture->setPixmap({});
+        m_picture->setText(QStringLiteral("No photo"));
+    } else {
+        m_picture->setPixmap(QPixmap::fromImage(photo).scaled(
+            m_picture->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    }
+}
+
+void VisitorEntryPanel::showDateAndTime(const QDateTime &when)
+{
+    m_timeIn->setText(formatTime(when.time()));
+    m_meetingDate->setText(formatDate(when.date(), m_dateForm));
 }
 
 void VisitorEntryPanel::prepareAtStartUp()
 {
-    m_timeIn->setText(formatTime(ctx().clock.time()));
-    m_meetingDate->setText(formatDate(ctx().clock.today(), DateForm::DayMonthYearSlash));
+    m_dateForm = DateForm::DayMonthYearSlash;
+    showDateAndTime(ctx().clock.now());
     showNextGatePassNumber();
 }
 
@@ -55,20 +266,175 @@ void VisitorEntryPanel::showNextGatePassNumber()
     m_gatePassNum->setText(QString::number(next.value));
 }
 
-void VisitorEntryPanel::openAfterLogin(bool focusFirstName)
+void VisitorEntryPanel::clearVisitorFields()
 {
-    Q_UNUSED(focusFirstName)
-    showAlone();
+    for (QLineEdit *field : {m_firstName, m_middleName, m_lastName, m_company, m_contact})
+        field->clear();
+    m_address->clear();
 }
 
-} // namespace kest
-
-namespace kest {
+void VisitorEntryPanel::openAfterLogin(bool focusFirstName)
+{
+    showAlone();
+    clearVisitorFields();
+    for (int slot = 0; slot < 3; ++slot)
+        m_itemsFrame->itemField(slot)->clear();
+    // A new session starts with a visit that can be issued and today's date and time.
+    m_gatePass->setEnabled(true);
+    m_dateForm = DateForm::DayMonthYearSlash;
+    showDateAndTime(ctx().clock.now());
+    showNextGatePassNumber();
+    if (focusFirstName)
+        m_firstName->setFocus();
+}
 
 void VisitorEntryPanel::clearForLogin()
 {
+    clearVisitorFields();
     m_timeIn->clear();
     m_meetingDate->clear();
+}
+
+void VisitorEntryPanel::open()
+{
+    showAlone();
+    m_gatePass->setEnabled(true);
+    m_firstName->setFocus();
+    clearVisitorFields();
+    m_cascade->clearShownEmployee();
+    m_dateForm = DateForm::DayMonthYearHyphen;
+    showDateAndTime(ctx().clock.now());
+}
+
+void VisitorEntryPanel::openVisitorInformation()
+{
+    refresh();
+    m_dateForm = DateForm::DayMonthYearSlash;
+    showDateAndTime(ctx().clock.now());
+    showAlone();
+}
+
+void VisitorEntryPanel::refresh()
+{
+    m_cardNo->clear();
+    clearVisitorFields();
+    m_cascade->clearAll();
+    m_itemsFrame->clearItems();
+    m_gatePass->setEnabled(true);
+    showNextGatePassNumber();
+}
+
+VisitForm VisitorEntryPanel::readForm() const
+{
+    return VisitForm{m_firstName->text(),         m_middleName->text(),
+                     m_lastName->text(),          m_company->text(),
+                     m_contact->text(),           m_address->toPlainText(),
+                     m_cardNo->text(),            m_purpose->currentText(),
+                     m_empFirst->currentText(),   m_empLast->currentText(),
+                     m_email->text(),             m_deptName->text()};
+}
+
+void VisitorEntryPanel::issueGatePass()
+{
+    if (!m_gatePass->isEnabled())
+        return; // issued already: Refresh or reopening the panel starts the next visit
+    const VisitForm form = readForm();
+    if (const auto check = firstFailedCheck(form)) {
+        ctx().messenger.message(check->message, kTitleVersion, MessageIcon::Information);
+        for (QWidget *field : std::initializer_list<QWidget *>{
+                 m_firstName, m_lastName, m_middleName, m_company, m_contact, m_address, m_cardNo,
+                 m_purpose, m_empFirst, m_empLast, m_email}) {
+            if (field->objectName() == check->field)
+                field->setFocus();
+        }
+        return;
+    }
+
+    // The visit is dated when it is stored, not when the panel was opened.
+    const QDateTime now = ctx().clock.now();
+    const QTime timeIn = ctx().clock.time();
+    const VisitEntry visit{form.firstName,  form.middleName,    form.lastName,
+                           form.address,    form.company,       leadingNumber(form.contact),
+                           m_empId->text(), form.purpose,       now.date(),
+                           timeIn};
+    const auto issued = VisitStore(ctx().db).issue(visit);
+    if (failed(issued.error))
+        return;
+
+    m_gatePass->setEnabled(false);
+    m_gatePassNum->setText(QString::number(issued.value));
+    showDateAndTime(QDateTime(now.date(), timeIn));
+
+    GatePassSlip slip;
+    slip.gatePassNumber = issued.value;
+    slip.date = formatDate(now.date(), DateForm::DayMonthYearHyphen);
+    slip.timeIn = formatTime(timeIn);
+    slip.visitorFirstName = form.firstName;
+    slip.visitorMiddleName = form.middleName;
+    slip.visitorLastName = form.lastName;
+    slip.company = form.company;
+    slip.department = form.deptName;
+    slip.employeeFirstName = form.empFirstName;
+    slip.employeeMiddleName = m_empMiddle->currentText();
+    slip.employeeLastName = form.empLastName;
+    slip.purpose = form.purpose;
+    slip.items = QStringList{QString(), QString(), QString()};
+    slip.visitorCardNumber = form.cardNumber;
+    slip.photo = m_photo;
+    m_issued = slip;
+
+    if (ctx().messenger.askYesNo(QStringLiteral("Any Material carried by the visitor ?"),
+                                 kTitleVersion)) {
+        // A total left from an earlier visitor must not pass for this one's.
+        m_itemsFrame->clearAll();
+        m_itemsFrame->show();
+        m_itemsFrame->itemField(0)->setFocus();
+    } else {
+        m_itemsFrame->hide();
+        showSlip(slip, std::nullopt);
+    }
+}
+
+void VisitorEntryPanel::storeItems()
+{
+    if (!m_issued)
+        return;
+    const QString total = m_itemsFrame->totalText().trimmed();
+    if (total.isEmpty() || !isNumeric(total)) {
+        ctx().messenger.message(QStringLiteral("Enter the Total Quantity of items carried!"),
+                                kTitleVersion, MessageIcon::Information);
+        m_itemsFrame->totalField()->setFocus();
+        return;
+    }
+    const int quantity = int(leadingNumber(total));
+    if (failed(VisitStore(ctx().db).storeItems(m_issued->gatePassNumber,
+                                               m_itemsFrame->carriedItems(), quantity)))
+        return;
+    GatePassSlip slip = *m_issued;
+    slip.items = m_itemsFrame->itemTexts();
+    showSlip(slip, quantity);
+}
+
+void VisitorEntryPanel::showSlip(const GatePassSlip &slip, std::optional<int> itemQuantity)
+{
+    if (!m_slip) {
+        m_slip = new GatePassWindow(ctx(), this);
+        connect(m_slip, &GatePassWindow::printDone, this, &VisitorEntryPanel::readyForNextVisitor);
+        connect(m_slip, &GatePassWindow::backChosen, this, &Panel::showAlone);
+    }
+    m_slip->showSlip(slip, itemQuantity);
+}
+
+void VisitorEntryPanel::readyForNextVisitor()
+{
+    refresh();
+    m_itemsFrame->hide();
+    showDateAndTime(ctx().clock.now());
+    // The photo belonged to the visitor just served.
+    setPhoto({});
+    m_issued.reset();
+    showAlone();
+    m_firstName->setFocus();
 }
 
 } // namespace kest

@@ -1,18 +1,33 @@
 #pragma once
 
 #include "app/Panel.h"
+#include "visitors/GatePassSlip.h"
 
+#include <QPointer>
+#include <optional>
+
+class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QSqlError;
 
 namespace kest {
 
-// frmVistManagementSys: the visitor entry panel, where gate passes are issued.
+class EmployeeCascade;
+class GatePassWindow;
+class ItemsFrame;
+struct VisitForm;
+
+// frmVistManagementSys: the visitor entry panel, where gate passes are issued. It also holds
+// the items frame and opens the slip window of the pass just issued.
 class VisitorEntryPanel : public Panel
 {
     Q_OBJECT
 public:
     explicit VisitorEntryPanel(DeskContext &ctx, QWidget *parent = nullptr);
+    ~VisitorEntryPanel() override;
 
     // At program start: the time in, the date (dd/mm/yyyy) and the next gate pass number.
     void prepareAtStartUp();
@@ -23,10 +38,74 @@ public:
     // The login panel is being shown: the visitor's fields are emptied.
     void clearForLogin();
 
+    // "&Visitor Entry ": an empty visit with the date as dd-mm-yyyy; the number shown stays.
+    void open() override;
+    // "Visitor Information Entry": Refresh, then the date as dd/mm/yyyy.
+    void openVisitorInformation();
+    // "Refresh": an empty visit, "Gate Pass" usable again, the next number.
+    void refresh();
+    // "Gate Pass": checks the visit, stores it, and goes on to the items or the slip.
+    void issueGatePass();
+    // The items frame's "Ok": stores the items of the pass just issued and shows its slip.
+    void storeItems();
+
+    // The visitor's photo (camera, card scanner or picture file); a null image for none.
+    void setPhoto(const QImage &photo);
+    QImage photo() const { return m_photo; }
+
+    ItemsFrame *itemsFrame() const { return m_itemsFrame; }
+    // The slip window; none before the first pass of the run.
+    GatePassWindow *slipWindow() const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
-    QLineEdit *m_timeIn;
+    QWidget *buildVisitorGroup();
+    QWidget *buildVisitGroup();
+    void registerKeys();
+
+    void lookUpEarlierVisit();
+
+    void showDateAndTime(const QDateTime &when);
+    void clearVisitorFields();
+    VisitForm readForm() const;
+    void showSlip(const GatePassSlip &slip, std::optional<int> itemQuantity);
+    void readyForNextVisitor();
+    // Shows a database failure; true when there was one.
+    bool failed(const QSqlError &error);
+
+    QLineEdit *m_firstName;
+    QLineEdit *m_middleName;
+    QLineEdit *m_lastName;
+    QLineEdit *m_company;
+    QLineEdit *m_contact;
+    QPlainTextEdit *m_address;
+    QLineEdit *m_cardNo;
+    QComboBox *m_purpose;
+    QComboBox *m_deptCode;
+    QComboBox *m_empFirst;
+    QComboBox *m_empMiddle;
+    QComboBox *m_empLast;
+    QLineEdit *m_email;
+    QLineEdit *m_deptName;
+    QLineEdit *m_empId;
     QLineEdit *m_meetingDate;
+    QLineEdit *m_timeIn;
     QLabel *m_gatePassNum;
+    QLabel *m_picture;
+    QPushButton *m_gatePass;
+    QPushButton *m_refresh;
+    QPushButton *m_exit;
+    ItemsFrame *m_itemsFrame;
+    EmployeeCascade *m_cascade;
+    QPointer<GatePassWindow> m_slip;
+
+    QImage m_photo;
+    // How the date field shows dates: the command that opened the panel decides.
+    QString m_dateForm;
+    // The pass issued last, as its slip shows it, until the next visitor.
+    std::optional<GatePassSlip> m_issued;
 };
 
 } // namespace kest

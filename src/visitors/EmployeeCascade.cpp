@@ -1,0 +1,161 @@
+#include "visitors/EmployeeCascade.h"
+
+#include "app/DeskContext.h"
+#include "app/Messenger.h"
+#include "app/Titles.h"
+#include "visitors/VisitStore.h"
+
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QLineEdit>
+
+namespace kest {
+
+namespace {
+
+// Empties a list and fills it again, with nothing chosen.
+void refill(QComboBox *combo, const QStringList &items)
+{
+    combo->clear();
+    combo->addItems(items);
+    combo->setCurrentIndex(-1);
+    combo->setEditText(QString());
+}
+
+} // namespace
+
+EmployeeCascade::EmployeeCascade(DeskContext &ctx, const Fields &fields, QObject *parent)
+    : QObject(parent)
+    , m_ctx(ctx)
+    , m_f(fields)
+{
+    for (QWidget *field : std::initializer_list<QWidget *>{m_f.purpose, m_f.deptCode, m_f.firstName,
+                                                           m_f.middleName, m_f.lastName, m_f.empId})
+        field->installEventFilter(this);
+}
+
+bool EmployeeCascade::userMovedFocus(const QEvent *event)
+{
+    const Qt::FocusReason reason = static_cast<const QFocusEvent *>(event)->reason();
+    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+}
+
+void EmployeeCascade::clearAll()
+{
+    for (QComboBox *list : {m_f.firstName, m_f.middleName, m_f.lastName, m_f.deptCode}) {
+        list->clear();
+        list->setEditText(QString());
+    }
+    m_f.empId->clear();
+    m_f.email->clear();
+    m_f.deptName->clear();
+}
+
+void EmployeeCascade::clearShownEmployee()
+{
+    m_f.deptName->clear();
+    m_f.email->clear();
+    for (QComboBox *list : {m_f.firstName, m_f.lastName, m_f.middleName}) {
+        list->setCurrentIndex(-1);
+        list->setEditText(QString());
+    }
+}
+
+bool EmployeeCascade::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusOut && userMovedFocus(event)) {
+        if (watched == m_f.purpose)
+            fillDepartments();
+        else if (watched == m_f.deptCode)
+            fillFirstNames();
+        else if (watched == m_f.firstName)
+            fillMiddleNames();
+        else if (watched == m_f.middleName)
+            fillLastNames();
+        else if (watched == m_f.lastName)
+            fillContact();
+        else if (watched == m_f.empId)
+            lookUpById();
+    } else if (event->type() == QEvent::FocusIn && userMovedFocus(event)) {
+        if (watched == m_f.firstName) {
+            m_f.email->clear();
+            m_f.deptName->clear();
+        } else if (watched == m_f.deptCode && m_f.deptCode->count() == 0) {
+            // The list is filled when the purpose is left; after a Refresh the purpose is
+            // already chosen, so the list is offered here as well.
+            const QString typed = m_f.deptCode->currentText();
+            fillDepartments();
+            m_f.deptCode->setEditText(typed);
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+bool EmployeeCascade::failed(const QSqlError &error) const
+{
+    if (!error.isValid())
+        return false;
+    m_ctx.messenger.message(error.text(), kTitleApp, MessageIcon::Critical);
+    return true;
+}
+
+void EmployeeCascade::fillDepartments()
+{
+    const auto codes = VisitStore(m_ctx.db).departmentCodes();
+    if (!failed(codes.error))
+        refill(m_f.deptCode, codes.value);
+}
+
+void EmployeeCascade::fillFirstNames()
+{
+    const auto names = VisitStore(m_ctx.db).employeeFirstNames(m_f.deptCode->currentText());
+    if (!failed(names.error))
+        refill(m_f.firstName, names.value);
+}
+
+void EmployeeCascade::fillMiddleNames()
+{
+    const auto names = VisitStore(m_ctx.db).employeeMiddleNames(m_f.deptCode->currentText(),
+                                                                m_f.firstName->currentText());
+    if (!failed(names.error))
+        refill(m_f.middleName, names.value);
+}
+
+void EmployeeCascade::fillLastNames()
+{
+    const auto names = VisitStore(m_ctx.db).employeeLastNames(
+        m_f.deptCode->currentText(), m_f.firstName->currentText(), m_f.middleName->currentText());
+    if (!failed(names.error))
+        refill(m_f.lastName, names.value);
+}
+
+void EmployeeCascade::fillContact()
+{
+    m_f.email->clear();
+    m_f.deptName->clear();
+    m_f.empId->clear();
+    const auto contacts = VisitStore(m_ctx.db).employeeContacts(
+        m_f.deptCode->currentText(), m_f.firstName->currentText(), m_f.middleName->currentText(),
+        m_f.lastName->currentText());
+    if (failed(contacts.error) || contacts.value.isEmpty())
+        return;
+    // With two employees of the same names the last one found stays, as it always has.
+    const EmployeeContact &contact = contacts.value.constLast();
+    m_f.email->setText(contact.mailId);
+    m_f.deptName->setText(contact.deptName);
+    m_f.empId->setText(contact.empId);
+}
+
+void EmployeeCascade::lookUpById()
+{
+    const auto found = VisitStore(m_ctx.db).employeeById(m_f.empId->text());
+    if (failed(found.error) || !found.value)
+        return;
+    m_f.firstName->setEditText(found.value->firstName);
+    m_f.middleName->setEditText(found.value->middleName);
+    m_f.lastName->setEditText(found.value->lastName);
+    m_f.deptName->setText(found.value->deptCode);
+    m_f.email->setText(found.value->mailId);
+}
+
+} // namespace kest

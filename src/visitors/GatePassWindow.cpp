@@ -1,0 +1,295 @@
+#include "visitors/GatePassWindow.h"
+
+#include "app/DeskContext.h"
+#include "app/Form.h"
+#include "app/Logo.h"
+#include "app/Messenger.h"
+#include "app/Titles.h"
+#include "visitors/GatePassPrintWindow.h"
+#include "visitors/VisitStore.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QPrinter>
+#include <QVBoxLayout>
+
+namespace kest {
+
+namespace {
+// The message after a printed slip has always carried the title without the trailing blank.
+const QString kTitleSlipStored = QStringLiteral("KEST Ver 1.1");
+
+QFrame *rule(QWidget *parent)
+{
+    auto *line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setStyleSheet(QStringLiteral("color: #c9d3da;"));
+    return line;
+}
+
+QLabel *sectionLabel(QWidget *parent, const QString &text)
+{
+    QLabel *label = makeLabel(parent, text);
+    label->setStyleSheet(QStringLiteral("color: #154a63; font-weight: 700;"));
+    return label;
+}
+} // namespace
+
+GatePassWindow::GatePassWindow(DeskContext &ctx, QWidget *parent)
+    : QDialog(parent)
+    , m_ctx(ctx)
+    , m_layout(new GatePassPrintWindow(this))
+    , m_gatePass(makeLabel(this, QString(), nullptr, QStringLiteral("lblGatePass")))
+    , m_cardNo(makeLabel(this, QString(), nullptr, QStringLiteral("lblvisitorcardno")))
+    , m_picture(makeLabel(this, QString(), nullptr, QStringLiteral("Printpicture")))
+    , m_firstName(addField(QStringLiteral("txtVisitorFirstName")))
+    , m_middleName(addField(QStringLiteral("txtVisitorMiddleName")))
+    , m_lastName(addField(QStringLiteral("txtVisitorLastName")))
+    , m_company(addField(QStringLiteral("txtCompany")))
+    , m_date(addField(QStringLiteral("txtDate")))
+    , m_dept(addField(QStringLiteral("txtDept")))
+    , m_empFirst(addField(QStringLiteral("txtEmpFirstName")))
+    , m_empMiddle(addField(QStringLiteral("txtEmpMiddleName")))
+    , m_empLast(addField(QStringLiteral("txtEmpLastName")))
+    , m_timeIn(addField(QStringLiteral("txtTimeIn")))
+    , m_items{addField(QStringLiteral("txtitem1")), addField(QStringLiteral("txtitem2")),
+              addField(QStringLiteral("txtitem3"))}
+    , m_print(makeButton(this, QStringLiteral("cmdPrint"), QStringLiteral("Print")))
+    , m_savePdf(makeButton(this, QStringLiteral("cmdSavePdf"), QStringLiteral("Save as PDF")))
+    , m_back(makeButton(this, QStringLiteral("cmdBack"), QStringLiteral("Back")))
+{
+    setObjectName(QStringLiteral("frmGatePass"));
+    setWindowTitle(QStringLiteral("Gate Pass Slip"));
+    setWindowModality(Qt::WindowModal);
+    setMinimumWidth(780);
+    setStyleSheet(QStringLiteral("QDialog#frmGatePass { background: white; }"));
+    m_layout->hide();
+    m_gatePass->setProperty("kestGatePass", true);
+    m_cardNo->setStyleSheet(QStringLiteral("font-weight: 700;"));
+    m_picture->setFixedSize(120, 150);
+    m_picture->setAlignment(Qt::AlignCenter);
+    m_picture->setStyleSheet(QStringLiteral("border: 1px solid #c9d3da; background: #f5f8fa;"));
+    m_picture->hide();
+
+    // One grid for the whole visit, so the columns of the three parts line up.
+    auto *grid = new QGridLayout;
+    grid->setHorizontalSpacing(10);
+    grid->setVerticalSpacing(8);
+    int row = 0;
+    const auto section = [&](const QString &title) {
+        grid->addWidget(sectionLabel(this, title), row++, 0, 1, 6);
+    };
+    const auto field = [&](int column, const QString &caption, QLineEdit *edit, int span = 1) {
+        grid->addWidget(makeLabel(this, caption, edit), row, column * 2);
+        grid->addWidget(edit, row, column * 2 + 1, 1, span);
+    };
+    section(QStringLiteral("Visitor"));
+    field(0, QStringLiteral("First Name"), m_firstName);
+    field(1, QStringLiteral("Middle Name"), m_middleName);
+    field(2, QStringLiteral("Last Name"), m_lastName);
+    ++row;
+    field(0, QStringLiteral("Company"), m_company, 5);
+    ++row;
+    field(0, QStringLiteral("Date"), m_date);
+    field(1, QStringLiteral("In Time"), m_timeIn);
+    ++row;
+    section(QStringLiteral("To see"));
+    field(0, QStringLiteral("Emp First Name"), m_empFirst);
+    field(1, QStringLiteral("Emp Middle Name"), m_empMiddle);
+    field(2, QStringLiteral("Emp Last Name"), m_empLast);
+    ++row;
+    field(0, QStringLiteral("Department"), m_dept, 5);
+    ++row;
+    section(QStringLiteral("Items carried"));
+    const QStringList captions = {QStringLiteral("Item 1"), QStringLiteral("Item2"),
+                                  QStringLiteral("Item 3")};
+    for (int slot = 0; slot < 3; ++slot)
+        field(slot, captions.at(slot), m_items[slot]);
+    for (int column : {1, 3, 5})
+        grid->setColumnStretch(column, 1);
+
+    auto *details = new QVBoxLayout;
+    details->addLayout(grid);
+    auto *body = new QHBoxLayout;
+    body->addLayout(details, 1);
+    body->addWidget(m_picture, 0, Qt::AlignTop);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(m_print);
+    buttons->addWidget(m_savePdf);
+    buttons->addWidget(m_back);
+    m_print->setDefault(true);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(22, 18, 22, 18);
+    layout->setSpacing(10);
+    layout->addWidget(buildHeader());
+    layout->addWidget(rule(this));
+    layout->addLayout(body);
+    layout->addWidget(rule(this));
+    layout->addWidget(buildSignatures());
+    layout->addLayout(buttons);
+
+    connect(m_print, &QPushButton::clicked, this, &GatePassWindow::print);
+    connect(m_savePdf, &QPushButton::clicked, this, &GatePassWindow::saveAsPdf);
+    connect(m_back, &QPushButton::clicked, this, &GatePassWindow::back);
+}
+
+GatePassWindow::~GatePassWindow() = default;
+
+QLineEdit *GatePassWindow::addField(const QString &name)
+{
+    QLineEdit *field = makeLineEdit(this, name);
+    field->setReadOnly(true);
+    return field;
+}
+
+QWidget *GatePassWindow::buildHeader()
+{
+    auto *header = new QWidget(this);
+    auto *logo = makeLabel(header, QString(), nullptr, QStringLiteral("imgLogo"));
+    logo->setPixmap(QPixmap::fromImage(logoImage(56)));
+    auto *title = makeLabel(header, QStringLiteral("Visitor Gate Pass"));
+    title->setStyleSheet(QStringLiteral("color: #154a63; font-size: 16pt; font-weight: 700;"));
+    auto *product = makeLabel(header, kProductName + QStringLiteral(" reception desk"));
+    product->setStyleSheet(QStringLiteral("color: #5b6b75;"));
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(0);
+    titles->addWidget(title);
+    titles->addWidget(product);
+
+    auto *numbers = new QGridLayout;
+    numbers->addWidget(makeLabel(header, QStringLiteral("Visitor Gate Pass Number"), m_gatePass), 0, 0,
+                       Qt::AlignRight);
+    numbers->addWidget(m_gatePass, 0, 1);
+    numbers->addWidget(makeLabel(header, QStringLiteral("Visitor Card Number"), m_cardNo), 1, 0,
+                       Qt::AlignRight);
+    numbers->addWidget(m_cardNo, 1, 1);
+
+    auto *layout = new QHBoxLayout(header);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    layout->addWidget(logo);
+    layout->addLayout(titles);
+    layout->addStretch(1);
+    layout->addLayout(numbers);
+    return header;
+}
+
+QWidget *GatePassWindow::buildSignatures()
+{
+    auto *area = new QWidget(this);
+    auto *layout = new QGridLayout(area);
+    layout->setContentsMargins(0, 24, 0, 0);
+    layout->setHorizontalSpacing(60);
+    const QStringList captions = {QStringLiteral("Employee Signature"),
+                                  QStringLiteral("Visitor Signature")};
+    for (int column = 0; column < 2; ++column) {
+        auto *line = new QFrame(area);
+        line->setFrameShape(QFrame::HLine);
+        line->setFrameShadow(QFrame::Plain);
+        line->setMinimumWidth(180);
+        layout->addWidget(line, 0, column);
+        layout->addWidget(makeLabel(area, captions.at(column)), 1, column, Qt::AlignHCenter);
+    }
+    auto *credit = makeLabel(area, QStringLiteral("Issued at the reception desk with ") + kProductName
+                                       + QStringLiteral(" ver. 1.1"));
+    credit->setStyleSheet(QStringLiteral("color: #8a969e; font-size: 8pt;"));
+    layout->addWidget(credit, 2, 0, 1, 2, Qt::AlignHCenter);
+    return area;
+}
+
+void GatePassWindow::showSlip(const GatePassSlip &slip, std::optional<int> itemQuantity)
+{
+    m_slip = slip;
+    m_itemQuantity = itemQuantity;
+    m_gatePass->setText(QString::number(slip.gatePassNumber));
+    m_cardNo->setText(slip.visitorCardNumber);
+    m_firstName->setText(slip.visitorFirstName);
+    m_middleName->setText(slip.visitorMiddleName);
+    m_lastName->setText(slip.visitorLastName);
+    m_company->setText(slip.company);
+    m_date->setText(slip.date);
+    m_dept->setText(slip.department);
+    m_empFirst->setText(slip.employeeFirstName);
+    m_empMiddle->setText(slip.employeeMiddleName);
+    m_empLast->setText(slip.employeeLastName);
+    m_timeIn->setText(slip.timeIn);
+    for (int slot = 0; slot < 3; ++slot)
+        m_items[slot]->setText(slot < slip.items.size() ? slip.items.at(slot) : QString());
+    if (slip.photo.isNull()) {
+        m_picture->clear();
+        m_picture->hide();
+    } else {
+        m_picture->setPixmap(QPixmap::fromImage(slip.photo).scaled(
+            m_picture->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        m_picture->show();
+    }
+    show();
+    raise();
+    activateWindow();
+    m_print->setFocus();
+}
+
+void GatePassWindow::print()
+{
+    m_layout->fill(m_slip);
+    bool printed = false;
+    if (m_printer) {
+        printed = m_layout->printTo(*m_printer);
+    } else {
+        QPrinter printer(QPrinter::HighResolution);
+        printed = m_layout->printTo(printer);
+    }
+    if (printed) {
+        const QSqlError error =
+            VisitStore(m_ctx.db).storeSlipItems(m_slip.gatePassNumber, m_slip.items, m_itemQuantity);
+        if (error.isValid())
+            m_ctx.messenger.message(error.text(), kTitleApp, MessageIcon::Critical);
+        else
+            m_ctx.messenger.message(QStringLiteral("Visitor Information Inserted"), kTitleSlipStored,
+                                    MessageIcon::Information);
+    }
+    hide();
+    Q_EMIT printDone();
+}
+
+void GatePassWindow::saveAsPdf()
+{
+    const QString suggested = QStringLiteral("gatepass-%1.pdf").arg(m_slip.gatePassNumber);
+    QString path = m_choosePdfPath
+                       ? m_choosePdfPath(suggested)
+                       : QFileDialog::getSaveFileName(this, QStringLiteral("Save Gate Pass as PDF"),
+                                                      QDir::home().filePath(suggested),
+                                                      QStringLiteral("PDF files (*.pdf)"));
+    if (path.isEmpty())
+        return;
+    if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+        path += QLatin1String(".pdf");
+    m_layout->fill(m_slip);
+    if (!m_layout->saveAsPdf(path))
+        m_ctx.messenger.message(QStringLiteral("The gate pass could not be saved as %1.")
+                                    .arg(QDir::toNativeSeparators(path)),
+                                kTitleVersion, MessageIcon::Warning);
+}
+
+void GatePassWindow::back()
+{
+    hide();
+    Q_EMIT backChosen();
+}
+
+void GatePassWindow::reject() { back(); }
+
+void GatePassWindow::closeEvent(QCloseEvent *event)
+{
+    event->ignore();
+    back();
+}
+
+} // namespace kest

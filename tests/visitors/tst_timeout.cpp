@@ -1,0 +1,162 @@
+// The time-out panel: today's open passes, the items of the chosen pass, "OK" and its checks.
+#include "VisitorFixtures.h"
+#include "app/Titles.h"
+#include "support/TestDesk.h"
+#include "visitors/TimeOutPanel.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace kest;
+using namespace kest::test;
+
+namespace {
+
+struct TimeOutDesk
+{
+    TestDesk desk;
+    TimeOutPanel panel{desk.ctx};
+
+    VisitStore store() const { return VisitStore(desk.database.db()); }
+    QStringList listed() const
+    {
+        QStringList all;
+        for (int i = 0; i < panel.passList()->count(); ++i)
+            all << panel.passList()->itemText(i);
+        return all;
+    }
+    void choose(const QString &number) const
+    {
+        panel.passList()->setCurrentIndex(panel.passList()->findText(number));
+    }
+    QStringList boxes() const
+    {
+        QStringList all;
+        const auto shown = panel.itemBoxes();
+        for (QCheckBox *box : shown) {
+            const auto *label = panel.findChild<QLabel *>(
+                box->objectName().replace(QStringLiteral("Check1"), QStringLiteral("Label4")));
+            all << box->text() + QLatin1Char('/') + label->text();
+        }
+        return all;
+    }
+    void pressOk() const
+    {
+        QTest::mouseClick(panel.findChild<QPushButton *>(QStringLiteral("cmdVisitorTimeouOk")),
+                          Qt::LeftButton);
+    }
+};
+
+} // namespace
+
+class TimeOutTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void listsTodaysOpenPassesOnce();
+    void choosingAPassShowsOneBoxPerItem();
+    void okClosesThePassAndRemovesOnlyTheTickedItem();
+    void okWithoutAPassWritesNothing();
+};
+
+void TimeOutTest::listsTodaysOpenPassesOnce()
+{
+    TimeOutDesk d;
+    d.panel.open();
+    QCOMPARE(d.listed(), QStringList());
+
+    VisitEntry yesterday = sampleVisit();
+    yesterday.meetingDate = QDate(2026, 3, 1);
+    QVERIFY(d.store().issue(yesterday).ok()); // 1
+    QVERIFY(d.store().issue(sampleVisit()).ok()); // 2
+    QVERIFY(d.store().issue(sampleVisit()).ok()); // 3, gone already
+    QVERIFY(!d.store().recordTimeOut(3, QTime(9, 40), {}).isValid());
+    d.desk.clock.set(QDateTime(QDate(2026, 3, 2), QTime(16, 20, 5)));
+    d.panel.open();
+    d.panel.open();
+    QCOMPARE(d.listed(), QStringList{QStringLiteral("2")});
+    QCOMPARE(d.panel.passList()->currentIndex(), -1);
+    QCOMPARE(d.panel.findChild<QLineEdit *>(QStringLiteral("txttimeout"))->text(), QStringLiteral("16:20:05"));
+    QCOMPARE(d.panel.findChild<QLineEdit *>(QStringLiteral("txtExitDate"))->text(), QStringLiteral("03-02-2026"));
+    QCOMPARE(d.panel.headingLabel()->text(), QStringLiteral("OUT TIME "));
+}
+
+void TimeOutTest::choosingAPassShowsOneBoxPerItem()
+{
+    TimeOutDesk d;
+    QVERIFY(d.store().issue(sampleVisit()).ok());
+    QVERIFY(d.store().issue(sampleVisit()).ok());
+    QVERIFY(!d.store().storeItems(1, {{QStringLiteral("SN-1"), QStringLiteral("Laptop")},
+                                      {QStringLiteral("A&B"), QStringLiteral("Charger")},
+                                      {QString(), QStringLiteral("Bag")}},
+                                  3).isValid());
+    // A fourth row, as older files hold after a second "Ok".
+    KEST_VERIFY_SQL(d.desk.database, QStringLiteral("insert into itemdetail (gatepass_no, item1, item1SrNo, "
+                                                    "totNoItem) values (?, ?, ?, ?)"),
+                    {1, QStringLiteral("K9"), QStringLiteral("Keys"), 3});
+    QVERIFY(!d.store().storeItems(2, {{}, {}, {}}, 0).isValid());
+    d.panel.open();
+
+    d.choose(QStringLiteral("1"));
+    QCOMPARE(d.boxes(), (QStringList{QStringLiteral("SN-1/Laptop"), QStringLiteral("A&&B/Charger"),
+                                     QStringLiteral("/Bag"), QStringLiteral("K9/Keys")}));
+    // The bag has no serial number to take it off the pass by.
+    QVERIFY(!d.panel.itemBoxes().at(2)->isEnabled());
+
+    // A pass whose slots were left empty has no items to tick.
+    d.choose(QStringLiteral("2"));
+    QCOMPARE(d.boxes(), QStringList());
+}
+
+void TimeOutTest::okClosesThePassAndRemovesOnlyTheTickedItem()
+{
+    TimeOutDesk d;
+    QVERIFY(d.store().issue(sampleVisit()).ok());
+    QVERIFY(d.store().issue(sampleVisit()).ok());
+    QVERIFY(!d.store().storeItems(1, {{QStringLiteral("SN-1"), QStringLiteral("Laptop")},
+                                      {QStringLiteral("C-7"), QStringLiteral("Camera")},
+                                      {QStringLiteral("B-2"), QStringLiteral("Bag")}},
+                                  3).isValid());
+    d.panel.open();
+    d.choose(QStringLiteral("1"));
+    d.panel.itemBoxes().at(1)->setChecked(true);
+    // The visitor leaves at 17:05:40, long after the panel was opened.
+    d.desk.clock.set(QDateTime(QDate(2026, 3, 2), QTime(17, 5, 40)));
+    d.pressOk();
+
+    QCOMPARE(d.desk.messenger.texts(), QStringList{QStringLiteral("Visitor time out & Exit Date is inserted!")});
+    QCOMPARE(d.desk.messenger.last().title, kTitleVersion);
+    QCOMPARE(d.desk.messenger.last().icon, MessageIcon::Information);
+    const QList<StoredVisit> visits = storedVisits(d.desk.database);
+    QVERIFY(visits.at(0).timedOut);
+    QCOMPARE(visits.at(0).timeOut, QTime(17, 5, 40));
+    QVERIFY(!visits.at(1).timedOut);
+    QCOMPARE(storedItems(d.desk.database, 1),
+             (QStringList{QStringLiteral("SN-1/Laptop/3"), QStringLiteral("B-2/Bag/3")}));
+    // The list offers the passes still open, nothing chosen, no boxes left.
+    QCOMPARE(d.listed(), QStringList{QStringLiteral("2")});
+    QCOMPARE(d.panel.passList()->currentIndex(), -1);
+    QVERIFY(d.panel.itemBoxes().isEmpty());
+}
+
+void TimeOutTest::okWithoutAPassWritesNothing()
+{
+    TimeOutDesk d;
+    QVERIFY(d.store().issue(sampleVisit()).ok());
+    d.panel.open();
+    d.pressOk();
+    QCOMPARE(d.desk.messenger.texts(), QStringList{QStringLiteral("Select the Gate Pass Number!")});
+    QVERIFY(!storedVisits(d.desk.database).at(0).timedOut);
+    QCOMPARE(d.listed(), QStringList{QStringLiteral("1")});
+
+    QTest::mouseClick(d.panel.findChild<QPushButton *>(QStringLiteral("cmdVisitorTimeourExit")),
+                      Qt::LeftButton);
+    QVERIFY(d.panel.isHidden());
+}
+
+QTEST_MAIN(TimeOutTest)
+#include "tst_timeout.moc"

@@ -1,0 +1,600 @@
+// The visitor entry panel driven through its widgets: the checks of "Gate Pass", issuing a
+// pass, the look-ups, the items frame, the slip window's Back and a printer that fails.
+#include "VisitorFixtures.h"
+#include "app/Titles.h"
+#include "support/TestDesk.h"
+#include "visitors/GatePassWindow.h"
+#include "visitors/ItemsFrame.h"
+#include "visitors/VisitorEntryPanel.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPrinter>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace kest;
+using namespace kest::test;
+
+namespace {
+
+struct EntryDesk
+{
+    TestDesk desk;
+    VisitorEntryPanel panel{desk.ctx};
+
+    EntryDesk()
+    {
+        seedStaff(desk.database);
+        panel.prepareAtStartUp();
+    }
+    QLineEdit *edit(const char *name) const
+    {
+        return panel.findChild<QLineEdit *>(QString::fromLatin1(name));
+    }
+    QComboBox *list(const char *name) const
+    {
+        return panel.findChild<QComboBox *>(QString::fromLatin1(name));
+    }
+    QPlainTextEdit *address() const
+    {
+        return panel.findChild<QPlainTextEdit *>(QStringLiteral("txtAddr"));
+    }
+    QPushButton *button(const char *name) const
+    {
+        return panel.findChild<QPushButton *>(QString::fromLatin1(name));
+    }
+    QString gatePassLabel() const
+    {
+        return panel.findChild<QLabel *>(QStringLiteral("lblGatePassNum"))->text();
+    }
+    // Sets a field by its control name, whatever its kind.
+    void set(const QString &name, const QString &value) const
+    {
+        QWidget *field = panel.findChild<QWidget *>(name);
+        if (auto *line = qobject_cast<QLineEdit *>(field))
+            line->setText(value);
+        else if (auto *text = qobject_cast<QPlainTextEdit *>(field))
+            text->setPlainText(value);
+        else if (auto *combo = qobject_cast<QComboBox *>(field); combo && combo->isEditable())
+            combo->setEditText(value);
+        else if (combo)
+            combo->setCurrentIndex(combo->findText(value));
+    }
+    // A visit that passes every check: Priya Menon to see Ravi Kumar Nair of Finance.
+    void fillValidVisit() const
+    {
+        set(QStringLiteral("txtVisitorFirstName"), QStringLiteral("Priya"));
+        set(QStringLiteral("txtVisitorMiddleName"), QString());
+        set(QStringLiteral("txtVisitorLastName"), QStringLiteral("Menon"));
+        set(QStringLiteral("txtCompany"), QStringLiteral("Sunrise Traders"));
+        set(QStringLiteral("txtcontact"), QStringLiteral("04842345678"));
+        set(QStringLiteral("txtAddr"), QStringLiteral("12 Lake Road, Kochi"));
+        set(QStringLiteral("txtVisitorcardno"), QStringLiteral("0001"));
+        set(QStringLiteral("txtpurpose"), QStringLiteral("Official"));
+        set(QStringLiteral("txtDeptName"), QStringLiteral("FIN"));
+        set(QStringLiteral("txtEmpFirst"), QStringLiteral("Ravi"));
+        set(QStringLiteral("txtEmpMiddle"), QStringLiteral("Kumar"));
+        set(QStringLiteral("txtEmpLast"), QStringLiteral("Nair"));
+        set(QStringLiteral("txtEmail"), QStringLiteral("ravi.nair@example.com"));
+        set(QStringLiteral("txtDept"), QStringLiteral("Finance"));
+        set(QStringLiteral("txtEmpID"), QStringLiteral("E1"));
+    }
+    void pressGatePass() const { QTest::mouseClick(button("cmdVisitorGatepassEntry"), Qt::LeftButton); }
+    int visitCount() const
+    {
+        return desk.database.scalar(QStringLiteral("select count(*) from visitor_information")).toInt();
+    }
+    void showActive()
+    {
+        panel.show();
+        QApplication::setActiveWindow(&panel);
+        QVERIFY(QTest::qWaitForWindowActive(&panel));
+    }
+};
+
+QString slipText(const GatePassWindow *slip, const char *name)
+{
+    if (auto *line = slip->findChild<QLineEdit *>(QString::fromLatin1(name)))
+        return line->text();
+    return slip->findChild<QLabel *>(QString::fromLatin1(name))->text();
+}
+
+QStringList items(const QComboBox *combo)
+{
+    QStringList all;
+    for (int i = 0; i < combo->count(); ++i)
+        all << combo->itemText(i);
+    return all;
+}
+
+} // namespace
+
+class VisitorEntryTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void checksRunInOrderWithTheirMessages_data();
+    void checksRunInOrderWithTheirMessages();
+    void acceptedVisits_data();
+    void acceptedVisits();
+    void issueStoresTheVisitAtTheMomentOfIssue();
+    void aNumberShownBeforeAnotherDeskIssuedIsNotStoredTwice();
+    void yesOpensTheItemsAndOkShowsTheSlip();
+    void aPrinterThatFailsReturnsToTheEntryPanelSilently();
+    void savingAsPdfWhereNoFileCanBeWrittenSaysSo();
+    void firstNameLooksUpTheEarlierVisit();
+    void aBlankFirstNameIsRefused();
+    void employeeCascade();
+    void enterMovesTheFocus_data();
+    void enterMovesTheFocus();
+    void keyRulesOfTheNameAndTelephoneFields();
+    void refreshStartsTheNextVisit();
+};
+
+void VisitorEntryTest::checksRunInOrderWithTheirMessages_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("message");
+    const QString first = QStringLiteral("Fill the Visitor first name of 1-25 char alphabets only!");
+    const QString last = QStringLiteral("Enter the Visitor last name of 1-25 char alphabets only!");
+    const QString company = QStringLiteral("Enter the Visitor's company name  of 1-50 char aplhabets only!");
+    const QString phone = QStringLiteral("Enter Telephone number with Std code of 15 digits");
+    const QString address = QStringLiteral("Enter address between 1-60 char");
+    const QString card = QStringLiteral("Please Enter a Valid Visitor Card Number!");
+    const QString mail = QStringLiteral("Select the Correct Mail ID!");
+    const auto row = [](const char *name, const char *field, const QString &value, const QString &message) {
+        QTest::newRow(name) << QString::fromLatin1(field) << value << message;
+    };
+    row("everything empty: the first name is named first", "all", QString(), first);
+    row("first name empty", "txtVisitorFirstName", QString(), first);
+    row("first name of blanks", "txtVisitorFirstName", QStringLiteral("   "), first);
+    row("first name numeric", "txtVisitorFirstName", QStringLiteral("123"), first);
+    row("last name empty", "txtVisitorLastName", QString(), last);
+    row("last name numeric", "txtVisitorLastName", QStringLiteral("45"), last);
+    row("last name of 26 letters", "txtVisitorLastName", QString(26, QLatin1Char('m')), last);
+    row("middle name numeric", "txtVisitorMiddleName", QStringLiteral("12"),
+        QStringLiteral("Enter middle name in alphabets only"));
+    row("company empty", "txtCompany", QString(), company);
+    row("company numeric", "txtCompany", QStringLiteral("2024"), company);
+    row("company of 51 characters", "txtCompany", QString(51, QLatin1Char('c')), company);
+    row("telephone empty", "txtcontact", QString(), phone);
+    row("telephone not a number", "txtcontact", QStringLiteral("98-45"), phone);
+    row("address empty", "txtAddr", QString(), address);
+    row("address numeric", "txtAddr", QStringLiteral("42"), address);
+    row("address of 61 characters", "txtAddr", QString(61, QLatin1Char('a')), address);
+    row("card number empty", "txtVisitorcardno", QString(), card);
+    row("card number A1", "txtVisitorcardno", QStringLiteral("A1"), card);
+    row("purpose not chosen", "txtpurpose", QString(), QStringLiteral("Select the Visitor purpose!"));
+    row("employee first name empty", "txtEmpFirst", QString(),
+        QStringLiteral("Select the Employee first name!"));
+    row("employee last name empty", "txtEmpLast", QString(),
+        QStringLiteral("Select the Employee last name!"));
+    row("mail id empty", "txtEmail", QString(), QStringLiteral("Select the E-Mail Id!"));
+    row("department name empty", "txtDept", QString(), QStringLiteral("Select the Employee Department!"));
+    row("mail id without a dot after @", "txtEmail", QStringLiteral("ravi.nair@example"), mail);
+    row("mail id with two @", "txtEmail", QStringLiteral("ravi@nair@example.com"), mail);
+    row("mail id shorter than 6", "txtEmail", QStringLiteral("a@b.c"), mail);
+}
+
+void VisitorEntryTest::checksRunInOrderWithTheirMessages()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+    QFETCH(QString, message);
+    EntryDesk d;
+    d.fillValidVisit();
+    if (field == QLatin1String("all")) {
+        d.panel.refresh();
+        d.set(QStringLiteral("txtpurpose"), QString());
+    } else {
+        d.set(field, value);
+    }
+    d.pressGatePass();
+    QCOMPARE(d.desk.messenger.shown.size(), 1);
+    QCOMPARE(d.desk.messenger.last().text, message);
+    QCOMPARE(d.desk.messenger.last().title, kTitleVersion);
+    QCOMPARE(d.desk.messenger.last().icon, MessageIcon::Information);
+    QCOMPARE(d.visitCount(), 0);
+    QVERIFY(d.button("cmdVisitorGatepassEntry")->isEnabled());
+    QVERIFY(!d.panel.slipWindow());
+}
+
+void VisitorEntryTest::acceptedVisits_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("middle name empty") << QStringLiteral("txtVisitorMiddleName") << QString();
+    QTest::newRow("middle name in letters") << QStringLiteral("txtVisitorMiddleName") << QStringLiteral("Rose");
+    QTest::newRow("card number 0001") << QStringLiteral("txtVisitorcardno") << QStringLiteral("0001");
+    QTest::newRow("company with an apostrophe") << QStringLiteral("txtCompany") << QStringLiteral("O'Neil & Sons");
+    QTest::newRow("first name of 15 letters") << QStringLiteral("txtVisitorFirstName")
+                                              << QStringLiteral("Bartholomewsson");
+}
+
+void VisitorEntryTest::acceptedVisits()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+    EntryDesk d;
+    d.desk.messenger.defaultAnswer = false;
+    d.fillValidVisit();
+    d.set(field, value);
+    d.pressGatePass();
+    QCOMPARE(d.desk.messenger.texts(), QStringList{QStringLiteral("Any Material carried by the visitor ?")});
+    QCOMPARE(d.visitCount(), 1);
+}
+
+void VisitorEntryTest::issueStoresTheVisitAtTheMomentOfIssue()
+{
+    EntryDesk d;
+    d.desk.messenger.answers = {false};
+    d.fillValidVisit();
+    // The panel was opened at 09:15 on 2 March; the visitor is registered at 11:42:07.
+    d.desk.clock.set(QDateTime(QDate(2026, 3, 2), QTime(11, 42, 7)));
+    d.pressGatePass();
+
+    const QList<StoredVisit> visits = storedVisits(d.desk.database);
+    QCOMPARE(visits.size(), 1);
+    const StoredVisit &row = visits.constFirst();
+    QCOMPARE(row.number.toLongLong(), 1);
+    QCOMPARE(row.firstName, QStringLiteral("Priya"));
+    QCOMPARE(row.middleName, QString());
+    QCOMPARE(row.contactNo.toLongLong(), 4842345678); // the leading zero is not kept
+    QCOMPARE(row.empId, QStringLiteral("E1"));
+    QCOMPARE(row.purpose, QStringLiteral("Official "));
+    QCOMPARE(row.meetingDate, QDate(2026, 3, 2));
+    QCOMPARE(row.timeIn, QTime(11, 42, 7));
+    QVERIFY(!row.timedOut);
+    QCOMPARE(d.edit("txtTimeIn")->text(), QStringLiteral("11:42:07"));
+    QCOMPARE(d.gatePassLabel(), QStringLiteral("1"));
+    QVERIFY(!d.button("cmdVisitorGatepassEntry")->isEnabled());
+
+    const RecordingMessenger::Shown question = d.desk.messenger.last();
+    QVERIFY(question.question);
+    QCOMPARE(question.text, QStringLiteral("Any Material carried by the visitor ?"));
+    QCOMPARE(question.title, kTitleVersion);
+    QCOMPARE(question.icon, MessageIcon::None);
+
+    // No: the slip at once, no items frame.
+    GatePassWindow *slip = d.panel.slipWindow();
+    QVERIFY(slip && slip->isVisible());
+    QVERIFY(!d.panel.itemsFrame()->isVisible());
+    QCOMPARE(slip->windowTitle(), QStringLiteral("Gate Pass Slip"));
+    QCOMPARE(slipText(slip, "lblGatePass"), QStringLiteral("1"));
+    QCOMPARE(slipText(slip, "txtVisitorFirstName"), QStringLiteral("Priya"));
+    QCOMPARE(slipText(slip, "txtVisitorLastName"), QStringLiteral("Menon"));
+    QCOMPARE(slipText(slip, "txtCompany"), QStringLiteral("Sunrise Traders"));
+    QCOMPARE(slipText(slip, "txtDate"), QStringLiteral("02-03-2026"));
+    QCOMPARE(slipText(slip, "txtTimeIn"), QStringLiteral("11:42:07"));
+    QCOMPARE(slipText(slip, "txtDept"), QStringLiteral("Finance"));
+    QCOMPARE(slipText(slip, "txtEmpFirstName"), QStringLiteral("Ravi"));
+    QCOMPARE(slipText(slip, "txtEmpMiddleName"), QStringLiteral("Kumar"));
+    QCOMPARE(slipText(slip, "txtEmpLastName"), QStringLiteral("Nair"));
+    QCOMPARE(slipText(slip, "lblvisitorcardno"), QStringLiteral("0001"));
+    QCOMPARE(slipText(slip, "txtitem1"), QString());
+    QCOMPARE(slip->slip().purpose, QStringLiteral("Official"));
+    QCOMPARE(slip->slip().visitorName(), QStringLiteral("Priya  Menon"));
+
+    // The same entry cannot be stored twice.
+    d.panel.issueGatePass();
+    QCOMPARE(d.visitCount(), 1);
+
+    // Back: nothing printed or stored, the panel keeps the visit, "Gate Pass" stays disabled.
+    const int shown = d.desk.messenger.shown.size();
+    QTest::mouseClick(slip->findChild<QPushButton *>(QStringLiteral("cmdBack")), Qt::LeftButton);
+    QVERIFY(!slip->isVisible());
+    QVERIFY(d.panel.isVisible());
+    QCOMPARE(d.desk.messenger.shown.size(), shown);
+    QCOMPARE(d.edit("txtVisitorFirstName")->text(), QStringLiteral("Priya"));
+    QVERIFY(!d.button("cmdVisitorGatepassEntry")->isEnabled());
+    QCOMPARE(storedVisits(d.desk.database).constFirst().item1, QString());
+    QVERIFY(storedVisits(d.desk.database).constFirst().itemQuantity.isNull());
+}
+
+void VisitorEntryTest::aNumberShownBeforeAnotherDeskIssuedIsNotStoredTwice()
+{
+    EntryDesk d;
+    d.desk.messenger.answers = {false};
+    QCOMPARE(d.gatePassLabel(), QStringLiteral("1"));
+    KEST_VERIFY_SQL(d.desk.database,
+                    QStringLiteral("insert into visitor_information (gatepass_num, first_name) values (?, ?)"),
+                    {1, QStringLiteral("Arun")});
+    d.fillValidVisit();
+    d.pressGatePass();
+    QCOMPARE(d.visitCount(), 2);
+    QCOMPARE(storedVisits(d.desk.database).at(1).number.toLongLong(), 2);
+    QCOMPARE(d.gatePassLabel(), QStringLiteral("2"));
+    QCOMPARE(slipText(d.panel.slipWindow(), "lblGatePass"), QStringLiteral("2"));
+}
+
+void VisitorEntryTest::yesOpensTheItemsAndOkShowsTheSlip()
+{
+    EntryDesk d;
+    d.showActive();
+    d.desk.messenger.answers = {true};
+    ItemsFrame *frame = d.panel.itemsFrame();
+    frame->totalField()->setText(QStringLiteral("3")); // left from an earlier visitor
+    d.fillValidVisit();
+    d.pressGatePass();
+    QVERIFY(frame->isVisible());
+    QVERIFY(!d.panel.slipWindow());
+    QCOMPARE(frame->totalText(), QString());
+    QTRY_COMPARE(QApplication::focusWidget(), frame->itemField(0));
+
+    QTest::keyClicks(frame->itemField(0), QStringLiteral("Laptop"));
+    frame->serialField(0)->setText(QStringLiteral("SN-1"));
+    QTest::keyClick(frame->itemField(2), Qt::Key_Return); // "Gate Pass" is disabled now
+    QCOMPARE(QApplication::focusWidget(), frame->totalField());
+
+    // No total, or one that is not a number: nothing is stored.
+    for (const QString &total : {QString(), QStringLiteral("x")}) {
+        d.desk.messenger.clear();
+        frame->totalField()->setText(total);
+        QTest::mouseClick(frame->okButton(), Qt::LeftButton);
+        QCOMPARE(d.desk.messenger.texts(), QStringList{QStringLiteral("Enter the Total Quantity of items carried!")});
+        QCOMPARE(storedItems(d.desk.database, 1), QStringList());
+        QVERIFY(!d.panel.slipWindow());
+    }
+
+    frame->totalField()->setText(QStringLiteral("1"));
+    QTest::mouseClick(frame->okButton(), Qt::LeftButton);
+    QCOMPARE(storedItems(d.desk.database, 1),
+             (QStringList{QStringLiteral("SN-1/Laptop/1"), QStringLiteral("//1"), QStringLiteral("//1")}));
+    QCOMPARE(storedVisits(d.desk.database).constFirst().itemQuantity.toInt(), 1);
+    GatePassWindow *slip = d.panel.slipWindow();
+    QVERIFY(slip && slip->isVisible());
+    QCOMPARE(slipText(slip, "txtitem1"), QStringLiteral("Laptop"));
+    QCOMPARE(slipText(slip, "txtitem2"), QString());
+    QCOMPARE(slip->slip().purpose, QStringLiteral("Official"));
+
+    // Back, a second item, Ok again: the pass's items are replaced, not added to.
+    slip->back();
+    QVERIFY(frame->isVisible());
+    frame->itemField(1)->setText(QStringLiteral("Camera"));
+    frame->serialField(1)->setText(QStringLiteral("C-7"));
+    frame->totalField()->setText(QStringLiteral("2"));
+    QTest::mouseClick(frame->okButton(), Qt::LeftButton);
+    QCOMPARE(storedItems(d.desk.database, 1),
+             (QStringList{QStringLiteral("SN-1/Laptop/2"), QStringLiteral("C-7/Camera/2"), QStringLiteral("//2")}));
+    QCOMPARE(slipText(slip, "txtitem2"), QStringLiteral("Camera"));
+    QCOMPARE(d.visitCount(), 1);
+    slip->back();
+}
+
+void VisitorEntryTest::aPrinterThatFailsReturnsToTheEntryPanelSilently()
+{
+    EntryDesk d;
+    d.desk.messenger.answers = {false};
+    d.fillValidVisit();
+    d.pressGatePass();
+    GatePassWindow *slip = d.panel.slipWindow();
+    QVERIFY(slip);
+    QPrinter printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(d.desk.database.folder() + QStringLiteral("/no/such/folder/pass.pdf"));
+    slip->setPrinter(&printer);
+    const int shown = d.desk.messenger.shown.size();
+    d.desk.clock.set(QDateTime(QDate(2026, 3, 2), QTime(12, 0, 0)));
+
+    QTest::mouseClick(slip->findChild<QPushButton *>(QStringLiteral("cmdPrint")), Qt::LeftButton);
+    QCOMPARE(d.desk.messenger.shown.size(), shown);
+    QVERIFY(!slip->isVisible());
+    QVERIFY(d.panel.isVisible());
+    QCOMPARE(d.edit("txtVisitorFirstName")->text(), QString());
+    QCOMPARE(d.edit("txtVisitorcardno")->text(), QString());
+    QCOMPARE(d.edit("txtTimeIn")->text(), QStringLiteral("12:00:00"));
+    QCOMPARE(d.gatePassLabel(), QStringLiteral("2"));
+    QVERIFY(d.button("cmdVisitorGatepassEntry")->isEnabled());
+    QVERIFY(!d.panel.itemsFrame()->isVisible());
+    // The visit stays as "Gate Pass" stored it: one row, open.
+    const QList<StoredVisit> visits = storedVisits(d.desk.database);
+    QCOMPARE(visits.size(), 1);
+    QVERIFY(!visits.constFirst().timedOut);
+}
+
+void VisitorEntryTest::savingAsPdfWhereNoFileCanBeWrittenSaysSo()
+{
+    EntryDesk d;
+    d.desk.messenger.answers = {false};
+    d.fillValidVisit();
+    d.pressGatePass();
+    GatePassWindow *slip = d.panel.slipWindow();
+    const QString path = d.desk.database.folder() + QStringLiteral("/no/such/folder/pass.pdf");
+    slip->setPdfPathChooser([&](const QString &) { return path; });
+    d.desk.messenger.clear();
+    QTest::mouseClick(slip->findChild<QPushButton *>(QStringLiteral("cmdSavePdf")), Qt::LeftButton);
+    QCOMPARE(d.desk.messenger.shown.size(), 1);
+    QVERIFY(d.desk.messenger.lastText().contains(path));
+    QCOMPARE(d.desk.messenger.last().icon, MessageIcon::Warning);
+    QVERIFY(slip->isVisible());
+
+    // Cancelling the file choice does nothing at all.
+    slip->setPdfPathChooser([](const QString &) { return QString(); });
+    d.desk.messenger.clear();
+    QTest::mouseClick(slip->findChild<QPushButton *>(QStringLiteral("cmdSavePdf")), Qt::LeftButton);
+    QVERIFY(d.desk.messenger.shown.isEmpty());
+    slip->back();
+}
+
+void VisitorEntryTest::firstNameLooksUpTheEarlierVisit()
+{
+    EntryDesk d;
+    QVERIFY(VisitStore(d.desk.database.db()).issue(sampleVisit()).ok());
+    d.showActive();
+    QLineEdit *first = d.edit("txtVisitorFirstName");
+    first->setFocus();
+    QTest::keyClicks(first, QStringLiteral("priya"));
+    d.edit("txtVisitorcardno")->setFocus();
+    QCOMPARE(d.edit("txtVisitorMiddleName")->text(), QString());
+    QCOMPARE(d.edit("txtVisitorLastName")->text(), QStringLiteral("Menon"));
+    QCOMPARE(d.address()->toPlainText(), QStringLiteral("12 Lake Road, Kochi"));
+    QCOMPARE(d.edit("txtCompany")->text(), QStringLiteral("Sunrise Traders"));
+    QCOMPARE(d.edit("txtcontact")->text(), QStringLiteral("4842345678"));
+
+    // A correction survives passing through the first name again.
+    d.edit("txtVisitorLastName")->setText(QStringLiteral("Menon-Iyer"));
+    first->setFocus();
+    d.edit("txtVisitorcardno")->setFocus();
+    QCOMPARE(d.edit("txtVisitorLastName")->text(), QStringLiteral("Menon-Iyer"));
+
+    // A name without an earlier visit leaves the fields as typed.
+    first->setFocus();
+    first->selectAll();
+    QTest::keyClicks(first, QStringLiteral("Zoya"));
+    d.edit("txtVisitorcardno")->setFocus();
+    QCOMPARE(d.edit("txtVisitorLastName")->text(), QStringLiteral("Menon-Iyer"));
+    QVERIFY(d.desk.messenger.shown.isEmpty());
+}
+
+void VisitorEntryTest::aBlankFirstNameIsRefused()
+{
+    EntryDesk d;
+    d.showActive();
+    QLineEdit *first = d.edit("txtVisitorFirstName");
+    first->setText(QStringLiteral(" "));
+    first->setFocus();
+    d.edit("txtCompany")->setFocus();
+    QTRY_COMPARE(d.desk.messenger.texts(), QStringList{QStringLiteral("Please Enter the visitor first Name")});
+    QCOMPARE(d.desk.messenger.last().title, kTitleApp);
+    QTRY_COMPARE(QApplication::focusWidget(), first);
+}
+
+void VisitorEntryTest::employeeCascade()
+{
+    EntryDesk d;
+    d.showActive();
+    QComboBox *purpose = d.list("txtpurpose");
+    QComboBox *dept = d.list("txtDeptName");
+    QComboBox *first = d.list("txtEmpFirst");
+    QComboBox *middle = d.list("txtEmpMiddle");
+    QComboBox *last = d.list("txtEmpLast");
+    QCOMPARE(items(purpose), (QStringList{QStringLiteral("Official"), QStringLiteral("Personal")}));
+
+    // Leaving the purpose lists the departments; leaving it again does not list them twice.
+    for (int pass = 0; pass < 2; ++pass) {
+        purpose->setFocus();
+        dept->setFocus();
+        QCOMPARE(items(dept), (QStringList{QStringLiteral("ADM"), QStringLiteral("FIN")}));
+        QCOMPARE(dept->currentText(), QString());
+    }
+    dept->setEditText(QStringLiteral("fin"));
+    d.edit("txtEmail")->setText(QStringLiteral("left@over.com"));
+    first->setFocus();
+    QCOMPARE(items(first), (QStringList{QStringLiteral("Meena"), QStringLiteral("Ravi")}));
+    QCOMPARE(d.edit("txtEmail")->text(), QString()); // entering the first name empties it
+
+    first->setCurrentIndex(1);
+    middle->setFocus();
+    QCOMPARE(items(middle), (QStringList{QString(), QStringLiteral("Kumar")}));
+    middle->setCurrentIndex(1);
+    last->setFocus();
+    QCOMPARE(items(last), QStringList{QStringLiteral("Nair")});
+    last->setCurrentIndex(0);
+    d.edit("txtVisitorcardno")->setFocus();
+    QCOMPARE(d.edit("txtEmail")->text(), QStringLiteral("ravi.nair@example.com"));
+    QCOMPARE(d.edit("txtDept")->text(), QStringLiteral("Finance"));
+    QCOMPARE(d.edit("txtEmpID")->text(), QStringLiteral("E1"));
+
+    // Ravi Shah has an empty middle name: choosing none still finds him.
+    first->setFocus();
+    middle->setFocus();
+    middle->setEditText(QString());
+    last->setFocus();
+    QCOMPARE(items(last), QStringList{QStringLiteral("Shah")});
+    last->setCurrentIndex(0);
+    d.edit("txtVisitorcardno")->setFocus();
+    QCOMPARE(d.edit("txtEmpID")->text(), QStringLiteral("E2"));
+    QVERIFY(d.desk.messenger.shown.isEmpty());
+}
+
+void VisitorEntryTest::enterMovesTheFocus_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    const QList<std::pair<const char *, const char *>> moves = {
+        {"txtVisitorFirstName", "txtVisitorMiddleName"},
+        {"txtVisitorMiddleName", "txtVisitorLastName"},
+        {"txtVisitorLastName", "txtCompany"},
+        {"txtCompany", "txtcontact"},
+        {"txtcontact", "txtAddr"},
+        {"txtpurpose", "txtDeptName"},
+        {"txtDeptName", "txtEmpFirst"},
+        {"txtEmpFirst", "txtEmpMiddle"},
+        {"txtEmpMiddle", "txtEmpLast"},
+        {"txtEmail", "cmdVisitorGatepassEntry"},
+        {"txtitem1", "txtitem2"},
+        {"txtitem2", "txtitem3"},
+        {"txtitem3", "cmdVisitorGatepassEntry"},
+    };
+    for (const auto &[from, to] : moves)
+        QTest::newRow(from) << QString::fromLatin1(from) << QString::fromLatin1(to);
+}
+
+void VisitorEntryTest::enterMovesTheFocus()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    EntryDesk d;
+    d.panel.itemsFrame()->show();
+    d.showActive();
+    auto *source = d.panel.findChild<QWidget *>(from);
+    source->setFocus();
+    QTest::keyClick(source, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget()->objectName(), to);
+}
+
+void VisitorEntryTest::keyRulesOfTheNameAndTelephoneFields()
+{
+    EntryDesk d;
+    d.showActive();
+    for (const char *name : {"txtVisitorFirstName", "txtVisitorMiddleName", "txtVisitorLastName"}) {
+        QLineEdit *field = d.edit(name);
+        field->setFocus();
+        QTest::keyClicks(field, QStringLiteral("ab1-C d"));
+        QCOMPARE(field->text(), QStringLiteral("abCd"));
+    }
+    QLineEdit *phone = d.edit("txtcontact");
+    phone->setFocus();
+    QTest::keyClicks(phone, QStringLiteral("0484-2345678901"));
+    QCOMPARE(phone->text(), QStringLiteral("048423456789")); // digits only, at most 12
+    QCOMPARE(d.edit("txtVisitorFirstName")->maxLength(), 15);
+}
+
+void VisitorEntryTest::refreshStartsTheNextVisit()
+{
+    EntryDesk d;
+    d.desk.messenger.answers = {false};
+    d.fillValidVisit();
+    d.pressGatePass();
+    d.panel.slipWindow()->back();
+    d.panel.itemsFrame()->itemField(0)->setText(QStringLiteral("Bag"));
+    d.panel.itemsFrame()->totalField()->setText(QStringLiteral("1"));
+
+    QTest::mouseClick(d.button("cmdVisitorFormRefresh"), Qt::LeftButton);
+    for (const char *name : {"txtVisitorcardno", "txtVisitorFirstName", "txtVisitorLastName",
+                             "txtCompany", "txtcontact", "txtEmail", "txtDept", "txtEmpID"})
+        QVERIFY2(d.edit(name)->text().isEmpty(), name);
+    QCOMPARE(d.address()->toPlainText(), QString());
+    for (const char *name : {"txtDeptName", "txtEmpFirst", "txtEmpMiddle", "txtEmpLast"}) {
+        QCOMPARE(d.list(name)->count(), 0);
+        QCOMPARE(d.list(name)->currentText(), QString());
+    }
+    QCOMPARE(d.panel.itemsFrame()->itemField(0)->text(), QString());
+    QCOMPARE(d.panel.itemsFrame()->totalText(), QStringLiteral("1"));
+    QCOMPARE(d.list("txtpurpose")->currentText(), QStringLiteral("Official"));
+    QCOMPARE(d.gatePassLabel(), QStringLiteral("2"));
+    QVERIFY(d.button("cmdVisitorGatepassEntry")->isEnabled());
+
+    // Exit hides the panel and clears nothing.
+    d.edit("txtVisitorFirstName")->setText(QStringLiteral("Arun"));
+    QTest::mouseClick(d.button("cmdVisitorFormExit"), Qt::LeftButton);
+    QVERIFY(d.panel.isHidden());
+    QCOMPARE(d.edit("txtVisitorFirstName")->text(), QStringLiteral("Arun"));
+}
+
+QTEST_MAIN(VisitorEntryTest)
+#include "tst_visitorentry.moc"
