@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QLabel;
@@ -47,7 +48,7 @@ public:
     {
         m_choosePdfPath = std::move(chooser);
     }
-    GatePassPrintWindow *printLayout() const { return m_layout; }
+    GatePassPrintWindow *printLayout() const { return m_layout.get(); }
 
 Q_SIGNALS:
     // "Print" has ended, printed or not: the desk goes on with the next visitor.
@@ -69,7 +70,8 @@ private:
     std::optional<int> m_itemQuantity;
     QPrinter *m_printer = nullptr;
     std::function<QString(const QString &)> m_choosePdfPath;
-    GatePassPrintWindow *m_layout;
+    // A window of its own, not a child: its fields carry the same names as the slip's.
+    std::unique_ptr<GatePassPrintWindow> m_layout;
 
     QLabel *m_gatePass;
     QLabel *m_cardNo;
