@@ -75,11 +75,20 @@ bool EnterMoves::eventFilter(QObject *watched, QEvent *event)
     if (key->isAutoRepeat() && release)
         return false;
     const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    bool releaseOfThisField = false;
+    if (enter && press) {
+        m_enterPressedIn = watched;
+    } else if (enter && release) {
+        releaseOfThisField = m_enterPressedIn == watched;
+        m_enterPressedIn = nullptr;
+    }
 
     // Copies: an action may change the table or close the panel.
     const auto rules = m_rules.values(watched);
     for (const Rule &rule : rules) {
-        const bool matches = rule.anyKey ? press : (enter && (rule.on == On::KeyPress ? press : release));
+        const bool matches = rule.anyKey
+            ? press
+            : (enter && (rule.on == On::KeyPress ? press : releaseOfThisField));
         if (!matches)
             continue;
         if (rule.action) {

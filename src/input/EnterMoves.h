@@ -13,6 +13,9 @@ namespace kest {
 // The Enter-key table of a panel: Enter in a field moves the focus to the next field (or runs
 // an action). Most fields react when Enter is released, some as it is pressed.
 //
+// A release counts only when Enter was also pressed in that field: an Enter that ran the login
+// or moved the focus on key press is not taken again by the field it landed in.
+//
 // A move whose target cannot take the focus (hidden or disabled) tries the further targets
 // given; when none can, the focus stays where it is, never leaving the panel.
 class EnterMoves : public QObject
@@ -51,6 +54,7 @@ private:
     static QWidget *firstFocusable(const Rule &rule);
 
     QMultiHash<QObject *, Rule> m_rules;
+    QPointer<QObject> m_enterPressedIn;
 };
 
 } // namespace kest

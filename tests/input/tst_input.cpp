@@ -177,7 +177,9 @@ void InputTest::enterMovesOnReleaseOrPress()
 
     QTest::keyPress(form.second, Qt::Key_Enter);
     QVERIFY(form.third->hasFocus()); // key-press rule
-    QTest::keyRelease(form.third, Qt::Key_Enter); // the release lands on the new field
+    QTest::keyRelease(form.third, Qt::Key_Enter); // the release lands on the new field...
+    QVERIFY(form.third->hasFocus());              // ...which does not take it as its own Enter
+    QTest::keyClick(form.third, Qt::Key_Enter);
     QVERIFY(form.button->hasFocus());
 
     form.first->setFocus();

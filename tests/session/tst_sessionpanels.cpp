@@ -31,6 +31,7 @@ private Q_SLOTS:
     void login_data();
     void login();
     void enterInThePasswordLogsIn();
+    void administratorStartsInTheVisitorFirstName();
     void userAdministrationOnlyForTheAdministrator_data();
     void userAdministrationOnlyForTheAdministrator();
     void createUser_data();
@@ -194,6 +195,22 @@ void SessionPanelsTest::enterInThePasswordLogsIn()
     QVERIFY2(d.desk.messenger.shown.isEmpty(), qPrintable(d.desk.messenger.lastText()));
     QVERIFY(d.desk.ctx.session.loggedIn);
     QCOMPARE(d.desk.ctx.session.userName, QStringLiteral("DESK"));
+}
+
+void SessionPanelsTest::administratorStartsInTheVisitorFirstName()
+{
+    Desk d;
+    QVERIFY(d.prepare());
+    QLineEdit *password = d.login()->passwordField();
+    d.login()->userIdField()->setText(QStringLiteral("chief"));
+    password->setFocus();
+    QTest::keyClicks(password, QStringLiteral("chief1234"));
+    // The Enter that logs in is released where the focus went: the visitor's first name,
+    // which must not take it as its own Enter and move on.
+    QTest::keyPress(password, Qt::Key_Return);
+    QVERIFY(d.desk.ctx.session.loggedIn);
+    QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("txtVisitorFirstName"));
 }
 
 void SessionPanelsTest::userAdministrationOnlyForTheAdministrator_data()
