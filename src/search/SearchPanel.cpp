@@ -159,7 +159,8 @@ SearchPanel::SearchPanel(DeskContext &ctx, QWidget *parent)
     m_grid->verticalHeader()->setResizeContentsPrecision(kSizingSampleRows);
     m_grid->horizontalHeader()->setResizeContentsPrecision(kSizingSampleRows);
     m_grid->horizontalHeader()->setHighlightSections(false);
-    m_grid->setMinimumHeight(180);
+    // The grid is what the panel is for: room for a screenful of visits and most columns.
+    m_grid->setMinimumSize(960, 380);
     m_exportCsv->setEnabled(false);
 
     buildLayout();
