@@ -35,20 +35,7 @@ UserStore::UserStore(QSqlDatabase db)
 {
 }
 
-DbResult<QStringList> UserStore::userNames() const
-{
-    DbResult<QStringList> result;
-    QSqlQuery query(m_db);
-    if (!execBound(query, kSelectUserNames)) {
-        result.error = query.lastError();
-        return result;
-    }
-    while (query.next()) {
-        if (!query.value(0).isNull())
-            result.value.append(query.value(0).toString());
-    }
-    return result;
-}
+DbResult<QStringList> UserStore::userNames() const { return queryTexts(m_db, kSelectUserNames); }
 
 DbResult<bool> UserStore::hasUsers() const
 {

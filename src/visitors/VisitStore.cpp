@@ -116,42 +116,27 @@ DbResult<std::optional<EarlierVisitor>> VisitStore::findEarlierVisitor(const QSt
     return result;
 }
 
-DbResult<QStringList> VisitStore::firstColumn(const QString &sql, const QVariantList &values) const
-{
-    DbResult<QStringList> result;
-    QSqlQuery query(m_db);
-    if (!execBound(query, sql, values)) {
-        result.error = query.lastError();
-        return result;
-    }
-    while (query.next()) {
-        if (!query.value(0).isNull())
-            result.value.append(query.value(0).toString());
-    }
-    return result;
-}
-
 DbResult<QStringList> VisitStore::departmentCodes() const
 {
-    return firstColumn(kSelectDeptCodes, {});
+    return queryTexts(m_db, kSelectDeptCodes, {});
 }
 
 DbResult<QStringList> VisitStore::employeeFirstNames(const QString &deptCode) const
 {
-    return firstColumn(kSelectEmpFirstNames, {text(deptCode)});
+    return queryTexts(m_db, kSelectEmpFirstNames, {text(deptCode)});
 }
 
 DbResult<QStringList> VisitStore::employeeMiddleNames(const QString &deptCode,
                                                       const QString &firstName) const
 {
-    return firstColumn(kSelectEmpMiddleNames, {text(firstName), text(deptCode)});
+    return queryTexts(m_db, kSelectEmpMiddleNames, {text(firstName), text(deptCode)});
 }
 
 DbResult<QStringList> VisitStore::employeeLastNames(const QString &deptCode,
                                                     const QString &firstName,
                                                     const QString &middleName) const
 {
-    return firstColumn(kSelectEmpLastNames, {text(firstName), text(middleName), text(deptCode)});
+    return queryTexts(m_db, kSelectEmpLastNames, {text(firstName), text(middleName), text(deptCode)});
 }
 
 DbResult<QList<EmployeeContact>> VisitStore::employeeContacts(const QString &deptCode,

@@ -113,8 +113,6 @@ public:
                             const QStringList &returnedSerials) const;
 
 private:
-    DbResult<QStringList> firstColumn(const QString &sql, const QVariantList &values) const;
-
     QSqlDatabase m_db;
 };
 
