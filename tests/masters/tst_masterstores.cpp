@@ -2,6 +2,7 @@
 #include "masters/DepartmentStore.h"
 #include "masters/EmployeeStore.h"
 #include "support/TestDatabase.h"
+#include "visitors/VisitStore.h"
 
 #include <QtTest>
 
@@ -22,6 +23,7 @@ private Q_SLOTS:
     void employeeWithoutDepartmentIsNotLoaded();
     void updateAndDeleteCountTheRowsTheyChange();
     void departments();
+    void visitorDeskFindsWhatTheMastersAdd();
 
 private:
     Employee asha() const
@@ -155,6 +157,26 @@ void MasterStoresTest::departments()
     QCOMPARE(store.distinctCodes().value,
              (QStringList{QStringLiteral("ENG"), QStringLiteral("FIN"), QStringLiteral("R&D'1")}));
     QCOMPARE(store.codes().value.size(), 3);
+}
+
+void MasterStoresTest::visitorDeskFindsWhatTheMastersAdd()
+{
+    QVERIFY(!DepartmentStore(m_db->db()).add(QStringLiteral("HR"), QStringLiteral("Human Resources")).isValid());
+    QVERIFY(!EmployeeStore(m_db->db())
+                 .add({QStringLiteral("E020"), QStringLiteral("Nadia"), QString(QLatin1String("")),
+                       QStringLiteral("D'Souza"), QStringLiteral("HR"), QStringLiteral("nadia@example.com")})
+                 .isValid());
+    const VisitStore desk(m_db->db());
+    QVERIFY(desk.departmentCodes().value.contains(QStringLiteral("HR")));
+    QCOMPARE(desk.employeeFirstNames(QStringLiteral("hr")).value, QStringList{QStringLiteral("Nadia")});
+    QCOMPARE(desk.employeeLastNames(QStringLiteral("HR"), QStringLiteral("Nadia"), QString()).value,
+             QStringList{QStringLiteral("D'Souza")});
+    const auto contacts = desk.employeeContacts(QStringLiteral("HR"), QStringLiteral("Nadia"), QString(),
+                                                QStringLiteral("D'Souza"));
+    QCOMPARE(contacts.value.size(), 1);
+    QCOMPARE(contacts.value.constFirst().empId, QStringLiteral("E020"));
+    QCOMPARE(contacts.value.constFirst().deptName, QStringLiteral("Human Resources"));
+    QCOMPARE(contacts.value.constFirst().mailId, QStringLiteral("nadia@example.com"));
 }
 
 QTEST_GUILESS_MAIN(MasterStoresTest)
