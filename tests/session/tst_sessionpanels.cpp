@@ -81,6 +81,14 @@ struct Desk
         login()->login();
         return desk.ctx.session.loggedIn;
     }
+    // Ready, logged in as the administrator, with the panel of `menu` open.
+    bool adminOpens(const char *menu)
+    {
+        if (!prepare() || !logIn(QStringLiteral("CHIEF"), QStringLiteral("chief1234")))
+            return false;
+        window.action(QString::fromLatin1(menu))->trigger();
+        return true;
+    }
     QStringList userList() const
     {
         QComboBox *list = window.modifyUserPanel()->userList();
@@ -290,9 +298,7 @@ void SessionPanelsTest::createUser()
     QFETCH(QString, focus);
     QFETCH(bool, created);
     Desk d;
-    QVERIFY(d.prepare());
-    QVERIFY(d.logIn(QStringLiteral("CHIEF"), QStringLiteral("chief1234")));
-    d.window.action(QStringLiteral("AdminCreateUser"))->trigger();
+    QVERIFY(d.adminOpens("AdminCreateUser"));
     UserCreationPanel *panel = d.window.userCreationPanel();
     QVERIFY(panel->isVisible());
     panel->userNameField()->setText(name);
@@ -322,9 +328,7 @@ void SessionPanelsTest::createUser()
 void SessionPanelsTest::createUserPasswordField()
 {
     Desk d;
-    QVERIFY(d.prepare());
-    QVERIFY(d.logIn(QStringLiteral("CHIEF"), QStringLiteral("chief1234")));
-    d.window.action(QStringLiteral("AdminCreateUser"))->trigger();
+    QVERIFY(d.adminOpens("AdminCreateUser"));
     UserCreationPanel *panel = d.window.userCreationPanel();
     QCOMPARE(panel->passwordField()->echoMode(), QLineEdit::Password);
     panel->userNameField()->setText(QStringLiteral("Guard"));
@@ -341,9 +345,7 @@ void SessionPanelsTest::createUserPasswordField()
 void SessionPanelsTest::enteringThePasswordNeedsAUserNameFirst()
 {
     Desk d;
-    QVERIFY(d.prepare());
-    QVERIFY(d.logIn(QStringLiteral("CHIEF"), QStringLiteral("chief1234")));
-    d.window.action(QStringLiteral("AdminCreateUser"))->trigger();
+    QVERIFY(d.adminOpens("AdminCreateUser"));
     UserCreationPanel *panel = d.window.userCreationPanel();
     panel->userNameField()->setFocus();
     QTest::keyClicks(panel->userNameField(), QStringLiteral("abc"));
@@ -364,9 +366,7 @@ void SessionPanelsTest::enteringThePasswordNeedsAUserNameFirst()
 void SessionPanelsTest::modifyIsArmedByTheFirstModify()
 {
     Desk d;
-    QVERIFY(d.prepare());
-    QVERIFY(d.logIn(QStringLiteral("CHIEF"), QStringLiteral("chief1234")));
-    d.window.action(QStringLiteral("AdminDelModUser"))->trigger();
+    QVERIFY(d.adminOpens("AdminDelModUser"));
     ModifyUserPanel *panel = d.window.modifyUserPanel();
     QVERIFY(panel->isVisible());
     QCOMPARE(d.userList(), (QStringList{QStringLiteral("CHIEF"), QStringLiteral("DESK"),
@@ -405,9 +405,7 @@ void SessionPanelsTest::modifyIsArmedByTheFirstModify()
 void SessionPanelsTest::modifyRefusesEmptyFieldsAndLocksTheList()
 {
     Desk d;
-    QVERIFY(d.prepare());
-    QVERIFY(d.logIn(QStringLiteral("CHIEF"), QStringLiteral("chief1234")));
-    d.window.action(QStringLiteral("AdminDelModUser"))->trigger();
+    QVERIFY(d.adminOpens("AdminDelModUser"));
     ModifyUserPanel *panel = d.window.modifyUserPanel();
     panel->modify(); // arms
     d.desk.messenger.clear();
@@ -442,9 +440,7 @@ void SessionPanelsTest::modifyRefusesEmptyFieldsAndLocksTheList()
 void SessionPanelsTest::modifyOfAnUnknownUserSaysSo()
 {
     Desk d;
-    QVERIFY(d.prepare());
-    QVERIFY(d.logIn(QStringLiteral("CHIEF"), QStringLiteral("chief1234")));
-    d.window.action(QStringLiteral("AdminDelModUser"))->trigger();
+    QVERIFY(d.adminOpens("AdminDelModUser"));
     ModifyUserPanel *panel = d.window.modifyUserPanel();
     panel->modify();
     const auto before = d.desk.database.rows(QStringLiteral("select user_name, user_pwd from login"));
@@ -460,9 +456,7 @@ void SessionPanelsTest::modifyOfAnUnknownUserSaysSo()
 void SessionPanelsTest::failuresReportTheRealErrorAndChangeNothing()
 {
     Desk d;
-    QVERIFY(d.prepare());
-    QVERIFY(d.logIn(QStringLiteral("CHIEF"), QStringLiteral("chief1234")));
-    d.window.action(QStringLiteral("AdminDelModUser"))->trigger();
+    QVERIFY(d.adminOpens("AdminDelModUser"));
     ModifyUserPanel *panel = d.window.modifyUserPanel();
     panel->modify();
     QVERIFY(refuseUserChanges(d.desk.database));
@@ -528,9 +522,7 @@ void SessionPanelsTest::deleteUser()
     QFETCH(bool, deleted);
     QFETCH(bool, fieldsCleared);
     Desk d;
-    QVERIFY(d.prepare());
-    QVERIFY(d.logIn(QStringLiteral("CHIEF"), QStringLiteral("chief1234")));
-    d.window.action(QStringLiteral("AdminDelModUser"))->trigger();
+    QVERIFY(d.adminOpens("AdminDelModUser"));
     ModifyUserPanel *panel = d.window.modifyUserPanel();
     d.desk.messenger.clear();
     d.desk.messenger.answers = {answer};
