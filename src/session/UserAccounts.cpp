@@ -82,6 +82,14 @@ DbResult<UserAccounts::Login> UserAccounts::checkLogin(const QString &userName,
     return result;
 }
 
+DbResult<std::optional<StoredUser>> UserAccounts::lockAndFind(Transaction &tx,
+                                                              const QString &userName) const
+{
+    if (!tx.begin())
+        return {std::nullopt, tx.error()};
+    return m_store.find(userName);
+}
+
 DbResult<UserAccounts::Creation> UserAccounts::createUser(const QString &userName,
                                                           const QString &password)
 {
@@ -94,11 +102,7 @@ DbResult<UserAccounts::Creation> UserAccounts::createUser(const QString &userNam
     // The look-up and the insert hold the write lock together, so two desks cannot both add
     // the same name.
     Transaction tx(m_db, true);
-    if (!tx.begin()) {
-        result.error = tx.error();
-        return result;
-    }
-    const auto found = m_store.find(userName);
+    const auto found = lockAndFind(tx, userName);
     if (!found.ok()) {
         result.error = found.error;
         return result;
@@ -130,11 +134,7 @@ DbResult<UserAccounts::Change> UserAccounts::changePassword(const QString &userN
         return result;
     }
     Transaction tx(m_db, true);
-    if (!tx.begin()) {
-        result.error = tx.error();
-        return result;
-    }
-    const auto found = m_store.find(userName);
+    const auto found = lockAndFind(tx, userName);
     if (!found.ok()) {
         result.error = found.error;
         return result;

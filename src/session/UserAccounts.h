@@ -8,6 +8,8 @@
 
 namespace kest {
 
+class Transaction;
+
 // What the desk does with its users: checks logins, creates users, changes and deletes them.
 // New passwords are always stored as hashes; an old scrambled password is still accepted at
 // the login and replaced by a hash there. No clear or scrambled password is ever written.
@@ -54,6 +56,9 @@ public:
     static QString newPasswordProblem(const QString &password);
 
 private:
+    // Begins `tx` (holding the write lock) and looks the user up under it.
+    DbResult<std::optional<StoredUser>> lockAndFind(Transaction &tx, const QString &userName) const;
+
     QSqlDatabase m_db;
     UserStore m_store;
     QString m_scrambleKey;
