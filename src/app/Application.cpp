@@ -56,12 +56,19 @@ int runApplication(int argc, char *argv[])
         return location;
     };
 
+    const auto warnOfPassword = [](const QString &location) {
+        const QString warning = DatabaseLocation::parse(location).passwordWarning();
+        if (!warning.isEmpty())
+            QTextStream(stderr) << "kest: warning: " << warning << Qt::endl;
+    };
+
     // Scripted set-up runs without a display.
     if (!commandLine.setPasswordUser.isEmpty()) {
         QCoreApplication app(argc, argv);
         const Settings settings = commandLine.settingsFile.isEmpty()
             ? Settings()
             : Settings(commandLine.settingsFile);
+        warnOfPassword(deskLocation(settings));
         return SetPasswordCommand::runOnTerminal(commandLine.setPasswordUser,
                                                  deskLocation(settings), settings);
     }
@@ -73,6 +80,7 @@ int runApplication(int argc, char *argv[])
     MessageBoxMessenger messenger;
     QTextStream err(stderr);
 
+    warnOfPassword(deskLocation(settings));
     if (!openDeskDatabase(deskLocation(settings), messenger, err))
         return kExitDatabaseError;
 

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -50,6 +51,15 @@ QString DatabaseLocation::displayName() const
         .arg(databaseName);
 }
 
+QString DatabaseLocation::passwordWarning() const
+{
+    if (backend != Backend::PostgreSQL || password.isEmpty())
+        return {};
+    return QStringLiteral("the database URL holds a password, which other users of this computer "
+                          "can read (in the list of running programs, or in the settings file). "
+                          "Keep the password in ~/.pgpass or in the PGPASSWORD variable instead.");
+}
+
 QString Database::defaultFilePath()
 {
     const QString fileName = QStringLiteral("db2.sqlite");
@@ -58,7 +68,11 @@ QString Database::defaultFilePath()
     if (inProgramDir.exists() ? inProgramDir.isWritable() : QFileInfo(programDir).isWritable())
         return inProgramDir.absoluteFilePath();
     const QString dataDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    QDir().mkpath(dataDir);
+    if (!QFileInfo::exists(dataDir) && QDir().mkpath(dataDir)) {
+        // The folder holds visitors' personal data: its owner's alone.
+        QFile::setPermissions(dataDir, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                           | QFileDevice::ExeOwner);
+    }
     return QDir(dataDir).filePath(fileName);
 }
 
@@ -69,45 +83,111 @@ Backend Database::backendOf(const QSqlDatabase &db)
 
 namespace {
 
+constexpr int kBusyWaitMs = 30000;
+constexpr int kStartUpBusyWaitMs = 5000;
+
 QString checkSqliteFile(const QString &path)
 {
     if (path.isEmpty())
         return QStringLiteral("no database file was named");
     const QFileInfo info(path);
+    const QFileInfo folder(info.absolutePath());
+    const QString folderName = QDir::toNativeSeparators(folder.absoluteFilePath());
     if (info.exists()) {
         if (info.isDir())
             return QStringLiteral("it is a folder, not a database file");
         if (!info.isReadable())
             return QStringLiteral("the file cannot be read (permission denied)");
         if (!info.isWritable())
-            return QStringLiteral("the file cannot be written (permission denied)");
+            return QStringLiteral("the file cannot be written (permission denied). Give the "
+                                  "desk's user write access to it, or name another file with "
+                                  "--database");
+        // The write-ahead log and its index live beside the file.
+        if (!folder.isWritable())
+            return QStringLiteral("the folder %1 cannot be written to, and kest keeps the "
+                                  "database's log files beside it. Give the desk's user write "
+                                  "access to the folder, or move the database to a folder "
+                                  "that can be written to (--database)")
+                .arg(folderName);
         return {};
     }
-    const QFileInfo folder(info.absolutePath());
     if (!folder.exists())
-        return QStringLiteral("the folder %1 does not exist")
-            .arg(QDir::toNativeSeparators(folder.absoluteFilePath()));
+        return QStringLiteral("the folder %1 does not exist").arg(folderName);
     if (!folder.isWritable())
-        return QStringLiteral("the file does not exist and the folder %1 cannot be written to")
-            .arg(QDir::toNativeSeparators(folder.absoluteFilePath()));
+        return QStringLiteral("the file does not exist and the folder %1 cannot be written to. "
+                              "Give the desk's user write access to the folder, or name "
+                              "another file with --database")
+            .arg(folderName);
     return {};
 }
 
 // Reads from the file and takes a write lock once, so that a file that is not a database,
 // is read-only or is locked by another program is reported now and not at the first visit.
+// Also checks the file's pages, so a damaged file is named at start-up, and switches the file
+// to write-ahead logging with full synchronous commits: a committed pass survives a power cut,
+// readers never wait for the desk that writes, and a pass costs one sync of the log.
 QString probeSqlite(QSqlDatabase &db)
 {
     QSqlQuery query(db);
     if (!query.exec(QStringLiteral("select count(*) from sqlite_master")))
         return query.lastError().text();
     query.finish();
+    if (!query.exec(QStringLiteral("pragma quick_check")))
+        return QStringLiteral("the file is damaged (%1). Restore it from a backup")
+            .arg(query.lastError().text());
+    QStringList problems;
+    while (query.next() && problems.size() < 3)
+        problems << query.value(0).toString();
+    query.finish();
+    if (problems != QStringList{QStringLiteral("ok")})
+        return QStringLiteral("the file is damaged (%1). Restore it from a backup")
+            .arg(problems.join(QLatin1String("; ")));
+    if (!query.exec(QStringLiteral("pragma journal_mode = wal")) || !query.next())
+        return query.lastError().text();
+    if (query.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+        return QStringLiteral("the file cannot be switched to write-ahead logging (journal "
+                              "mode %1)")
+            .arg(query.value(0).toString());
+    query.finish();
+    if (!query.exec(QStringLiteral("pragma synchronous = full")))
+        return query.lastError().text();
+    // Start-up waits less than a pass does: a file held that long is held by something else.
+    if (!query.exec(QStringLiteral("pragma busy_timeout = %1").arg(kStartUpBusyWaitMs)))
+        return query.lastError().text();
+    query.finish();
     if (!query.exec(QStringLiteral("begin immediate")))
         return query.lastError().text();
     query.exec(QStringLiteral("rollback"));
+    if (!query.exec(QStringLiteral("pragma busy_timeout = %1").arg(kBusyWaitMs)))
+        return query.lastError().text();
+    return {};
+}
+
+// A new database file is made readable by its owner only before anything is written to it;
+// SQLite gives its log files the same permissions.
+QString createPrivateFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return QFileInfo::exists(path) ? QString() : file.errorString(); // another desk was first
+    file.close();
+    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return file.errorString();
     return {};
 }
 
 } // namespace
+
+QString Database::problemBeforeOpening(const DatabaseLocation &location)
+{
+    if (location.backend != Backend::SQLite)
+        return {};
+    const QString problem = checkSqliteFile(location.filePath);
+    if (problem.isEmpty())
+        return {};
+    return QStringLiteral("The database %1 could not be opened: %2.")
+        .arg(location.displayName(), problem);
+}
 
 Database::Opened Database::open(const DatabaseLocation &location, const QString &connectionName)
 {
@@ -128,10 +208,15 @@ Database::Opened Database::open(const DatabaseLocation &location, const QString 
             return fail(problem);
         if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")))
             return fail(QStringLiteral("the SQLite driver of Qt is not installed"));
+        if (!QFileInfo::exists(location.filePath)) {
+            if (const QString problem = createPrivateFile(location.filePath); !problem.isEmpty())
+                return fail(problem);
+        }
         result.db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
         result.db.setDatabaseName(location.filePath);
-        // Another program holding the file is waited for a moment before it counts as locked.
-        result.db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        // Other desks writing are waited for before the file counts as busy: a pass takes
+        // milliseconds, so only a desk that holds the file far too long is reported.
+        result.db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyWaitMs));
         if (!result.db.open())
             return fail(result.db.lastError().text());
         if (const QString problem = probeSqlite(result.db); !problem.isEmpty())

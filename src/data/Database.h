@@ -23,6 +23,9 @@ struct DatabaseLocation
     static DatabaseLocation parse(const QString &text);
     // What to name in messages: the file, or the server and database (never the password).
     QString displayName() const;
+    // A warning for a URL that carries its password, which other local users can read; empty
+    // when there is none.
+    QString passwordWarning() const;
 };
 
 // The one connection of the process and everything needed to open it safely.
@@ -46,6 +49,10 @@ public:
     // written, and creates or upgrades the schema. A failure leaves no connection behind.
     static Opened open(const DatabaseLocation &location,
                        const QString &connectionName = kConnectionName);
+
+    // What would keep a SQLite file from being opened or created, found without touching it;
+    // empty when nothing is known to be wrong (and always for a server).
+    static QString problemBeforeOpening(const DatabaseLocation &location);
 
     static Backend backendOf(const QSqlDatabase &db);
 };

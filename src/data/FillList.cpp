@@ -23,7 +23,7 @@ QSqlError appendFirstColumn(QSqlQuery &query, ListControl &ctrl)
         if (!value.isNull())
             ctrl.append(value.toString());
     }
-    return query.lastError();
+    return query.lastError().isValid() ? failureOf(query) : QSqlError();
 }
 
 } // namespace
@@ -46,7 +46,7 @@ QSqlError clsFillList::FillControl(ListControl &ctrl, const QString &tablename,
                                  driver->escapeIdentifier(tablename.toLower(), QSqlDriver::TableName));
     QSqlQuery query(m_db);
     if (!execBound(query, sql))
-        return query.lastError();
+        return failureOf(query);
     return appendFirstColumn(query, ctrl);
 }
 
@@ -55,7 +55,7 @@ QSqlError clsFillList::FillControlWithSQL(ListControl &ctrl, const QString &ssql
 {
     QSqlQuery query(m_db);
     if (!execBound(query, ssql, values))
-        return query.lastError();
+        return failureOf(query);
     return appendFirstColumn(query, ctrl);
 }
 

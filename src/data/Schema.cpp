@@ -1,5 +1,7 @@
 #include "data/Schema.h"
 
+#include "data/Connection.h"
+#include "data/Database.h"
 #include "data/Sql.h"
 #include "data/Transaction.h"
 
@@ -66,8 +68,31 @@ const QStringList kVersion1 = {
                    "meeting_date date, timein time, timeout time)"),
 };
 
+// Version 2: the program's own bookkeeping beside the desk's tables.
+// - kest_pass_token: the random token each gate pass issue stores with its number, so that a
+//   desk whose connection was lost during the commit can tell whether the pass was stored.
+// - kest_login_throttle: failed logins in a row per user name (as typed, lower case), shared by
+//   every desk, so that guessing passwords slows down.
+// - kest_login_failure: every failed login, with the desk it came from.
+const QStringList kVersion2 = {
+    QStringLiteral("create table if not exists kest_pass_token ("
+                   "issue_token bigint not null, gatepass_num integer not null)"),
+    QStringLiteral("create unique index if not exists kest_pass_token_token "
+                   "on kest_pass_token (issue_token)"),
+    QStringLiteral("create table if not exists kest_login_throttle ("
+                   "user_key text not null, failures integer not null, "
+                   "last_failure text not null)"),
+    QStringLiteral("create unique index if not exists kest_login_throttle_user "
+                   "on kest_login_throttle (user_key)"),
+    QStringLiteral("create table if not exists kest_login_failure ("
+                   "user_name text, failed_at text, desk text, reason text)"),
+};
+
 // Each entry brings a database from the version before it to its own number.
-const QList<QStringList> kSteps = {kVersion1};
+const QList<QStringList> kSteps = {kVersion1, kVersion2};
+
+// Any fixed number: the key of the PostgreSQL advisory lock that serialises schema changes.
+constexpr qint64 kSchemaLockKey = 0x6b657374; // "kest"
 
 } // namespace
 
@@ -134,6 +159,8 @@ Schema::Outcome Schema::ensure(QSqlDatabase &db)
     if (stored == kCurrentVersion)
         return outcome;
 
+    // Desks starting at once take turns: the first creates or upgrades, the others then find
+    // the work done. (SQLite's write lock does the same for a file.)
     Transaction tx(db);
     if (!tx.begin()) {
         outcome.error = tx.error().text();
@@ -143,12 +170,27 @@ Schema::Outcome Schema::ensure(QSqlDatabase &db)
     const auto run = [&](const QString &sql, const QVariantList &values = {}) {
         if (execBound(query, sql, values))
             return true;
-        outcome.error = query.lastError().text() + QStringLiteral(" (") + sql + QLatin1Char(')');
+        outcome.error = failureOf(query).text() + QStringLiteral(" (") + sql + QLatin1Char(')');
         return false;
     };
+    if (Database::backendOf(db) == Backend::PostgreSQL
+        && !run(QStringLiteral("select pg_advisory_xact_lock(?)"), {kSchemaLockKey}))
+        return outcome;
+    const int current = storedVersion(db);
+    if (current == kCurrentVersion) {
+        outcome.version = current;
+        return outcome;
+    }
+    if (current > kCurrentVersion) {
+        outcome.error = QStringLiteral("it was written by a newer version of kest (schema %1, "
+                                       "this program knows %2)")
+                            .arg(current)
+                            .arg(kCurrentVersion);
+        return outcome;
+    }
     if (!run(QStringLiteral("create table if not exists kest_schema (version integer not null)")))
         return outcome;
-    for (int version = stored + 1; version <= kCurrentVersion; ++version) {
+    for (int version = current + 1; version <= kCurrentVersion; ++version) {
         for (const QString &statement : kSteps.at(version - 1)) {
             if (!run(statement))
                 return outcome;

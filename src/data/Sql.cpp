@@ -1,8 +1,14 @@
 #include "data/Sql.h"
 
+#include "data/Connection.h"
+
+#include <QSqlDriver>
+
 namespace kest {
 
-bool execBound(QSqlQuery &query, const QString &sql, const QVariantList &values)
+namespace {
+
+bool run(QSqlQuery &query, const QString &sql, const QVariantList &values)
 {
     query.setForwardOnly(true);
     // A statement without values runs as it is (PostgreSQL cannot prepare table definitions).
@@ -15,20 +21,71 @@ bool execBound(QSqlQuery &query, const QString &sql, const QVariantList &values)
     return query.exec();
 }
 
+// The connection a query runs on.
+QSqlDatabase databaseOf(const QSqlQuery &query)
+{
+    const auto names = QSqlDatabase::connectionNames();
+    for (const QString &name : names) {
+        const QSqlDatabase db = QSqlDatabase::database(name, false);
+        if (db.driver() == query.driver())
+            return db;
+    }
+    return {};
+}
+
+bool mayRunAgain(const QString &sql)
+{
+    return !sql.trimmed().startsWith(QLatin1String("insert"), Qt::CaseInsensitive);
+}
+
+bool isRead(const QString &sql)
+{
+    return sql.trimmed().startsWith(QLatin1String("select"), Qt::CaseInsensitive);
+}
+
+} // namespace
+
+bool execBound(QSqlQuery &query, const QString &sql, const QVariantList &values)
+{
+    // A change outside a transaction checks the file as Transaction::begin does.
+    if (!isRead(sql) && vanishedFileError(databaseOf(query)).isValid())
+        return false;
+    if (run(query, sql, values))
+        return true;
+    const QSqlDatabase db = databaseOf(query);
+    if (!db.isValid() || inTransaction(db) || !mayRunAgain(sql))
+        return false;
+    if (restoreConnection(db) != Link::Reopened)
+        return false;
+    query = QSqlQuery(db);
+    return run(query, sql, values);
+}
+
+QSqlError failureOf(const QSqlQuery &query)
+{
+    const QSqlDatabase db = databaseOf(query);
+    if (db.isValid() && !db.isOpen())
+        return connectionLostError();
+    if (const QSqlError vanished = vanishedFileError(db); vanished.isValid())
+        return vanished;
+    return explainFailure(db, query.lastError());
+}
+
 DbResult<QStringList> queryTexts(const QSqlDatabase &db, const QString &sql,
                                  const QVariantList &values)
 {
     DbResult<QStringList> result;
     QSqlQuery query(db);
     if (!execBound(query, sql, values)) {
-        result.error = query.lastError();
+        result.error = failureOf(query);
         return result;
     }
     while (query.next()) {
         if (!query.value(0).isNull())
             result.value.append(query.value(0).toString());
     }
-    result.error = query.lastError();
+    if (query.lastError().isValid())
+        result.error = failureOf(query);
     return result;
 }
 

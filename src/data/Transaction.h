@@ -10,15 +10,19 @@ namespace kest {
 class Transaction
 {
 public:
-    // `writeLock`: on SQLite, take the write lock at the start ("begin immediate") so that a
-    // read followed by a write (the next gate pass number) cannot interleave with another
-    // writer. PostgreSQL needs no such hint.
-    explicit Transaction(QSqlDatabase db, bool writeLock = false);
+    // `writeLock`: on SQLite, take the write lock at the start ("begin immediate"). A change
+    // that reads before it writes (the next gate pass number) then cannot interleave with
+    // another writer, and a busy database is waited for at the start instead of failing at
+    // once half-way (which a deferred transaction does in WAL mode). PostgreSQL needs no such
+    // hint.
+    explicit Transaction(QSqlDatabase db, bool writeLock = true);
     ~Transaction();
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;
 
     bool begin();
+    // A failed commit carries commitUnknownError()'s code: the connection may have gone after
+    // the server stored the change.
     bool commit();
     void rollback();
 

@@ -1,5 +1,6 @@
 #include "masters/DepartmentStore.h"
 
+#include "data/Connection.h"
 #include "data/Transaction.h"
 
 #include <QSqlQuery>
@@ -28,15 +29,17 @@ DbResult<QStringList> DepartmentStore::distinctCodes() const
 
 QSqlError DepartmentStore::add(const QString &code, const QString &name) const
 {
-    Transaction tx(m_db);
-    if (!tx.begin())
-        return tx.error();
-    QSqlQuery query(m_db);
-    if (!execBound(query, kInsert, {code, name}))
-        return query.lastError();
-    if (!tx.commit())
-        return tx.error();
-    return {};
+    return withReconnect(m_db, Rerun::BeforeCommit, [&] {
+        Transaction tx(m_db);
+        if (!tx.begin())
+            return tx.error();
+        QSqlQuery query(m_db);
+        if (!execBound(query, kInsert, {code, name}))
+            return failureOf(query);
+        if (!tx.commit())
+            return tx.error();
+        return QSqlError();
+    });
 }
 
 } // namespace kest

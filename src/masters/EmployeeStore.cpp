@@ -1,5 +1,6 @@
 #include "masters/EmployeeStore.h"
 
+#include "data/Connection.h"
 #include "data/Transaction.h"
 #include "data/Values.h"
 
@@ -23,23 +24,26 @@ const QString kUpdate = QStringLiteral(
 const QString kDelete = QStringLiteral("delete from empmast where lower(emp_id) = lower(?)");
 
 // Runs one changing statement in a transaction; the value is the number of rows it changed.
+// A connection lost before the commit is reopened and the change made once more.
 DbResult<int> change(QSqlDatabase db, const QString &sql, const QVariantList &values)
 {
-    DbResult<int> result;
-    Transaction tx(db);
-    if (!tx.begin()) {
-        result.error = tx.error();
+    return withReconnect(db, Rerun::BeforeCommit, [&] {
+        DbResult<int> result;
+        Transaction tx(db);
+        if (!tx.begin()) {
+            result.error = tx.error();
+            return result;
+        }
+        QSqlQuery query(db);
+        if (!execBound(query, sql, values)) {
+            result.error = failureOf(query);
+            return result;
+        }
+        result.value = query.numRowsAffected();
+        if (!tx.commit())
+            result.error = tx.error();
         return result;
-    }
-    QSqlQuery query(db);
-    if (!execBound(query, sql, values)) {
-        result.error = query.lastError();
-        return result;
-    }
-    result.value = query.numRowsAffected();
-    if (!tx.commit())
-        result.error = tx.error();
-    return result;
+    });
 }
 
 } // namespace
@@ -54,11 +58,12 @@ DbResult<std::optional<Employee>> EmployeeStore::load(const QString &id) const
     DbResult<std::optional<Employee>> result;
     QSqlQuery query(m_db);
     if (!execBound(query, kLoad, {id})) {
-        result.error = query.lastError();
+        result.error = failureOf(query);
         return result;
     }
     if (!query.next()) {
-        result.error = query.lastError();
+        if (query.lastError().isValid())
+            result.error = failureOf(query);
         return result;
     }
     Employee employee;

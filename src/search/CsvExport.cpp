@@ -24,14 +24,27 @@ void appendLine(QString &line, const QStringList &fields)
 
 QString csvField(const QString &text)
 {
-    const bool needsQuotes = text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"'))
-        || text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'))
-        || (!text.isEmpty() && (text.front().isSpace() || text.back().isSpace()));
+    // Control characters (NUL, ESC ...) have no place in a cell; tab and line breaks are text.
+    QString cell;
+    cell.reserve(text.size() + 1);
+    for (const QChar c : text) {
+        if (c.category() != QChar::Other_Control || c == QLatin1Char('\t')
+            || c == QLatin1Char('\n') || c == QLatin1Char('\r'))
+            cell += c;
+    }
+    // A spreadsheet takes a cell starting with one of these for a formula: a visitor's company
+    // typed as =HYPERLINK(...) would run. The leading quote keeps it text.
+    static const QString formulaStarts = QStringLiteral("=+-@\t\r");
+    if (!cell.isEmpty() && formulaStarts.contains(cell.front()))
+        cell.prepend(QLatin1Char('\''));
+
+    const bool needsQuotes = cell.contains(QLatin1Char(',')) || cell.contains(QLatin1Char('"'))
+        || cell.contains(QLatin1Char('\n')) || cell.contains(QLatin1Char('\r'))
+        || (!cell.isEmpty() && (cell.front().isSpace() || cell.back().isSpace()));
     if (!needsQuotes)
-        return text;
-    QString quoted = text;
-    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
+        return cell;
+    cell.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + cell + QLatin1Char('"');
 }
 
 bool writeCsv(const QAbstractItemModel &model, QIODevice &device)

@@ -12,7 +12,8 @@ namespace kest {
 // at either end is quoted, its quotes doubled. Returns false when the device fails.
 bool writeCsv(const QAbstractItemModel &model, QIODevice &device);
 
-// One field as it goes into the file.
+// One field as it goes into the file: control characters other than tab and line breaks
+// dropped, a leading quote before a cell a spreadsheet would take for a formula.
 QString csvField(const QString &text);
 
 } // namespace kest

@@ -73,7 +73,7 @@ DbResult<QList<QStringList>> SearchLookups::rows(const QString &sql, const QVari
     }
     QSqlQuery query(m_db);
     if (!execBound(query, sql, bound)) {
-        result.error = query.lastError();
+        result.error = failureOf(query);
         return result;
     }
     while (query.next()) {
@@ -83,7 +83,7 @@ DbResult<QList<QStringList>> SearchLookups::rows(const QString &sql, const QVari
         result.value << row;
     }
     if (query.lastError().isValid())
-        result.error = query.lastError();
+        result.error = failureOf(query);
     return result;
 }
 

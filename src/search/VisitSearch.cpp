@@ -178,7 +178,7 @@ DbResult<SearchResult> VisitSearch::run(const SearchCriteria &criteria) const
                                                                           : kKindsTelephoneFirst;
     QSqlQuery query(m_db);
     if (!execBound(query, sql, values)) {
-        result.error = query.lastError();
+        result.error = failureOf(query);
         return result;
     }
     while (query.next()) {
@@ -186,7 +186,7 @@ DbResult<SearchResult> VisitSearch::run(const SearchCriteria &criteria) const
             found.cells.append(shown(query.value(column), kinds[column]));
     }
     if (query.lastError().isValid()) {
-        result.error = query.lastError();
+        result.error = failureOf(query);
         found.cells.clear();
     }
     return result;

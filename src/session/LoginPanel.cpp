@@ -7,6 +7,7 @@
 #include "input/EnterMoves.h"
 #include "input/KeyFilters.h"
 #include "input/KeyRuleFilter.h"
+#include "session/LoginGate.h"
 #include "session/Scramble.h"
 #include "session/UserAccounts.h"
 
@@ -80,23 +81,30 @@ void LoginPanel::login()
 
     // The password is checked exactly as typed: a trailing blank is part of it.
     UserAccounts accounts(ctx().db, scrambleKey(ctx().settings));
-    const auto checked = accounts.checkLogin(userName, m_password->text());
-    if (!checked.ok()) {
+    LoginGate gate(ctx().db, accounts, ctx().clock, LoginGate::localDeskName());
+    const auto answer = gate.tryLogin(userName, m_password->text());
+    if (!answer.ok()) {
         messenger.message(QStringLiteral("The login could not be checked: %1")
-                              .arg(checked.error.text()),
+                              .arg(answer.error.text()),
                           kTitleVersion, MessageIcon::Critical);
         return;
     }
-    switch (checked.value) {
-    case UserAccounts::Login::UnknownUser:
+    switch (answer.value.outcome) {
+    case LoginGate::Outcome::TooSoon:
+        messenger.message(QStringLiteral("Too many failed logins for this user name. Try again "
+                                         "in %1 seconds.")
+                              .arg(answer.value.waitSeconds),
+                          kTitleVersion, MessageIcon::Critical);
+        return;
+    case LoginGate::Outcome::UnknownUser:
         messenger.message(QStringLiteral("Check the User Name/Password"), kTitleVersion,
                           MessageIcon::Critical);
         return;
-    case UserAccounts::Login::WrongPassword:
+    case LoginGate::Outcome::WrongPassword:
         messenger.message(QStringLiteral("Check the User Name/Password!"), kTitleVersion,
                           MessageIcon::Critical);
         return;
-    case UserAccounts::Login::LoggedIn:
+    case LoginGate::Outcome::LoggedIn:
         break;
     }
 

@@ -119,10 +119,11 @@ int SetPasswordCommand::runOnTerminal(const QString &userName, const QString &lo
         return kRefused;
     }
 
-    // The database first, so a wrong location is told before a password is typed.
-    const Database::Opened opened = Database::open(DatabaseLocation::parse(location));
-    if (!opened.ok()) {
-        err << "kest: " << opened.error << Qt::endl;
+    // A location that cannot work is told before a password is typed; the database is
+    // opened (and a new file created) only for a password that will be stored.
+    const DatabaseLocation where = DatabaseLocation::parse(location);
+    if (const QString problem = Database::problemBeforeOpening(where); !problem.isEmpty()) {
+        err << "kest: " << problem << Qt::endl;
         return kDatabaseError;
     }
     const int code = [&] {
@@ -141,6 +142,15 @@ int SetPasswordCommand::runOnTerminal(const QString &userName, const QString &lo
         if (!typed) {
             err << "kest: no password was given on standard input" << Qt::endl;
             return kRefused;
+        }
+        if (const QString problem = UserAccounts::newPasswordProblem(*typed); !problem.isEmpty()) {
+            err << "kest: " << problem << Qt::endl;
+            return kRefused;
+        }
+        const Database::Opened opened = Database::open(where);
+        if (!opened.ok()) {
+            err << "kest: " << opened.error << Qt::endl;
+            return kDatabaseError;
         }
         UserAccounts accounts(opened.db, scrambleKey(settings));
         QString line = *typed + QLatin1Char('\n');

@@ -1,11 +1,13 @@
 #include "session/UserAccounts.h"
 
+#include "data/Connection.h"
 #include "data/Transaction.h"
 #include "session/PasswordHash.h"
 #include "session/Scramble.h"
 #include "session/Session.h"
 
 #include <QDebug>
+#include <QRandomGenerator>
 
 namespace kest {
 
@@ -38,13 +40,24 @@ UserAccounts::UserAccounts(QSqlDatabase db, QString scrambleKey)
 {
 }
 
+// A hash no password is known to match, verified in place of a missing one.
+const QString &UserAccounts::standInHash()
+{
+    static const QString hash = PasswordHash::make(
+        QString::number(QRandomGenerator::system()->generate64(), 36));
+    return hash;
+}
+
 bool UserAccounts::passwordMatches(const QVariant &stored, const QString &typed) const
 {
+    const QString value = stored.toString();
+    if (!stored.isNull() && PasswordHash::isHash(value))
+        return PasswordHash::verify(value, typed);
+    // Every check costs one hash verification, so that the time an answer takes does not tell
+    // an unknown name, a missing password or an old scrambled one from a wrong password.
+    PasswordHash::verify(standInHash(), typed);
     if (stored.isNull())
         return false;
-    const QString value = stored.toString();
-    if (PasswordHash::isHash(value))
-        return PasswordHash::verify(value, typed);
     return value.toUpper().trimmed() == szEncryptDecrypt(typed, m_scrambleKey).toUpper().trimmed();
 }
 
@@ -58,6 +71,7 @@ DbResult<UserAccounts::Login> UserAccounts::checkLogin(const QString &userName,
         return result;
     }
     if (!found.value) {
+        passwordMatches(QVariant(), password);
         result.value = Login::UnknownUser;
         return result;
     }
@@ -93,67 +107,67 @@ DbResult<std::optional<StoredUser>> UserAccounts::lockAndFind(Transaction &tx,
 DbResult<UserAccounts::Creation> UserAccounts::createUser(const QString &userName,
                                                           const QString &password)
 {
-    DbResult<Creation> result;
     const auto hash = hashOf(password);
-    if (!hash.ok()) {
-        result.error = hash.error;
-        return result;
-    }
+    if (!hash.ok())
+        return DbResult<Creation>{{}, hash.error};
     // The look-up and the insert hold the write lock together, so two desks cannot both add
-    // the same name.
-    Transaction tx(m_db, true);
-    const auto found = lockAndFind(tx, userName);
-    if (!found.ok()) {
-        result.error = found.error;
+    // the same name. After a lost connection the look-up runs again with the insert.
+    return withReconnect(m_db, Rerun::BeforeCommit, [&] {
+        DbResult<Creation> result;
+        Transaction tx(m_db, true);
+        const auto found = lockAndFind(tx, userName);
+        if (!found.ok()) {
+            result.error = found.error;
+            return result;
+        }
+        if (found.value) {
+            result.value = Creation::AlreadyExists;
+            return result;
+        }
+        if (const QSqlError error = m_store.insert(userName, hash.value);
+            error.type() != QSqlError::NoError) {
+            result.error = error;
+            return result;
+        }
+        if (!tx.commit()) {
+            result.error = tx.error();
+            return result;
+        }
+        result.value = Creation::Created;
         return result;
-    }
-    if (found.value) {
-        result.value = Creation::AlreadyExists;
-        return result;
-    }
-    if (const QSqlError error = m_store.insert(userName, hash.value);
-        error.type() != QSqlError::NoError) {
-        result.error = error;
-        return result;
-    }
-    if (!tx.commit()) {
-        result.error = tx.error();
-        return result;
-    }
-    result.value = Creation::Created;
-    return result;
+    });
 }
 
 DbResult<UserAccounts::Change> UserAccounts::changePassword(const QString &userName,
                                                             const QString &password)
 {
-    DbResult<Change> result;
     const auto hash = hashOf(password);
-    if (!hash.ok()) {
-        result.error = hash.error;
+    if (!hash.ok())
+        return DbResult<Change>{{}, hash.error};
+    return withReconnect(m_db, Rerun::BeforeCommit, [&] {
+        DbResult<Change> result;
+        Transaction tx(m_db, true);
+        const auto found = lockAndFind(tx, userName);
+        if (!found.ok()) {
+            result.error = found.error;
+            return result;
+        }
+        if (!found.value) {
+            result.value = Change::UnknownUser;
+            return result;
+        }
+        const auto changed = m_store.setPassword(found.value->userName, hash.value);
+        if (!changed.ok()) {
+            result.error = changed.error;
+            return result;
+        }
+        if (!tx.commit()) {
+            result.error = tx.error();
+            return result;
+        }
+        result.value = changed.value > 0 ? Change::Changed : Change::UnknownUser;
         return result;
-    }
-    Transaction tx(m_db, true);
-    const auto found = lockAndFind(tx, userName);
-    if (!found.ok()) {
-        result.error = found.error;
-        return result;
-    }
-    if (!found.value) {
-        result.value = Change::UnknownUser;
-        return result;
-    }
-    const auto changed = m_store.setPassword(found.value->userName, hash.value);
-    if (!changed.ok()) {
-        result.error = changed.error;
-        return result;
-    }
-    if (!tx.commit()) {
-        result.error = tx.error();
-        return result;
-    }
-    result.value = changed.value > 0 ? Change::Changed : Change::UnknownUser;
-    return result;
+    });
 }
 
 DbResult<UserAccounts::Setting> UserAccounts::setPassword(const QString &userName,

@@ -56,6 +56,7 @@ public:
     static QString newPasswordProblem(const QString &password);
 
 private:
+    static const QString &standInHash();
     // Begins `tx` (holding the write lock) and looks the user up under it.
     DbResult<std::optional<StoredUser>> lockAndFind(Transaction &tx, const QString &userName) const;
 

@@ -21,7 +21,7 @@ DbResult<int> changeRows(QSqlDatabase db, const QString &sql, const QVariantList
     DbResult<int> result;
     QSqlQuery query(db);
     if (!execBound(query, sql, values)) {
-        result.error = query.lastError();
+        result.error = failureOf(query);
         return result;
     }
     result.value = query.numRowsAffected();
@@ -42,7 +42,7 @@ DbResult<bool> UserStore::hasUsers() const
     DbResult<bool> result;
     QSqlQuery query(m_db);
     if (!execBound(query, kCountUsers)) {
-        result.error = query.lastError();
+        result.error = failureOf(query);
         return result;
     }
     result.value = query.next() && query.value(0).toLongLong() > 0;
@@ -54,7 +54,7 @@ DbResult<std::optional<StoredUser>> UserStore::find(const QString &userName) con
     DbResult<std::optional<StoredUser>> result;
     QSqlQuery query(m_db);
     if (!execBound(query, kSelectUser, {userName.trimmed()})) {
-        result.error = query.lastError();
+        result.error = failureOf(query);
         return result;
     }
     if (query.next())
@@ -66,7 +66,7 @@ QSqlError UserStore::insert(const QString &userName, const QString &password)
 {
     QSqlQuery query(m_db);
     if (!execBound(query, kInsertUser, {userName, password}))
-        return query.lastError();
+        return failureOf(query);
     return {};
 }
 

@@ -1,9 +1,11 @@
 #include "visitors/VisitStore.h"
 
+#include "data/Connection.h"
 #include "data/Database.h"
 #include "data/Transaction.h"
 #include "data/Values.h"
 
+#include <QRandomGenerator>
 #include <QSqlQuery>
 
 namespace kest {
@@ -45,6 +47,13 @@ const QString kSelectEmpById = QStringLiteral(
 // PostgreSQL: other desks may still read while a pass is issued, but not issue one.
 const QString kLockVisitsPostgres =
     QStringLiteral("lock table visitor_information in exclusive mode");
+const QString kInsertToken =
+    QStringLiteral("insert into kest_pass_token (issue_token, gatepass_num) values (?, ?)");
+// The pass of a token, read from the stored visit itself.
+const QString kSelectPassOfToken = QStringLiteral(
+    "select visitor_information.gatepass_num from kest_pass_token, visitor_information "
+    "where kest_pass_token.issue_token = ? "
+    "and visitor_information.gatepass_num = kest_pass_token.gatepass_num");
 const QString kInsertVisit = QStringLiteral(
     "insert into visitor_information (gatepass_num, first_name, middle_name, last_name, "
     "address, vist_company, contact_no, emp_id, purpose, meeting_date, timein, timeout) "
@@ -90,7 +99,7 @@ DbResult<qint64> VisitStore::nextGatePassNumber() const
     DbResult<qint64> result;
     QSqlQuery query(m_db);
     if (!execBound(query, kSelectMaxGatePass) || !query.next()) {
-        result.error = query.lastError();
+        result.error = failureOf(query);
         return result;
     }
     const QVariant max = query.value(0);
@@ -103,7 +112,7 @@ DbResult<std::optional<EarlierVisitor>> VisitStore::findEarlierVisitor(const QSt
     DbResult<std::optional<EarlierVisitor>> result;
     QSqlQuery query(m_db);
     if (!execBound(query, kSelectEarlierVisitor, {text(firstName)})) {
-        result.error = query.lastError();
+        result.error = failureOf(query);
         return result;
     }
     if (query.next()) {
@@ -147,13 +156,15 @@ DbResult<QList<EmployeeContact>> VisitStore::employeeContacts(const QString &dep
     DbResult<QList<EmployeeContact>> result;
     QSqlQuery query(m_db);
     if (!execBound(query, kSelectEmpContacts, {text(firstName), text(middleName), text(lastName), text(deptCode)})) {
-        result.error = query.lastError();
+        result.error = failureOf(query);
         return result;
     }
     while (query.next()) {
         result.value.append({textFromSql(query.value(0)), textFromSql(query.value(1)),
                              textFromSql(query.value(2))});
     }
+    if (query.lastError().isValid())
+        result.error = failureOf(query);
     return result;
 }
 
@@ -162,7 +173,7 @@ DbResult<std::optional<EmployeeNames>> VisitStore::employeeById(const QString &e
     DbResult<std::optional<EmployeeNames>> result;
     QSqlQuery query(m_db);
     if (!execBound(query, kSelectEmpById, {text(empId)})) {
-        result.error = query.lastError();
+        result.error = failureOf(query);
         return result;
     }
     if (query.next()) {
@@ -173,7 +184,48 @@ DbResult<std::optional<EmployeeNames>> VisitStore::employeeById(const QString &e
     return result;
 }
 
+qint64 VisitStore::newIssueToken()
+{
+    return qint64(QRandomGenerator::system()->generate64() >> 1);
+}
+
+DbResult<std::optional<qint64>> VisitStore::passOfToken(qint64 issueToken) const
+{
+    DbResult<std::optional<qint64>> result;
+    QSqlQuery query(m_db);
+    if (!execBound(query, kSelectPassOfToken, {issueToken})) {
+        result.error = failureOf(query);
+        return result;
+    }
+    if (query.next())
+        result.value = query.value(0).toLongLong();
+    else if (query.lastError().isValid())
+        result.error = failureOf(query);
+    return result;
+}
+
 DbResult<qint64> VisitStore::issue(const VisitEntry &visit) const
+{
+    return issue(visit, newIssueToken());
+}
+
+DbResult<qint64> VisitStore::issue(const VisitEntry &visit, qint64 issueToken) const
+{
+    // Storing the pass twice is prevented by the token, not by luck: every try looks for it
+    // first, so a try whose commit went unanswered is settled before anything is stored again.
+    return withReconnect(m_db, Rerun::EvenAfterCommit, [&] {
+        DbResult<qint64> result;
+        const auto earlier = passOfToken(issueToken);
+        if (!earlier.ok() || earlier.value) {
+            result.error = earlier.error;
+            result.value = earlier.value.value_or(0);
+            return result;
+        }
+        return storeNewPass(visit, issueToken);
+    });
+}
+
+DbResult<qint64> VisitStore::storeNewPass(const VisitEntry &visit, qint64 issueToken) const
 {
     DbResult<qint64> result;
     // The write lock is taken before the maximum is read, so the number read is still free
@@ -186,7 +238,7 @@ DbResult<qint64> VisitStore::issue(const VisitEntry &visit) const
     QSqlQuery query(m_db);
     if (Database::backendOf(m_db) == Backend::PostgreSQL
         && !execBound(query, kLockVisitsPostgres)) {
-        result.error = query.lastError();
+        result.error = failureOf(query);
         return result;
     }
     const DbResult<qint64> next = nextGatePassNumber();
@@ -198,58 +250,74 @@ DbResult<qint64> VisitStore::issue(const VisitEntry &visit) const
                    {next.value, text(visit.firstName), text(visit.middleName),
                     text(visit.lastName), text(visit.address), text(visit.company),
                     visit.contactNo, text(visit.empId), visit.purpose + QLatin1Char(' '),
-                    sqlDate(visit.meetingDate),
-                    sqlTime(visit.timeIn)})) {
-        result.error = query.lastError();
+                    sqlDate(visit.meetingDate), sqlTime(visit.timeIn)})
+        || !execBound(query, kInsertToken, {issueToken, next.value})) {
+        result.error = failureOf(query);
         return result;
     }
     if (!tx.commit()) {
         result.error = tx.error();
         return result;
     }
-    result.value = next.value;
+    // The number shown and printed is the one read back from the committed row.
+    const auto stored = passOfToken(issueToken);
+    if (!stored.ok()) {
+        result.error = stored.error;
+        return result;
+    }
+    if (!stored.value) {
+        result.error = makeError(QStringLiteral("The gate pass was not stored."));
+        return result;
+    }
+    result.value = *stored.value;
     return result;
 }
 
 QSqlError VisitStore::storeItems(qint64 gatePassNumber, const QList<CarriedItem> &slots,
                                  int total) const
 {
-    Transaction tx(m_db);
-    if (!tx.begin())
-        return tx.error();
-    QSqlQuery query(m_db);
-    // A second "Ok" for the same pass replaces its items instead of adding more.
-    if (!execBound(query, kDeleteItemsOfPass, {gatePassNumber}))
-        return query.lastError();
-    for (const CarriedItem &slot : slots) {
-        if (!execBound(query, kInsertItem, {gatePassNumber, text(slot.serial), text(slot.description), total}))
-            return query.lastError();
-    }
-    if (!execBound(query, kUpdateItemQuantity, {total, gatePassNumber}))
-        return query.lastError();
-    if (query.numRowsAffected() < 1)
-        return passNotStored(gatePassNumber);
-    if (!tx.commit())
-        return tx.error();
-    return {};
+    // Running it twice stores the same: it is made again after a lost connection.
+    return withReconnect(m_db, Rerun::EvenAfterCommit, [&] {
+        Transaction tx(m_db);
+        if (!tx.begin())
+            return tx.error();
+        QSqlQuery query(m_db);
+        // A second "Ok" for the same pass replaces its items instead of adding more.
+        if (!execBound(query, kDeleteItemsOfPass, {gatePassNumber}))
+            return failureOf(query);
+        for (const CarriedItem &slot : slots) {
+            if (!execBound(query, kInsertItem, {gatePassNumber, text(slot.serial), text(slot.description), total}))
+                return failureOf(query);
+        }
+        if (!execBound(query, kUpdateItemQuantity, {total, gatePassNumber}))
+            return failureOf(query);
+        if (query.numRowsAffected() < 1)
+            return passNotStored(gatePassNumber);
+        if (!tx.commit())
+            return tx.error();
+        return QSqlError();
+    });
 }
 
 QSqlError VisitStore::storeSlipItems(qint64 gatePassNumber, const QStringList &itemTexts,
                                      std::optional<int> quantity) const
 {
-    const auto item = [&](int i) { return text(i < itemTexts.size() ? itemTexts.at(i) : QString()); };
-    Transaction tx(m_db);
-    if (!tx.begin())
-        return tx.error();
-    QSqlQuery query(m_db);
-    const QVariant total = quantity ? QVariant(*quantity) : QVariant(QMetaType(QMetaType::Int));
-    if (!execBound(query, kUpdateSlipItems, {item(0), item(1), item(2), total, gatePassNumber}))
-        return query.lastError();
-    if (query.numRowsAffected() < 1)
-        return passNotStored(gatePassNumber);
-    if (!tx.commit())
-        return tx.error();
-    return {};
+    // Running it twice stores the same: it is made again after a lost connection.
+    return withReconnect(m_db, Rerun::EvenAfterCommit, [&] {
+        const auto item = [&](int i) { return text(i < itemTexts.size() ? itemTexts.at(i) : QString()); };
+        Transaction tx(m_db);
+        if (!tx.begin())
+            return tx.error();
+        QSqlQuery query(m_db);
+        const QVariant total = quantity ? QVariant(*quantity) : QVariant(QMetaType(QMetaType::Int));
+        if (!execBound(query, kUpdateSlipItems, {item(0), item(1), item(2), total, gatePassNumber}))
+            return failureOf(query);
+        if (query.numRowsAffected() < 1)
+            return passNotStored(gatePassNumber);
+        if (!tx.commit())
+            return tx.error();
+        return QSqlError();
+    });
 }
 
 DbResult<QList<qint64>> VisitStore::openPasses(const QDate &day) const
@@ -257,11 +325,13 @@ DbResult<QList<qint64>> VisitStore::openPasses(const QDate &day) const
     DbResult<QList<qint64>> result;
     QSqlQuery query(m_db);
     if (!execBound(query, kSelectOpenPasses, {sqlDate(day)})) {
-        result.error = query.lastError();
+        result.error = failureOf(query);
         return result;
     }
     while (query.next())
         result.value.append(query.value(0).toLongLong());
+    if (query.lastError().isValid())
+        result.error = failureOf(query);
     return result;
 }
 
@@ -270,34 +340,39 @@ DbResult<QList<CarriedItem>> VisitStore::itemsOf(qint64 gatePassNumber) const
     DbResult<QList<CarriedItem>> result;
     QSqlQuery query(m_db);
     if (!execBound(query, kSelectItemsOfPass, {gatePassNumber})) {
-        result.error = query.lastError();
+        result.error = failureOf(query);
         return result;
     }
     while (query.next())
         result.value.append({textFromSql(query.value(0)), textFromSql(query.value(1))});
+    if (query.lastError().isValid())
+        result.error = failureOf(query);
     return result;
 }
 
 QSqlError VisitStore::recordTimeOut(qint64 gatePassNumber, const QTime &timeOut,
                                     const QStringList &returnedSerials) const
 {
-    Transaction tx(m_db);
-    if (!tx.begin())
-        return tx.error();
-    QSqlQuery query(m_db);
-    if (!execBound(query, kUpdateTimeOut, {sqlTime(timeOut), gatePassNumber}))
-        return query.lastError();
-    if (query.numRowsAffected() < 1)
-        return passNotStored(gatePassNumber);
-    for (const QString &serial : returnedSerials) {
-        if (serial.trimmed().isEmpty())
-            continue; // an item without a serial number cannot be told apart: it stays
-        if (!execBound(query, kDeleteReturnedItem, {gatePassNumber, serial.trimmed()}))
-            return query.lastError();
-    }
-    if (!tx.commit())
-        return tx.error();
-    return {};
+    // Running it twice stores the same: it is made again after a lost connection.
+    return withReconnect(m_db, Rerun::EvenAfterCommit, [&] {
+        Transaction tx(m_db);
+        if (!tx.begin())
+            return tx.error();
+        QSqlQuery query(m_db);
+        if (!execBound(query, kUpdateTimeOut, {sqlTime(timeOut), gatePassNumber}))
+            return failureOf(query);
+        if (query.numRowsAffected() < 1)
+            return passNotStored(gatePassNumber);
+        for (const QString &serial : returnedSerials) {
+            if (serial.trimmed().isEmpty())
+                continue; // an item without a serial number cannot be told apart: it stays
+            if (!execBound(query, kDeleteReturnedItem, {gatePassNumber, serial.trimmed()}))
+                return failureOf(query);
+        }
+        if (!tx.commit())
+            return tx.error();
+        return QSqlError();
+    });
 }
 
 } // namespace kest

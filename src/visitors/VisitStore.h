@@ -89,10 +89,17 @@ public:
                                                       const QString &lastName) const;
     DbResult<std::optional<EmployeeNames>> employeeById(const QString &empId) const;
 
-    // Stores the visit under the next free number, with no time out, and returns that number.
-    // The number is taken inside the same transaction as the insert, so two desks never store
-    // the same number.
+    // Stores the visit under the next free number, with no time out, and returns that number
+    // as read back from the stored row. The number is taken inside the same transaction as the
+    // insert, so two desks never store the same number. `issueToken` names this one issue:
+    // a pass already stored under it (by a try whose commit went unanswered) is returned
+    // instead of storing another; a lost connection is reopened and the issue settled.
+    DbResult<qint64> issue(const VisitEntry &visit, qint64 issueToken) const;
+    // The same with a new token.
     DbResult<qint64> issue(const VisitEntry &visit) const;
+    static qint64 newIssueToken();
+    // The pass stored under a token, if any.
+    DbResult<std::optional<qint64>> passOfToken(qint64 issueToken) const;
 
     // The items carried on a pass: its item rows are replaced by one row per slot (empty
     // slots included) and the visit's itemquantity is set to `total`.
@@ -113,6 +120,8 @@ public:
                             const QStringList &returnedSerials) const;
 
 private:
+    DbResult<qint64> storeNewPass(const VisitEntry &visit, qint64 issueToken) const;
+
     QSqlDatabase m_db;
 };
 

@@ -321,6 +321,7 @@ void VisitorEntryPanel::refresh()
     m_cascade->clearAll();
     m_itemsFrame->clearItems();
     m_gatePass->setEnabled(true);
+    m_pendingIssue.reset();
     showNextGatePassNumber();
 }
 
@@ -357,9 +358,17 @@ void VisitorEntryPanel::issueGatePass()
                            form.address,    form.company,       leadingNumber(form.contact),
                            m_empId->text(), form.purpose,       now.date(),
                            timeIn};
-    const auto issued = VisitStore(ctx().db).issue(visit);
+    // A try that failed may still have stored the pass (the connection went during the
+    // commit): the same entry tried again carries the same token and finds that pass.
+    const QStringList entryKey = {visit.firstName, visit.middleName, visit.lastName,
+                                  visit.address,   visit.company,    form.contact,
+                                  visit.empId,     visit.purpose};
+    if (!m_pendingIssue || m_pendingIssue->entry != entryKey)
+        m_pendingIssue = PendingIssue{entryKey, VisitStore::newIssueToken()};
+    const auto issued = VisitStore(ctx().db).issue(visit, m_pendingIssue->token);
     if (failed(issued.error))
         return;
+    m_pendingIssue.reset();
 
     m_gatePass->setEnabled(false);
     m_gatePassNum->setText(QString::number(issued.value));

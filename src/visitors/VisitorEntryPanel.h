@@ -106,6 +106,13 @@ private:
     QString m_dateForm;
     // The pass issued last, as its slip shows it, until the next visitor.
     std::optional<GatePassSlip> m_issued;
+    // The entry of a "Gate Pass" that failed, and the token it was tried with.
+    struct PendingIssue
+    {
+        QStringList entry;
+        qint64 token = 0;
+    };
+    std::optional<PendingIssue> m_pendingIssue;
 };
 
 } // namespace kest

@@ -2,6 +2,7 @@
 // clear refusals for files that cannot serve as a database.
 #include "data/Database.h"
 #include "data/Schema.h"
+#include "data/Sql.h"
 #include "data/Values.h"
 #include "support/TestDesk.h"
 
@@ -9,7 +10,11 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
+#include <latch>
+#include <pwd.h>
+#include <unistd.h>
 
 using namespace kest;
 using namespace kest::test;
@@ -29,7 +34,70 @@ private Q_SLOTS:
     void unusableFilesAreReportedClearly();
     void lockedFileIsReported();
     void postgresUrlIsParsed();
+    void startUpNamesADamagedFile();
+    void startUpNamesAFolderThatCannotBeWritten();
+    void newFileIsReadableByItsOwnerOnly();
+    void writeAheadLogIsInForce_data();
+    void writeAheadLogIsInForce();
+    void desksStartingAtOnceAllOpenTheDatabase();
 };
+
+namespace {
+
+// Root may write anywhere: a check of permissions runs as the unprivileged user "nobody".
+class AsNobody
+{
+public:
+    AsNobody()
+    {
+        if (geteuid() != 0)
+            return;
+        const passwd *nobody = getpwnam("nobody");
+        if (!nobody)
+            return;
+        m_active = setresgid(nobody->pw_gid, nobody->pw_gid, 0) == 0
+            && setresuid(nobody->pw_uid, nobody->pw_uid, 0) == 0;
+    }
+    ~AsNobody()
+    {
+        if (m_active && (setresuid(0, 0, 0) != 0 || setresgid(0, 0, 0) != 0))
+            qFatal("could not become root again");
+    }
+    AsNobody(const AsNobody &) = delete;
+    AsNobody &operator=(const AsNobody &) = delete;
+    static uid_t uid() { return geteuid() == 0 && getpwnam("nobody") ? getpwnam("nobody")->pw_uid : geteuid(); }
+    static gid_t gid() { return geteuid() == 0 && getpwnam("nobody") ? getpwnam("nobody")->pw_gid : getegid(); }
+
+private:
+    bool m_active = false;
+};
+
+// A database file with a few hundred visits, closed again.
+bool makeDatabaseFile(const QString &path)
+{
+    const QString name = QStringLiteral("maker");
+    bool ok = false;
+    {
+        const Database::Opened opened = Database::open(DatabaseLocation::parse(path), name);
+        if (!opened.ok())
+            return false;
+        QSqlQuery query(opened.db);
+        ok = query.exec(QStringLiteral("begin"));
+        for (int n = 1; ok && n <= 600; ++n) {
+            ok = execBound(query,
+                           QStringLiteral("insert into visitor_information (gatepass_num, "
+                                          "first_name, address) values (?, ?, ?)"),
+                           {n, QStringLiteral("Visitor %1").arg(n),
+                            QStringLiteral("A long enough address to fill some pages, number %1").arg(n)});
+        }
+        ok = ok && query.exec(QStringLiteral("commit"));
+    }
+    QSqlDatabase::database(name, false).close();
+    QSqlDatabase::removeDatabase(name);
+    return ok;
+}
+
+} // namespace
 
 void SchemaTest::everyTableAndColumnIsCreated()
 {
@@ -216,6 +284,154 @@ void SchemaTest::postgresUrlIsParsed()
     const DatabaseLocation file = DatabaseLocation::parse(QStringLiteral("/srv/desk/db2.sqlite"));
     QCOMPARE(file.backend, Backend::SQLite);
     QCOMPARE(file.filePath, QStringLiteral("/srv/desk/db2.sqlite"));
+}
+
+void SchemaTest::startUpNamesADamagedFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("db2.sqlite"));
+    QVERIFY(makeDatabaseFile(path));
+    QFile file(path);
+    QVERIFY(file.size() > 8 * 4096);
+    // Pages in the middle of the visits' table, not the first page with the table list.
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    file.seek(5 * 4096);
+    file.write(QByteArray(3 * 4096, '\x5a'));
+    file.close();
+    const Database::Opened opened =
+        Database::open(DatabaseLocation::parse(path), QStringLiteral("damaged"));
+    QVERIFY(!opened.ok());
+    QVERIFY2(opened.error.contains(QLatin1String("damaged"))
+                 && opened.error.contains(QLatin1String("Restore it from a backup")),
+             qPrintable(opened.error));
+}
+
+void SchemaTest::startUpNamesAFolderThatCannotBeWritten()
+{
+    QTemporaryDir dir;
+    QVERIFY(QFile::setPermissions(dir.path(), QFile::permissions(dir.path()) | QFile::ExeOther
+                                                  | QFile::ReadOther | QFile::ExeGroup));
+    const QString folder = dir.filePath(QStringLiteral("desk"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = folder + QStringLiteral("/db2.sqlite");
+    QVERIFY(makeDatabaseFile(path));
+    // The file itself can be written by the desk's user; its folder cannot.
+    QVERIFY(::chown(path.toLocal8Bit().constData(), AsNobody::uid(), AsNobody::gid()) == 0);
+    QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther
+                                              | QFile::ExeOther | QFile::ReadGroup
+                                              | QFile::ExeGroup));
+    Database::Opened opened;
+    {
+        AsNobody nobody;
+        opened = Database::open(DatabaseLocation::parse(path), QStringLiteral("readonly"));
+    }
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QVERIFY(!opened.ok());
+    QVERIFY2(opened.error.contains(QLatin1String("cannot be written to")), qPrintable(opened.error));
+    QVERIFY2(opened.error.contains(QDir::toNativeSeparators(folder)), qPrintable(opened.error));
+}
+
+void SchemaTest::newFileIsReadableByItsOwnerOnly()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("db2.sqlite"));
+    const QString name = QStringLiteral("private");
+    {
+        const Database::Opened opened = Database::open(DatabaseLocation::parse(path), name);
+        QVERIFY2(opened.ok(), qPrintable(opened.error));
+        QSqlQuery query(opened.db);
+        QVERIFY(query.exec(QStringLiteral("insert into dept_mast (dept_code) values ('FIN')")));
+        const auto ownerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser;
+        QCOMPARE(QFile::permissions(path), ownerOnly);
+        QVERIFY(QFile::exists(path + QStringLiteral("-wal")));
+        QCOMPARE(QFile::permissions(path + QStringLiteral("-wal")), ownerOnly);
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+void SchemaTest::writeAheadLogIsInForce_data()
+{
+    QTest::addColumn<bool>("older");
+    QTest::newRow("new database") << false;
+    QTest::newRow("database of an older version, rollback journal") << true;
+}
+
+void SchemaTest::writeAheadLogIsInForce()
+{
+    if (TestDatabase::usingPostgres())
+        QSKIP("concerns a SQLite file");
+    QFETCH(bool, older);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("db2.sqlite"));
+    if (older) {
+        // The tables of version 1 in a file with the journal mode SQLite starts with.
+        const QString name = QStringLiteral("older");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(path);
+            QVERIFY(db.open());
+            QSqlQuery query(db);
+            QVERIFY(query.exec(QStringLiteral("create table kest_schema (version integer not null)")));
+            QVERIFY(query.exec(QStringLiteral("insert into kest_schema values (1)")));
+            QVERIFY(query.exec(QStringLiteral("create table visitor_information (gatepass_num integer)")));
+            QVERIFY(query.exec(QStringLiteral("pragma journal_mode")) && query.next());
+            QCOMPARE(query.value(0).toString(), QStringLiteral("delete"));
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+    const QString name = QStringLiteral("wal");
+    {
+        const Database::Opened opened = Database::open(DatabaseLocation::parse(path), name);
+        QVERIFY2(opened.ok(), qPrintable(opened.error));
+        QSqlQuery query(opened.db);
+        QVERIFY(query.exec(QStringLiteral("pragma journal_mode")) && query.next());
+        QCOMPARE(query.value(0).toString(), QStringLiteral("wal"));
+        QVERIFY(query.exec(QStringLiteral("pragma synchronous")) && query.next());
+        QCOMPARE(query.value(0).toInt(), 2); // FULL
+        QCOMPARE(Schema::storedVersion(opened.db), Schema::kCurrentVersion);
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+void SchemaTest::desksStartingAtOnceAllOpenTheDatabase()
+{
+    constexpr int kDesks = 8;
+    QTemporaryDir dir;
+    QString location = dir.filePath(QStringLiteral("db2.sqlite"));
+    if (TestDatabase::usingPostgres()) {
+        TestDatabase database;
+        QVERIFY2(database.ok(), qPrintable(database.error()));
+        KEST_VERIFY_SQL(database, QStringLiteral("drop schema public cascade"));
+        KEST_VERIFY_SQL(database, QStringLiteral("create schema public"));
+        location = database.location();
+    }
+    std::latch start(kDesks);
+    QStringList errors(kDesks);
+    QList<QThread *> desks;
+    for (int i = 0; i < kDesks; ++i) {
+        desks << QThread::create([&, i] {
+            const QString name = QStringLiteral("desk%1").arg(i);
+            start.arrive_and_wait();
+            {
+                const Database::Opened opened = Database::open(DatabaseLocation::parse(location), name);
+                errors[i] = opened.error;
+            }
+            QSqlDatabase::removeDatabase(name);
+        });
+        desks.last()->start();
+    }
+    for (QThread *desk : std::as_const(desks)) {
+        desk->wait();
+        delete desk;
+    }
+    for (const QString &error : std::as_const(errors))
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+    const Database::Opened check = Database::open(DatabaseLocation::parse(location), QStringLiteral("check"));
+    QVERIFY2(check.ok(), qPrintable(check.error));
+    QSqlQuery query(check.db);
+    QVERIFY(query.exec(QStringLiteral("select count(*), max(version) from kest_schema")) && query.next());
+    QCOMPARE(query.value(0).toInt(), 1);
+    QCOMPARE(query.value(1).toInt(), Schema::kCurrentVersion);
 }
 
 QTEST_GUILESS_MAIN(SchemaTest)

@@ -77,6 +77,22 @@ void VisitGridTest::csvQuotesWhatNeedsIt_data()
                                 << QStringLiteral("\"Flat 2\r\nBlock B\"");
     QTest::newRow("trailing blank kept") << QStringLiteral("Official ")
                                          << QStringLiteral("\"Official \"");
+    // A cell a spreadsheet would run as a formula stays text behind a leading quote.
+    QTest::newRow("formula =") << QStringLiteral("=HYPERLINK(\"http://x.example\",\"Hi\")")
+                               << QStringLiteral("\"'=HYPERLINK(\"\"http://x.example\"\",\"\"Hi\"\")\"");
+    QTest::newRow("formula +") << QStringLiteral("+1+2") << QStringLiteral("'+1+2");
+    QTest::newRow("formula -") << QStringLiteral("-2+3") << QStringLiteral("'-2+3");
+    QTest::newRow("formula @") << QStringLiteral("@SUM(A1)") << QStringLiteral("'@SUM(A1)");
+    QTest::newRow("tab first") << QStringLiteral("\t=1") << QStringLiteral("'\t=1");
+    QTest::newRow("CR first") << QStringLiteral("\r=1") << QStringLiteral("\"'\r=1\"");
+    QTest::newRow("= inside") << QStringLiteral("A=B") << QStringLiteral("A=B");
+    // Control characters are dropped; tab, line breaks and other text stay exact.
+    QTest::newRow("NUL and ESC dropped") << QStringLiteral("Ac\0me\x1b[31m")
+                                         << QStringLiteral("Acme[31m");
+    QTest::newRow("dropped NUL then =") << QStringLiteral("\0=1") << QStringLiteral("'=1");
+    QTest::newRow("inner tab kept") << QStringLiteral("a\tb") << QStringLiteral("a\tb");
+    QTest::newRow("non-ASCII kept") << QStringLiteral("Müller – Zürich")
+                                    << QStringLiteral("Müller – Zürich");
 }
 
 void VisitGridTest::csvQuotesWhatNeedsIt()

@@ -1,0 +1,146 @@
+#include "session/LoginGate.h"
+
+#include "app/Clock.h"
+#include "data/Connection.h"
+#include "data/Transaction.h"
+#include "session/UserAccounts.h"
+
+#include <QSqlQuery>
+#include <QSysInfo>
+
+namespace kest {
+
+namespace {
+
+const QString kSelectRecord = QStringLiteral(
+    "select failures, last_failure from kest_login_throttle where user_key = ?");
+const QString kCountFailure = QStringLiteral(
+    "insert into kest_login_throttle (user_key, failures, last_failure) values (?, 1, ?) "
+    "on conflict (user_key) do update set failures = kest_login_throttle.failures + 1, "
+    "last_failure = excluded.last_failure");
+const QString kForget = QStringLiteral("delete from kest_login_throttle where user_key = ?");
+const QString kLogFailure = QStringLiteral(
+    "insert into kest_login_failure (user_name, failed_at, desk, reason) values (?, ?, ?, ?)");
+
+// Names match whatever their case and surrounding blanks, as the login's look-up does, so a
+// different spelling of the same name counts against the same user.
+QString keyOf(const QString &userName) { return userName.trimmed().toLower(); }
+
+// Times are kept as UTC text, the same on every backend and every desk's time zone.
+QString stamp(const QDateTime &when) { return when.toUTC().toString(Qt::ISODateWithMs); }
+QDateTime fromStamp(const QVariant &value)
+{
+    return QDateTime::fromString(value.toString(), Qt::ISODateWithMs);
+}
+
+} // namespace
+
+LoginGate::LoginGate(QSqlDatabase db, UserAccounts &accounts, const Clock &clock, QString desk)
+    : m_db(std::move(db))
+    , m_accounts(accounts)
+    , m_clock(clock)
+    , m_desk(std::move(desk))
+{
+}
+
+int LoginGate::waitAfter(int failures)
+{
+    if (failures < kFreeFailures)
+        return 0;
+    const int doublings = failures - kFreeFailures;
+    if (doublings >= 5)
+        return kLongestWaitSeconds;
+    return std::min(kLongestWaitSeconds, 1 << doublings);
+}
+
+QString LoginGate::localDeskName()
+{
+    return QSysInfo::machineHostName();
+}
+
+DbResult<LoginGate::Record> LoginGate::recordOf(const QString &key) const
+{
+    DbResult<Record> result;
+    QSqlQuery query(m_db);
+    if (!execBound(query, kSelectRecord, {key})) {
+        result.error = failureOf(query);
+        return result;
+    }
+    if (query.next())
+        result.value = Record{query.value(0).toInt(), fromStamp(query.value(1))};
+    else if (query.lastError().isValid())
+        result.error = failureOf(query);
+    return result;
+}
+
+QSqlError LoginGate::recordFailure(const QString &userName, const QString &reason, bool count)
+{
+    const QString now = stamp(m_clock.now());
+    return withReconnect(m_db, Rerun::BeforeCommit, [&] {
+        Transaction tx(m_db);
+        if (!tx.begin())
+            return tx.error();
+        QSqlQuery query(m_db);
+        if (count && !execBound(query, kCountFailure, {keyOf(userName), now}))
+            return failureOf(query);
+        if (!execBound(query, kLogFailure, {userName.trimmed(), now, m_desk, reason}))
+            return failureOf(query);
+        if (!tx.commit())
+            return tx.error();
+        return QSqlError();
+    });
+}
+
+QSqlError LoginGate::forget(const QString &key)
+{
+    QSqlQuery query(m_db);
+    if (!execBound(query, kForget, {key}))
+        return failureOf(query);
+    return {};
+}
+
+DbResult<LoginGate::Answer> LoginGate::tryLogin(const QString &userName,
+                                                const QString &password)
+{
+    DbResult<Answer> result;
+    const QString key = keyOf(userName);
+    const auto record = recordOf(key);
+    if (!record.ok()) {
+        result.error = record.error;
+        return result;
+    }
+    const int wait = waitAfter(record.value.failures);
+    if (wait > 0 && record.value.lastFailure.isValid()) {
+        const qint64 waited = record.value.lastFailure.secsTo(m_clock.now());
+        if (waited < wait) {
+            result.value = Answer{Outcome::TooSoon, int(wait - std::max<qint64>(waited, 0))};
+            result.error = recordFailure(userName, QStringLiteral("too soon"), false);
+            return result;
+        }
+    }
+
+    const auto checked = m_accounts.checkLogin(userName, password);
+    if (!checked.ok()) {
+        result.error = checked.error;
+        return result;
+    }
+    switch (checked.value) {
+    case UserAccounts::Login::LoggedIn:
+        result.value.outcome = Outcome::LoggedIn;
+        // The count starts again; a failure to clear it only slows the next wrong password.
+        if (record.value.failures > 0)
+            forget(key);
+        return result;
+    case UserAccounts::Login::UnknownUser:
+        result.value.outcome = Outcome::UnknownUser;
+        result.error = recordFailure(userName, QStringLiteral("unknown user"), true);
+        return result;
+    case UserAccounts::Login::WrongPassword:
+        result.value.outcome = Outcome::WrongPassword;
+        result.error = recordFailure(userName, QStringLiteral("wrong password"), true);
+        return result;
+    }
+    return result;
+}
+
+} // namespace kest

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "data/Sql.h"
+
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QString>
+
+namespace kest {
+
+class Clock;
+class UserAccounts;
+
+// The login as every desk sees it: after a few failures in a row for a user name, each further
+// try must wait longer, counted in the database so that moving to another desk does not help;
+// every failure is recorded with the user name typed, the time and the desk.
+class LoginGate
+{
+public:
+    // Failures in a row allowed before tries are slowed down, and the longest wait.
+    static constexpr int kFreeFailures = 3;
+    static constexpr int kLongestWaitSeconds = 30;
+
+    // `desk`: how this desk is named in the record of failures (its host name).
+    LoginGate(QSqlDatabase db, UserAccounts &accounts, const Clock &clock, QString desk);
+
+    enum class Outcome { LoggedIn, UnknownUser, WrongPassword, TooSoon };
+    struct Answer
+    {
+        Outcome outcome = Outcome::WrongPassword;
+        int waitSeconds = 0; // TooSoon: how long until the next try is taken
+    };
+    DbResult<Answer> tryLogin(const QString &userName, const QString &password);
+
+    // How long a try must wait after this many failures in a row: nothing for the first few,
+    // then 1, 2, 4 ... seconds up to the longest wait.
+    static int waitAfter(int failures);
+
+    // This desk's name for the record.
+    static QString localDeskName();
+
+private:
+    struct Record
+    {
+        int failures = 0;
+        QDateTime lastFailure;
+    };
+    DbResult<Record> recordOf(const QString &key) const;
+    QSqlError recordFailure(const QString &userName, const QString &reason, bool count);
+    QSqlError forget(const QString &key);
+
+    QSqlDatabase m_db;
+    UserAccounts &m_accounts;
+    const Clock &m_clock;
+    QString m_desk;
+};
+
+} // namespace kest
