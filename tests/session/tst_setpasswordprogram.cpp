@@ -5,6 +5,7 @@
 #include "LegacyUsers.h"
 
 #include <QProcess>
+#include <QDir>
 #include <QtTest>
 
 using namespace kest;
@@ -17,6 +18,8 @@ private Q_SLOTS:
     void setsPasswordsWithoutADisplay_data();
     void setsPasswordsWithoutADisplay();
     void unopenableDatabaseIsAnError();
+    void refusedPasswordTouchesNoDatabase_data();
+    void refusedPasswordTouchesNoDatabase();
 };
 
 namespace {
@@ -111,6 +114,32 @@ void SetPasswordProgramTest::unopenableDatabaseIsAnError()
     QVERIFY2(run.err.startsWith(QLatin1String("kest: ")), qPrintable(run.err));
     QVERIFY(run.err.contains(path));
     QVERIFY(run.out.isEmpty());
+}
+
+void SetPasswordProgramTest::refusedPasswordTouchesNoDatabase_data()
+{
+    QTest::addColumn<QString>("database");
+    QTest::addColumn<bool>("warnsOfPassword");
+    QTest::newRow("a new SQLite file") << QStringLiteral("new.sqlite") << false;
+    // Nothing listens on port 1: a program that connected first would fail with exit code 2.
+    QTest::newRow("a URL with its password")
+        << QStringLiteral("postgresql://desk:Sup3rSecret@127.0.0.1:1/desk") << true;
+}
+
+void SetPasswordProgramTest::refusedPasswordTouchesNoDatabase()
+{
+    QFETCH(QString, database);
+    QFETCH(bool, warnsOfPassword);
+    QTemporaryDir dir;
+    const QString location = database.contains(QLatin1String("://")) ? database : dir.filePath(database);
+    const Run run = runKest({QStringLiteral("--set-password"), QStringLiteral("CHIEF"),
+                             QStringLiteral("--database"), location},
+                            "abc\n", dir.filePath(QStringLiteral("kest.ini")));
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(QLatin1String("at least 4")), qPrintable(run.err));
+    QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("*.sqlite*")}, QDir::Files), QStringList{});
+    QCOMPARE(run.err.contains(QLatin1String("~/.pgpass")), warnsOfPassword);
+    QVERIFY(!run.err.contains(QLatin1String("Sup3rSecret")));
 }
 
 QTEST_GUILESS_MAIN(SetPasswordProgramTest)

@@ -2,6 +2,8 @@
 // pass, the look-ups, the items frame, the slip window's Back and a printer that fails.
 #include "VisitorFixtures.h"
 #include "app/Titles.h"
+#include "data/Connection.h"
+#include "support/DropProxy.h"
 #include "support/TestDesk.h"
 #include "visitors/GatePassWindow.h"
 #include "visitors/ItemsFrame.h"
@@ -122,6 +124,7 @@ private Q_SLOTS:
     void acceptedVisits();
     void issueStoresTheVisitAtTheMomentOfIssue();
     void aNumberShownBeforeAnotherDeskIssuedIsNotStoredTwice();
+    void withTheServerAwayNoSlipShowsAndTheEntryIsKept();
     void yesOpensTheItemsAndOkShowsTheSlip();
     void aPrinterThatFailsReturnsToTheEntryPanelSilently();
     void savingAsPdfWhereNoFileCanBeWrittenSaysSo();
@@ -309,6 +312,70 @@ void VisitorEntryTest::aNumberShownBeforeAnotherDeskIssuedIsNotStoredTwice()
     QCOMPARE(storedVisits(d.desk.database).at(1).number.toLongLong(), 2);
     QCOMPARE(d.gatePassLabel(), QStringLiteral("2"));
     QCOMPARE(slipText(d.panel.slipWindow(), "lblGatePass"), QStringLiteral("2"));
+}
+
+void VisitorEntryTest::withTheServerAwayNoSlipShowsAndTheEntryIsKept()
+{
+    if (!TestDatabase::usingPostgres())
+        QSKIP("a SQLite file has no server to lose");
+    TestDesk desk;
+    seedStaff(desk.database);
+    DropProxy proxy(quint16(DatabaseLocation::parse(desk.database.location()).port));
+    DatabaseLocation throughProxy = DatabaseLocation::parse(desk.database.location());
+    throughProxy.port = proxy.port();
+    const QString name = QStringLiteral("proxied desk");
+    {
+        const Database::Opened opened = Database::open(throughProxy, name);
+        QVERIFY2(opened.ok(), qPrintable(opened.error));
+        DeskContext ctx{opened.db, desk.clock, desk.messenger, desk.settings, Session{}, nullptr};
+        VisitorEntryPanel panel(ctx);
+        panel.prepareAtStartUp();
+        const auto set = [&panel](const char *field, const QString &value) {
+            QWidget *widget = panel.findChild<QWidget *>(QString::fromLatin1(field));
+            if (auto *line = qobject_cast<QLineEdit *>(widget))
+                line->setText(value);
+            else if (auto *text = qobject_cast<QPlainTextEdit *>(widget))
+                text->setPlainText(value);
+            else if (auto *combo = qobject_cast<QComboBox *>(widget); combo && combo->isEditable())
+                combo->setEditText(value);
+            else if (combo)
+                combo->setCurrentIndex(combo->findText(value));
+        };
+        set("txtVisitorFirstName", QStringLiteral("Priya"));
+        set("txtVisitorLastName", QStringLiteral("Menon"));
+        set("txtCompany", QStringLiteral("Sunrise Traders"));
+        set("txtcontact", QStringLiteral("4842345678"));
+        set("txtAddr", QStringLiteral("12 Lake Road, Kochi"));
+        set("txtVisitorcardno", QStringLiteral("0001"));
+        set("txtpurpose", QStringLiteral("Official"));
+        set("txtDeptName", QStringLiteral("FIN"));
+        set("txtEmpFirst", QStringLiteral("Ravi"));
+        set("txtEmpMiddle", QStringLiteral("Kumar"));
+        set("txtEmpLast", QStringLiteral("Nair"));
+        set("txtEmail", QStringLiteral("ravi.nair@example.com"));
+        set("txtDept", QStringLiteral("Finance"));
+        set("txtEmpID", QStringLiteral("E1"));
+        desk.messenger.answers = {false};
+        auto *gatePass = panel.findChild<QPushButton *>(QStringLiteral("cmdVisitorGatepassEntry"));
+
+        proxy.setRefusing(true);
+        QTest::mouseClick(gatePass, Qt::LeftButton);
+        QCOMPARE(desk.messenger.texts(), QStringList{connectionLostError().text()});
+        QVERIFY(!panel.slipWindow());
+        QVERIFY(gatePass->isEnabled());
+        QCOMPARE(panel.findChild<QLineEdit *>(QStringLiteral("txtVisitorFirstName"))->text(),
+                 QStringLiteral("Priya"));
+        QCOMPARE(desk.database.scalar(QStringLiteral("select count(*) from visitor_information")).toInt(), 0);
+
+        // The server is back: the same press stores one pass and shows its slip.
+        proxy.setRefusing(false);
+        QTest::mouseClick(gatePass, Qt::LeftButton);
+        QVERIFY(panel.slipWindow() && panel.slipWindow()->isVisible());
+        QCOMPARE(slipText(panel.slipWindow(), "lblGatePass"), QStringLiteral("1"));
+        QCOMPARE(desk.database.scalar(QStringLiteral("select count(*) from visitor_information")).toInt(), 1);
+        panel.slipWindow()->close();
+    }
+    QSqlDatabase::removeDatabase(name);
 }
 
 void VisitorEntryTest::yesOpensTheItemsAndOkShowsTheSlip()
