@@ -45,7 +45,12 @@ DbResult<bool> UserStore::hasUsers() const
         result.error = failureOf(query);
         return result;
     }
-    result.value = query.next() && query.value(0).toLongLong() > 0;
+    // count(*) always answers one row: none is a failure, never "no users".
+    if (!query.next()) {
+        result.error = failureOf(query);
+        return result;
+    }
+    result.value = query.value(0).toLongLong() > 0;
     return result;
 }
 
@@ -59,6 +64,8 @@ DbResult<std::optional<StoredUser>> UserStore::find(const QString &userName) con
     }
     if (query.next())
         result.value = StoredUser{query.value(0).toString(), query.value(1)};
+    else if (query.lastError().isValid())
+        result.error = failureOf(query);
     return result;
 }
 

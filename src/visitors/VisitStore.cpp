@@ -121,6 +121,8 @@ DbResult<std::optional<EarlierVisitor>> VisitStore::findEarlierVisitor(const QSt
                                       textFromSql(query.value(2)), textFromSql(query.value(3)),
                                       contact.isNull() ? QString()
                                                        : QString::number(contact.toLongLong())};
+    } else if (query.lastError().isValid()) {
+        result.error = failureOf(query);
     }
     return result;
 }
@@ -180,6 +182,8 @@ DbResult<std::optional<EmployeeNames>> VisitStore::employeeById(const QString &e
         result.value = EmployeeNames{textFromSql(query.value(0)), textFromSql(query.value(1)),
                                      textFromSql(query.value(2)), textFromSql(query.value(3)),
                                      textFromSql(query.value(4))};
+    } else if (query.lastError().isValid()) {
+        result.error = failureOf(query);
     }
     return result;
 }
