@@ -9,7 +9,7 @@ class QWidget;
 namespace kest {
 
 // Runs a key rule on every character typed into a field and swallows the refused ones.
-// Keys that type no character (Delete, arrows, Tab) are left alone.
+// Editing keys (Delete, arrows, Tab) are left alone, whatever text a keyboard sends with them.
 class KeyRuleFilter : public QObject
 {
     Q_OBJECT

@@ -5,7 +5,7 @@
 
 namespace kest {
 
-// The entry panel's fields as "Gate Pass" checks them, as typed.
+// The entry panel's fields as typed, for "Gate Pass".
 struct VisitForm
 {
     QString firstName;
@@ -20,14 +20,43 @@ struct VisitForm
     QString empLastName;
     QString email;
     QString deptName;
+    QString empMiddleName; // not checked
+    QString empId;         // the hidden employee id: not checked
 };
 
-// The first check a visit fails: the field's control name and the message to show.
+// The fields a check of "Gate Pass" can fail on.
+enum class VisitField {
+    FirstName,
+    LastName,
+    MiddleName,
+    Company,
+    Telephone,
+    Address,
+    CardNumber,
+    Purpose,
+    EmployeeFirstName,
+    EmployeeLastName,
+    Email,
+    Department,
+};
+
+// The first check a visit fails: the field and the message to show.
 struct FailedCheck
 {
-    QString field;
+    VisitField field;
     QString message;
 };
+
+// How long the checks let each text be. The entry panel's fields take fewer characters for
+// the first name (15) and the telephone (12) than the checks allow; the others as many.
+namespace visitLimits {
+constexpr int kNameChecked = 25;        // first and last name
+constexpr int kFirstNameTyped = 15;     // what the first-name field takes
+constexpr int kCompanyChecked = 50;
+constexpr int kTelephoneChecked = 15;
+constexpr int kTelephoneTyped = 12;     // what the telephone field takes
+constexpr int kAddressChecked = 60;
+} // namespace visitLimits
 
 // Runs the checks of "Gate Pass" in their fixed order and returns the first that fails, or
 // nothing when the visit may be stored. A text of blanks only counts as empty.

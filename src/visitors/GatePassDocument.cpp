@@ -1,8 +1,10 @@
 #include "visitors/GatePassDocument.h"
 
 #include "app/Logo.h"
+#include "app/Palette.h"
 #include "app/Titles.h"
 #include "visitors/GatePassTexts.h"
+#include "visitors/Photo.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -16,16 +18,17 @@ namespace kest {
 
 namespace {
 
-const QColor kInk(0x1b, 0x26, 0x2c);
-const QColor kCaption(0x4a, 0x5d, 0x68);
-const QColor kTeal(0x15, 0x4a, 0x63);
-const QColor kTealLight(0x1f, 0x6f, 0x8b);
-const QColor kAmber(0xf2, 0xb1, 0x34);
-const QColor kRule(0x8f, 0xa0, 0xab);
-const QColor kTint(0xee, 0xf5, 0xf9);
-const QColor kNumberTint(0xcf, 0xe8, 0xf7);
-const QColor kRed(0xa8, 0x32, 0x28);
-const QColor kNoteTint(0xfd, 0xf1, 0xd6);
+using palette::kAmber;
+using palette::kCaption;
+using palette::kGrid;
+using palette::kInk;
+using palette::kNoteTint;
+using palette::kNumberTint;
+using palette::kRed;
+using palette::kRule;
+using palette::kTeal;
+using palette::kTealLight;
+using palette::kTint;
 
 // Every size on the pass follows from the body text size, one "em" in device units, so the
 // pass keeps its proportions from a slip roll to an A4 sheet.
@@ -264,18 +267,18 @@ private:
         qreal total = 0;
         for (int r = 0; r < rows; ++r)
             total += rowHeights[r];
-        box(QRectF(m_x, y, m_m.width, total), kTint, QColor(0xc9, 0xd8, 0xe1));
+        box(QRectF(m_x, y, m_m.width, total), kTint, kGrid);
 
         qreal rowTop = y;
         for (int r = 0; r < rows; ++r) {
             if (r > 0)
-                line(m_x, rowTop, m_x + m_m.width, rowTop, QColor(0xc9, 0xd8, 0xe1), 0.06 * m_em);
+                line(m_x, rowTop, m_x + m_m.width, rowTop, kGrid, 0.06 * m_em);
             for (int c = 0; c < columns && r * columns + c < count; ++c) {
                 const auto &cell = cells[r * columns + c];
                 const qreal left = m_x + c * cellWidth;
                 if (c > 0)
                     line(left, rowTop + 0.35 * m_em, left, rowTop + rowHeights[r] - 0.35 * m_em,
-                         QColor(0xc9, 0xd8, 0xe1), 0.06 * m_em);
+                         kGrid, 0.06 * m_em);
                 const qreal captionTop = rowTop + 0.45 * m_em;
                 paragraph(cell.first, caption, kCaption, left + 0.6 * m_em, captionTop, inner);
                 const qreal valueTop = captionTop + captionHeight + 0.1 * m_em;
@@ -369,18 +372,7 @@ private:
         if (!m_draw)
             return;
         // Cropped to the pass's portrait shape, and no larger than the page needs.
-        const QImage &source = m_slip.photo;
-        const qreal aspect = target.width() / target.height();
-        QRectF crop(QPointF(0, 0), QSizeF(source.size()));
-        if (crop.width() / crop.height() > aspect)
-            crop.setWidth(crop.height() * aspect);
-        else
-            crop.setHeight(crop.width() / aspect);
-        crop.moveCenter(QRectF(QPointF(0, 0), QSizeF(source.size())).center());
-        QImage picture = source.copy(crop.toRect());
-        if (picture.width() > target.width())
-            picture = picture.scaled(target.size().toSize(), Qt::KeepAspectRatio,
-                                     Qt::SmoothTransformation);
+        const QImage picture = photoForBox(m_slip.photo, target.size().toSize());
         m_p.drawImage(target, picture);
         m_p.setPen(QPen(kRule, 0.06 * m_em));
         m_p.drawRect(target);
@@ -486,18 +478,24 @@ void GatePassDocument::paint(QPainter &painter, const QRectF &page) const
     painter.restore();
 }
 
+bool GatePassDocument::paintOn(QPagedPaintDevice &device) const
+{
+    QPainter painter;
+    if (!painter.begin(&device))
+        return false;
+    // The painter starts at the corner of the printable area.
+    const QRect paintRect = device.pageLayout().paintRectPixels(device.logicalDpiX());
+    paint(painter, QRectF(QPointF(0, 0), QSizeF(paintRect.size())));
+    return painter.end();
+}
+
 bool GatePassDocument::writePdf(const QString &path, const QPageLayout &layout) const
 {
     QPdfWriter writer(path);
     writer.setPageLayout(layout);
     writer.setTitle(QStringLiteral("Gate Pass %1").arg(m_slip.gatePassNumber));
     writer.setCreator(kTitleVersion.trimmed());
-    QPainter painter;
-    if (!painter.begin(&writer))
-        return false;
-    const QRect paintRect = writer.pageLayout().paintRectPixels(writer.resolution());
-    paint(painter, QRectF(QPointF(0, 0), QSizeF(paintRect.size())));
-    return painter.end();
+    return paintOn(writer);
 }
 
 QPageLayout GatePassDocument::defaultPageLayout()

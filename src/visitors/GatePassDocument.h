@@ -5,6 +5,7 @@
 #include <QPageLayout>
 #include <QRectF>
 
+class QPagedPaintDevice;
 class QPainter;
 
 namespace kest {
@@ -21,6 +22,10 @@ public:
 
     // Paints the pass into `page`, given in the painter's device units with no transform set.
     void paint(QPainter &painter, const QRectF &page) const;
+
+    // Paints the pass as one page on a printer or PDF writer, inside its printable area. False
+    // when the device cannot be started (no printer, a file that cannot be written).
+    bool paintOn(QPagedPaintDevice &device) const;
 
     // Writes the pass as a one-page PDF. False when the file cannot be written.
     bool writePdf(const QString &path, const QPageLayout &layout = defaultPageLayout()) const;

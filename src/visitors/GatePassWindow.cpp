@@ -5,7 +5,10 @@
 #include "app/Logo.h"
 #include "app/Messenger.h"
 #include "app/Titles.h"
-#include "visitors/GatePassPrintWindow.h"
+#include "app/Palette.h"
+#include "visitors/GatePassDocument.h"
+#include "visitors/GatePassPreviewWindow.h"
+#include "visitors/Photo.h"
 #include "visitors/VisitStore.h"
 
 #include <QCloseEvent>
@@ -27,22 +30,23 @@ QFrame *rule(QWidget *parent)
     auto *line = new QFrame(parent);
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Plain);
-    line->setStyleSheet(QStringLiteral("color: #c9d3da;"));
+    line->setStyleSheet(QStringLiteral("color: %1;").arg(palette::css(palette::kBorder)));
     return line;
 }
 
 QLabel *sectionLabel(QWidget *parent, const QString &text)
 {
     QLabel *label = makeLabel(parent, text);
-    label->setStyleSheet(QStringLiteral("color: #154a63; font-weight: 700;"));
+    label->setStyleSheet(
+        QStringLiteral("color: %1; font-weight: 700;").arg(palette::css(palette::kTeal)));
     return label;
 }
 } // namespace
 
-GatePassWindow::GatePassWindow(DeskContext &ctx, QWidget *parent)
-    : QDialog(parent)
+GatePassWindow::GatePassWindow(DeskContext &ctx, QWidget *mainWindow)
+    : QDialog(nullptr)
     , m_ctx(ctx)
-    , m_layout(std::make_unique<GatePassPrintWindow>())
+    , m_mainWindow(mainWindow)
     , m_gatePass(makeLabel(this, QString(), nullptr, QStringLiteral("lblGatePass")))
     , m_cardNo(makeLabel(this, QString(), nullptr, QStringLiteral("lblvisitorcardno")))
     , m_picture(makeLabel(this, QString(), nullptr, QStringLiteral("Printpicture")))
@@ -59,20 +63,21 @@ GatePassWindow::GatePassWindow(DeskContext &ctx, QWidget *parent)
     , m_items{addField(QStringLiteral("txtitem1")), addField(QStringLiteral("txtitem2")),
               addField(QStringLiteral("txtitem3"))}
     , m_print(makeButton(this, QStringLiteral("cmdPrint"), QStringLiteral("Print")))
+    , m_previewButton(makeButton(this, QStringLiteral("cmdPreview"), QStringLiteral("Preview")))
     , m_savePdf(makeButton(this, QStringLiteral("cmdSavePdf"), QStringLiteral("Save as PDF")))
     , m_back(makeButton(this, QStringLiteral("cmdBack"), QStringLiteral("Back")))
 {
     setObjectName(QStringLiteral("frmGatePass"));
     setWindowTitle(QStringLiteral("Gate Pass Slip"));
-    setWindowModality(Qt::WindowModal);
     setMinimumWidth(780);
     setStyleSheet(QStringLiteral("QDialog#frmGatePass { background: white; }"));
-    m_layout->hide();
     m_gatePass->setProperty("kestGatePass", true);
     m_cardNo->setStyleSheet(QStringLiteral("font-weight: 700;"));
     m_picture->setFixedSize(120, 150);
     m_picture->setAlignment(Qt::AlignCenter);
-    m_picture->setStyleSheet(QStringLiteral("border: 1px solid #c9d3da; background: #f5f8fa;"));
+    m_picture->setStyleSheet(QStringLiteral("border: 1px solid %1; background: %2;")
+                                 .arg(palette::css(palette::kBorder),
+                                      palette::css(palette::kPhotoBack)));
     m_picture->hide();
 
     // One grid for the whole visit, so the columns of the three parts line up.
@@ -121,6 +126,7 @@ GatePassWindow::GatePassWindow(DeskContext &ctx, QWidget *parent)
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(m_print);
+    buttons->addWidget(m_previewButton);
     buttons->addWidget(m_savePdf);
     buttons->addWidget(m_back);
     m_print->setDefault(true);
@@ -136,6 +142,7 @@ GatePassWindow::GatePassWindow(DeskContext &ctx, QWidget *parent)
     layout->addLayout(buttons);
 
     connect(m_print, &QPushButton::clicked, this, &GatePassWindow::print);
+    connect(m_previewButton, &QPushButton::clicked, this, &GatePassWindow::preview);
     connect(m_savePdf, &QPushButton::clicked, this, &GatePassWindow::saveAsPdf);
     connect(m_back, &QPushButton::clicked, this, &GatePassWindow::back);
 }
@@ -155,9 +162,10 @@ QWidget *GatePassWindow::buildHeader()
     auto *logo = makeLabel(header, QString(), nullptr, QStringLiteral("imgLogo"));
     logo->setPixmap(QPixmap::fromImage(logoImage(56)));
     auto *title = makeLabel(header, QStringLiteral("Visitor Gate Pass"));
-    title->setStyleSheet(QStringLiteral("color: #154a63; font-size: 16pt; font-weight: 700;"));
+    title->setStyleSheet(QStringLiteral("color: %1; font-size: 16pt; font-weight: 700;")
+                             .arg(palette::css(palette::kTeal)));
     auto *product = makeLabel(header, kProductName + QStringLiteral(" reception desk"));
-    product->setStyleSheet(QStringLiteral("color: #5b6b75;"));
+    product->setStyleSheet(QStringLiteral("color: %1;").arg(palette::css(palette::kMuted)));
     auto *titles = new QVBoxLayout;
     titles->setSpacing(0);
     titles->addWidget(title);
@@ -199,7 +207,8 @@ QWidget *GatePassWindow::buildSignatures()
     }
     auto *credit = makeLabel(area, QStringLiteral("Issued at the reception desk with ") + kProductName
                                        + QStringLiteral(" ver. 1.1"));
-    credit->setStyleSheet(QStringLiteral("color: #8a969e; font-size: 8pt;"));
+    credit->setStyleSheet(
+        QStringLiteral("color: %1; font-size: 8pt;").arg(palette::css(palette::kFaint)));
     layout->addWidget(credit, 2, 0, 1, 2, Qt::AlignHCenter);
     return area;
 }
@@ -226,25 +235,25 @@ void GatePassWindow::showSlip(const GatePassSlip &slip, std::optional<int> itemQ
         m_picture->clear();
         m_picture->hide();
     } else {
-        m_picture->setPixmap(QPixmap::fromImage(slip.photo).scaled(
-            m_picture->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        m_picture->setPixmap(QPixmap::fromImage(photoForBox(slip.photo, m_picture->size())));
         m_picture->show();
     }
     show();
     raise();
     activateWindow();
     m_print->setFocus();
+    if (m_mainWindow)
+        m_mainWindow->hide();
 }
 
 void GatePassWindow::print()
 {
-    m_layout->fill(m_slip);
     bool printed = false;
     if (m_printer) {
-        printed = m_layout->printTo(*m_printer);
+        printed = GatePassDocument(m_slip).paintOn(*m_printer);
     } else {
         QPrinter printer(QPrinter::HighResolution);
-        printed = m_layout->printTo(printer);
+        printed = GatePassDocument(m_slip).paintOn(printer);
     }
     if (printed) {
         const QSqlError error =
@@ -255,8 +264,15 @@ void GatePassWindow::print()
             m_ctx.messenger.message(QStringLiteral("Visitor Information Inserted"), kTitleSlipStored,
                                     MessageIcon::Information);
     }
-    hide();
+    leave();
     Q_EMIT printDone();
+}
+
+void GatePassWindow::preview()
+{
+    if (!m_preview)
+        m_preview = std::make_unique<GatePassPreviewWindow>();
+    m_preview->preview(m_slip);
 }
 
 void GatePassWindow::saveAsPdf()
@@ -271,16 +287,24 @@ void GatePassWindow::saveAsPdf()
         return;
     if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
         path += QLatin1String(".pdf");
-    m_layout->fill(m_slip);
-    if (!m_layout->saveAsPdf(path))
+    if (!GatePassDocument(m_slip).writePdf(path))
         m_ctx.messenger.message(QStringLiteral("The gate pass could not be saved as %1.")
                                     .arg(QDir::toNativeSeparators(path)),
                                 kTitleVersion, MessageIcon::Warning);
 }
 
+void GatePassWindow::leave()
+{
+    if (m_preview)
+        m_preview->hide();
+    hide();
+    if (m_mainWindow)
+        m_mainWindow->show();
+}
+
 void GatePassWindow::back()
 {
-    hide();
+    leave();
     Q_EMIT backChosen();
 }
 

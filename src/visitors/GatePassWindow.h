@@ -3,6 +3,7 @@
 #include "visitors/GatePassSlip.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -15,16 +16,17 @@ class QPushButton;
 namespace kest {
 
 struct DeskContext;
-class GatePassPrintWindow;
+class GatePassPreviewWindow;
 
 // frmGatePass ("Gate Pass Slip"): the issued visit as its pass will read, with "Print",
-// "Save as PDF" and "Back". It shows over the main window, which waits until the slip is
-// printed or put back.
+// "Preview", "Save as PDF" and "Back". A window of its own: while it shows, the main window is
+// hidden; "Print", "Back" and closing the slip show the main window again.
 class GatePassWindow : public QDialog
 {
     Q_OBJECT
 public:
-    explicit GatePassWindow(DeskContext &ctx, QWidget *parent = nullptr);
+    // `mainWindow`: the window hidden while the slip shows.
+    GatePassWindow(DeskContext &ctx, QWidget *mainWindow);
     ~GatePassWindow() override;
 
     // Fills every field from the issued visit and shows the window. `itemQuantity` is the
@@ -32,9 +34,11 @@ public:
     void showSlip(const GatePassSlip &slip, std::optional<int> itemQuantity);
     const GatePassSlip &slip() const { return m_slip; }
 
-    // "Print": the printable layout on the printer, then the item texts on the visit's row.
-    // A printer that cannot be started is passed over without a message.
+    // "Print": the pass on the printer, then the item texts on the visit's row. A printer that
+    // cannot be started is passed over without a message.
     void print();
+    // "Preview": the printed pass in frmGatePassPrint.
+    void preview();
     // "Save as PDF": the same page into a file the user picks.
     void saveAsPdf();
     // "Back": nothing printed, nothing stored.
@@ -48,7 +52,8 @@ public:
     {
         m_choosePdfPath = std::move(chooser);
     }
-    GatePassPrintWindow *printLayout() const { return m_layout.get(); }
+    // The preview window; none before the first "Preview".
+    GatePassPreviewWindow *previewWindow() const { return m_preview.get(); }
 
 Q_SIGNALS:
     // "Print" has ended, printed or not: the desk goes on with the next visitor.
@@ -62,6 +67,8 @@ protected:
 
 private:
     QLineEdit *addField(const QString &name);
+    // Hides the slip (and its preview) and shows the main window again.
+    void leave();
     QWidget *buildHeader();
     QWidget *buildSignatures();
 
@@ -70,8 +77,8 @@ private:
     std::optional<int> m_itemQuantity;
     QPrinter *m_printer = nullptr;
     std::function<QString(const QString &)> m_choosePdfPath;
-    // A window of its own, not a child: its fields carry the same names as the slip's.
-    std::unique_ptr<GatePassPrintWindow> m_layout;
+    QPointer<QWidget> m_mainWindow;
+    std::unique_ptr<GatePassPreviewWindow> m_preview;
 
     QLabel *m_gatePass;
     QLabel *m_cardNo;
@@ -88,6 +95,7 @@ private:
     QLineEdit *m_timeIn;
     QLineEdit *m_items[3];
     QPushButton *m_print;
+    QPushButton *m_previewButton;
     QPushButton *m_savePdf;
     QPushButton *m_back;
 };

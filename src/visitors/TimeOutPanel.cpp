@@ -172,7 +172,12 @@ void TimeOutPanel::recordTimeOut()
     }
     ctx().messenger.message(QStringLiteral("Visitor time out & Exit Date is inserted!"),
                             kTitleVersion, MessageIcon::Information);
-    fillOpenPasses();
+    // The list is emptied; opening the panel again lists the passes still open.
+    {
+        const QSignalBlocker blocker(m_passList);
+        m_passList->clear();
+    }
+    clearItems(kChoosePass);
     showCurrentTime();
 }
 

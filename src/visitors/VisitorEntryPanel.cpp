@@ -9,7 +9,7 @@
 #include "input/EnterMoves.h"
 #include "input/KeyRuleFilter.h"
 #include "visitors/EmployeeCascade.h"
-#include "visitors/GatePassChecks.h"
+#include "visitors/GatePassIssue.h"
 #include "visitors/GatePassWindow.h"
 #include "visitors/ItemsFrame.h"
 #include "visitors/VisitStore.h"
@@ -61,6 +61,7 @@ VisitorEntryPanel::VisitorEntryPanel(DeskContext &ctx, QWidget *parent)
     , m_cascade(new EmployeeCascade(ctx, {m_purpose, m_deptCode, m_empFirst, m_empMiddle, m_empLast,
                                           m_email, m_deptName, m_empId},
                                     this))
+    , m_issue(ctx.db, ctx.clock)
     , m_dateForm(DateForm::DayMonthYearSlash)
 {
     m_address->setObjectName(QStringLiteral("txtAddr"));
@@ -110,7 +111,7 @@ VisitorEntryPanel::VisitorEntryPanel(DeskContext &ctx, QWidget *parent)
 
 VisitorEntryPanel::~VisitorEntryPanel() = default;
 
-GatePassWindow *VisitorEntryPanel::slipWindow() const { return m_slip; }
+GatePassWindow *VisitorEntryPanel::slipWindow() const { return m_slip.get(); }
 
 QWidget *VisitorEntryPanel::buildVisitorGroup()
 {
@@ -321,7 +322,7 @@ void VisitorEntryPanel::refresh()
     m_cascade->clearAll();
     m_itemsFrame->clearItems();
     m_gatePass->setEnabled(true);
-    m_pendingIssue.reset();
+    m_issue.forgetEntry();
     showNextGatePassNumber();
 }
 
@@ -332,63 +333,48 @@ VisitForm VisitorEntryPanel::readForm() const
                      m_contact->text(),           m_address->toPlainText(),
                      m_cardNo->text(),            m_purpose->currentText(),
                      m_empFirst->currentText(),   m_empLast->currentText(),
-                     m_email->text(),             m_deptName->text()};
+                     m_email->text(),             m_deptName->text(),
+                     m_empMiddle->currentText(),  m_empId->text()};
+}
+
+QWidget *VisitorEntryPanel::widgetOf(VisitField field) const
+{
+    switch (field) {
+    case VisitField::FirstName: return m_firstName;
+    case VisitField::LastName: return m_lastName;
+    case VisitField::MiddleName: return m_middleName;
+    case VisitField::Company: return m_company;
+    case VisitField::Telephone: return m_contact;
+    case VisitField::Address: return m_address;
+    case VisitField::CardNumber: return m_cardNo;
+    case VisitField::Purpose: return m_purpose;
+    case VisitField::EmployeeFirstName: return m_empFirst;
+    case VisitField::EmployeeLastName: return m_empLast;
+    case VisitField::Email: return m_email;
+    case VisitField::Department: return nullptr; // filled by the look-up; it takes no focus
+    }
+    return nullptr;
 }
 
 void VisitorEntryPanel::issueGatePass()
 {
     if (!m_gatePass->isEnabled())
         return; // issued already: Refresh or reopening the panel starts the next visit
-    const VisitForm form = readForm();
-    if (const auto check = firstFailedCheck(form)) {
-        ctx().messenger.message(check->message, kTitleVersion, MessageIcon::Information);
-        for (QWidget *field : std::initializer_list<QWidget *>{
-                 m_firstName, m_lastName, m_middleName, m_company, m_contact, m_address, m_cardNo,
-                 m_purpose, m_empFirst, m_empLast, m_email}) {
-            if (field->objectName() == check->field)
-                field->setFocus();
-        }
+    const GatePassIssue::Result issued = m_issue.issue(readForm());
+    if (issued.failedCheck) {
+        ctx().messenger.message(issued.failedCheck->message, kTitleVersion,
+                                MessageIcon::Information);
+        if (QWidget *field = widgetOf(issued.failedCheck->field))
+            field->setFocus();
         return;
     }
-
-    // The visit is dated when it is stored, not when the panel was opened.
-    const QDateTime now = ctx().clock.now();
-    const QTime timeIn = ctx().clock.time();
-    const VisitEntry visit{form.firstName,  form.middleName,    form.lastName,
-                           form.address,    form.company,       leadingNumber(form.contact),
-                           m_empId->text(), form.purpose,       now.date(),
-                           timeIn};
-    // A try that failed may still have stored the pass (the connection went during the
-    // commit): the same entry tried again carries the same token and finds that pass.
-    const QStringList entryKey = {visit.firstName, visit.middleName, visit.lastName,
-                                  visit.address,   visit.company,    form.contact,
-                                  visit.empId,     visit.purpose};
-    if (!m_pendingIssue || m_pendingIssue->entry != entryKey)
-        m_pendingIssue = PendingIssue{entryKey, VisitStore::newIssueToken()};
-    const auto issued = VisitStore(ctx().db).issue(visit, m_pendingIssue->token);
     if (failed(issued.error))
         return;
-    m_pendingIssue.reset();
 
     m_gatePass->setEnabled(false);
-    m_gatePassNum->setText(QString::number(issued.value));
-    showDateAndTime(QDateTime(now.date(), timeIn));
-
-    GatePassSlip slip;
-    slip.gatePassNumber = issued.value;
-    slip.date = formatDate(now.date(), DateForm::DayMonthYearHyphen);
-    slip.timeIn = formatTime(timeIn);
-    slip.visitorFirstName = form.firstName;
-    slip.visitorMiddleName = form.middleName;
-    slip.visitorLastName = form.lastName;
-    slip.company = form.company;
-    slip.department = form.deptName;
-    slip.employeeFirstName = form.empFirstName;
-    slip.employeeMiddleName = m_empMiddle->currentText();
-    slip.employeeLastName = form.empLastName;
-    slip.purpose = form.purpose;
-    slip.items = QStringList{QString(), QString(), QString()};
-    slip.visitorCardNumber = form.cardNumber;
+    m_gatePassNum->setText(QString::number(issued.slip.gatePassNumber));
+    showDateAndTime(issued.issuedAt);
+    GatePassSlip slip = issued.slip;
     slip.photo = m_photo;
     m_issued = slip;
 
@@ -427,9 +413,9 @@ void VisitorEntryPanel::storeItems()
 void VisitorEntryPanel::showSlip(const GatePassSlip &slip, std::optional<int> itemQuantity)
 {
     if (!m_slip) {
-        m_slip = new GatePassWindow(ctx(), this);
-        connect(m_slip, &GatePassWindow::printDone, this, &VisitorEntryPanel::readyForNextVisitor);
-        connect(m_slip, &GatePassWindow::backChosen, this, &Panel::showAlone);
+        m_slip = std::make_unique<GatePassWindow>(ctx(), window());
+        connect(m_slip.get(), &GatePassWindow::printDone, this, &VisitorEntryPanel::readyForNextVisitor);
+        connect(m_slip.get(), &GatePassWindow::backChosen, this, &Panel::showAlone);
     }
     m_slip->showSlip(slip, itemQuantity);
 }

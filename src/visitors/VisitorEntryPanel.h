@@ -1,9 +1,10 @@
 #pragma once
 
 #include "app/Panel.h"
+#include "visitors/GatePassIssue.h"
 #include "visitors/GatePassSlip.h"
 
-#include <QPointer>
+#include <memory>
 #include <optional>
 
 class QComboBox;
@@ -18,7 +19,6 @@ namespace kest {
 class EmployeeCascade;
 class GatePassWindow;
 class ItemsFrame;
-struct VisitForm;
 
 // frmVistManagementSys: the visitor entry panel, where gate passes are issued. It also holds
 // the items frame and opens the slip window of the pass just issued.
@@ -70,6 +70,8 @@ private:
     void showDateAndTime(const QDateTime &when);
     void clearVisitorFields();
     VisitForm readForm() const;
+    // The field a failed check names, to take the focus.
+    QWidget *widgetOf(VisitField field) const;
     void showSlip(const GatePassSlip &slip, std::optional<int> itemQuantity);
     void readyForNextVisitor();
     // Shows a database failure; true when there was one.
@@ -99,20 +101,16 @@ private:
     QPushButton *m_exit;
     ItemsFrame *m_itemsFrame;
     EmployeeCascade *m_cascade;
-    QPointer<GatePassWindow> m_slip;
+    // A window of its own (the main window hides while it shows), made at the first pass.
+    std::unique_ptr<GatePassWindow> m_slip;
 
+    GatePassIssue m_issue;
     QImage m_photo;
     // How the date field shows dates: the command that opened the panel decides.
     QString m_dateForm;
     // The pass issued last, as its slip shows it, until the next visitor.
     std::optional<GatePassSlip> m_issued;
-    // The entry of a "Gate Pass" that failed, and the token it was tried with.
-    struct PendingIssue
-    {
-        QStringList entry;
-        qint64 token = 0;
-    };
-    std::optional<PendingIssue> m_pendingIssue;
+
 };
 
 } // namespace kest

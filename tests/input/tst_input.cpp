@@ -100,8 +100,14 @@ void InputTest::typingThroughAField()
     field.setText(start);
     field.end(false);
     QTest::keyClicks(&field, typed);
-    for (int key : extraKeys)
-        QTest::keyClick(&field, Qt::Key(key));
+    for (int key : extraKeys) {
+        // A real keyboard's Delete types the DEL character (127), as X11 sends it.
+        if (key == Qt::Key_Delete)
+            QTest::sendKeyEvent(QTest::Click, &field, Qt::Key_Delete, QString(QChar(0x7f)),
+                                Qt::NoModifier);
+        else
+            QTest::keyClick(&field, Qt::Key(key));
+    }
     QCOMPARE(field.text(), expected);
 }
 

@@ -1,11 +1,12 @@
 // The printed gate pass: one page of real text on every paper it may meet, the same page
-// saved as a PDF, failures to write, and the layout window's named fields.
+// saved as a PDF, failures to write, every fixed text and the photo, and the preview window.
 #include "visitors/GatePassDocument.h"
-#include "visitors/GatePassPrintWindow.h"
+#include "visitors/GatePassPreviewWindow.h"
 #include "visitors/GatePassTexts.h"
 
 #include <QLabel>
 #include <QPageLayout>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -24,8 +25,8 @@ private Q_SLOTS:
     void saveAsPdfWritesAnA5Pass();
     void unwritablePdfGivesFalse_data();
     void unwritablePdfGivesFalse();
-    void windowShowsTheFilledFields();
-    void fillingAgainReplacesEverything();
+    void printedPassCarriesEveryFixedTextAndThePhoto();
+    void previewShowsTheLatestSlip();
 };
 
 namespace {
@@ -162,11 +163,6 @@ QPageLayout sheetLayout(QPageSize::PageSizeId id, QPageLayout::Orientation orien
                        QPageLayout::Millimeter);
 }
 
-QLabel *field(const QWidget &window, const char *name)
-{
-    return window.findChild<QLabel *>(QLatin1String(name));
-}
-
 } // namespace
 
 void GatePassPrintTest::printsOnePageOfText_data()
@@ -202,13 +198,11 @@ void GatePassPrintTest::printsOnePageOfText()
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("pass.pdf"));
 
-    GatePassPrintWindow window;
-    window.fill(slip);
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(path);
     QVERIFY(printer.setPageLayout(layout));
-    QVERIFY(window.printTo(printer));
+    QVERIFY(GatePassDocument(slip).paintOn(printer));
 
     const ToolRun info = runTool(QStringLiteral("pdfinfo"), {path});
     VERIFY_TOOL(info, "pdfinfo");
@@ -261,9 +255,7 @@ void GatePassPrintTest::saveAsPdfWritesAnA5Pass()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Gate pass 1047.pdf"));
-    GatePassPrintWindow window;
-    window.fill(sampleSlip(true));
-    QVERIFY(window.saveAsPdf(path));
+    QVERIFY(GatePassDocument(sampleSlip(true)).writePdf(path));
 
     const ToolRun info = runTool(QStringLiteral("pdfinfo"), {path});
     VERIFY_TOOL(info, "pdfinfo");
@@ -293,80 +285,59 @@ void GatePassPrintTest::unwritablePdfGivesFalse()
     QTemporaryDir dir;
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("taken")));
     const QString path = dir.filePath(relativePath);
-    GatePassPrintWindow window;
-    window.fill(sampleSlip());
+    const GatePassDocument document(sampleSlip());
 
-    QVERIFY(!window.saveAsPdf(path));
+    QVERIFY(!document.writePdf(path));
     QPrinter printer;
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(path);
-    QVERIFY(!window.printTo(printer));
+    QVERIFY(!document.paintOn(printer));
     QVERIFY(!QFileInfo(path).isFile());
 }
 
-void GatePassPrintTest::windowShowsTheFilledFields()
+void GatePassPrintTest::printedPassCarriesEveryFixedTextAndThePhoto()
 {
-    GatePassPrintWindow window;
-    QCOMPARE(window.objectName(), QStringLiteral("frmGatePassPrint"));
-    QCOMPARE(window.windowTitle(), QStringLiteral("Gate Pass"));
-    window.fill(sampleSlip(true));
+    QTemporaryDir dir;
+    const QString withPhoto = dir.filePath(QStringLiteral("photo.pdf"));
+    const QString withoutPhoto = dir.filePath(QStringLiteral("plain.pdf"));
+    QVERIFY(GatePassDocument(sampleSlip(true)).writePdf(withPhoto));
+    QVERIFY(GatePassDocument(sampleSlip(false)).writePdf(withoutPhoto));
 
-    const QList<std::pair<const char *, QString>> fields = {
-        {"lblGatePass", QStringLiteral("1047")},
-        {"lbldat", QStringLiteral("12-03-2026")},
-        {"txtvisname", QStringLiteral("Anil  Deshmane")},
-        {"txtempnam", QStringLiteral("Meera S Kulkarni")},
-        {"txtpurpose", QStringLiteral("Official ")},
-        {"txtTimeIn", QStringLiteral("10:42:05")},
-        {"txtitem1", QStringLiteral("Laptop (grey, 14 inch)")},
-        {"txtitem2", QStringLiteral("Charger")},
-        {"txtitem3", QString()},
-        {"lblvisitorcardno", QStringLiteral("0017")},
-        {"txtcompany", QStringLiteral("Brightline Logistics Pvt. Ltd.")},
-        {"txtdept", QStringLiteral("Accounts")},
-    };
-    for (const auto &[name, text] : fields) {
-        QLabel *label = field(window, name);
-        QVERIFY2(label, name);
-        QCOMPARE(label->text(), text);
-    }
-
-    QStringList shown;
-    const auto labels = window.findChildren<QLabel *>();
-    for (const QLabel *label : labels)
-        shown << label->text();
+    const ToolRun text = runTool(QStringLiteral("pdftotext"), {withPhoto, QStringLiteral("-")});
+    VERIFY_TOOL(text, "pdftotext");
+    const QString printed = text.output.simplified();
     for (const QString &fixed :
          {gatepass::kPassNo, gatepass::kDate, gatepass::kVisitorName, gatepass::kToSee,
           gatepass::kPurpose, gatepass::kTimeIn, gatepass::kItems, gatepass::kCardNo,
           gatepass::kTitle, gatepass::kNotTransferable, gatepass::kReturnAtGate,
           gatepass::kTimeOut, gatepass::kOfficialSignature, gatepass::kReceptionist,
           gatepass::kCredit})
-        QVERIFY2(shown.contains(fixed), qPrintable(fixed));
+        QVERIFY2(printed.contains(fixed.simplified()), qPrintable(fixed));
 
-    QLabel *photo = field(window, "imgVisitorPhoto");
-    QVERIFY(photo);
-    QVERIFY(!photo->isHidden());
-    QVERIFY(!photo->pixmap().isNull());
-    QVERIFY(!field(window, "imgPassLogo")->pixmap().isNull());
+    // The photo is one picture more than the logo alone.
+    const auto images = [](const QString &path) {
+        const ToolRun list = runTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), path});
+        return list.started && list.exitCode == 0
+                   ? int(list.output.trimmed().split(QLatin1Char('\n')).size()) - 2
+                   : -1;
+    };
+    QVERIFY(images(withoutPhoto) >= 1);
+    QCOMPARE(images(withPhoto), images(withoutPhoto) + 1);
 }
 
-void GatePassPrintTest::fillingAgainReplacesEverything()
+void GatePassPrintTest::previewShowsTheLatestSlip()
 {
-    // The window is kept between passes: the next visit leaves nothing of the last one.
-    GatePassPrintWindow window;
-    window.fill(sampleSlip(true));
+    GatePassPreviewWindow window;
+    QCOMPARE(window.objectName(), QStringLiteral("frmGatePassPrint"));
+    QCOMPARE(window.windowTitle(), QStringLiteral("Gate Pass"));
+    window.preview(sampleSlip(true));
+    QVERIFY(window.isVisible());
+    QCOMPARE(window.pages()->pageCount(), 1);
     GatePassSlip next = sampleSlip(false);
     next.gatePassNumber = 1048;
-    next.visitorMiddleName = QStringLiteral(" Kumar ");
-    next.items.clear();
-    window.fill(next);
-
-    QCOMPARE(field(window, "lblGatePass")->text(), QStringLiteral("1048"));
-    QCOMPARE(field(window, "txtvisname")->text(), QStringLiteral("Anil Kumar Deshmane"));
-    for (const char *item : {"txtitem1", "txtitem2", "txtitem3"})
-        QVERIFY2(field(window, item)->text().isEmpty(), item);
-    QVERIFY(field(window, "imgVisitorPhoto")->isHidden());
+    window.preview(next);
     QCOMPARE(window.slip().gatePassNumber, 1048);
+    QCOMPARE(window.pages()->pageCount(), 1);
 }
 
 QTEST_MAIN(GatePassPrintTest)

@@ -2,6 +2,7 @@
 // the PDF with pdfinfo and pdftotext.
 #include "VisitorFixtures.h"
 #include "support/TestDesk.h"
+#include "visitors/GatePassPreviewWindow.h"
 #include "visitors/GatePassWindow.h"
 #include "visitors/ItemsFrame.h"
 #include "visitors/VisitorEntryPanel.h"
@@ -103,6 +104,7 @@ class SlipPrintTest : public QObject
 private Q_SLOTS:
     void printToAPdfFileGivesOnePageWithTheVisitorAndNumber();
     void saveAsPdfWritesTheSamePageAndStoresNothing();
+    void previewShowsThePassAndClosingTheSlipBringsTheDeskBack();
 };
 
 void SlipPrintTest::printToAPdfFileGivesOnePageWithTheVisitorAndNumber()
@@ -160,6 +162,28 @@ void SlipPrintTest::saveAsPdfWritesTheSamePageAndStoresNothing()
     QVERIFY(d.slip->isVisible());
     QCOMPARE(storedVisits(d.desk.database).at(1).item1, QString());
     d.slip->back();
+}
+
+void SlipPrintTest::previewShowsThePassAndClosingTheSlipBringsTheDeskBack()
+{
+    SlipDesk d;
+    d.panel.show();
+    QVERIFY(d.issue());
+    QVERIFY(!d.panel.isVisible()); // the desk's window hides while the slip shows
+
+    QTest::mouseClick(d.slip->findChild<QPushButton *>(QStringLiteral("cmdPreview")), Qt::LeftButton);
+    GatePassPreviewWindow *preview = d.slip->previewWindow();
+    QVERIFY(preview && preview->isVisible());
+    QCOMPARE(preview->objectName(), QStringLiteral("frmGatePassPrint"));
+    QCOMPARE(preview->windowTitle(), QStringLiteral("Gate Pass"));
+    QCOMPARE(preview->slip().gatePassNumber, 42);
+    QCOMPARE(preview->slip().items.value(0), QStringLiteral("Laptop"));
+
+    d.slip->close();
+    QVERIFY(!d.slip->isVisible());
+    QVERIFY(!preview->isVisible());
+    QVERIFY(d.panel.isVisible());
+    QVERIFY(d.desk.messenger.shown.isEmpty());
 }
 
 QTEST_MAIN(SlipPrintTest)

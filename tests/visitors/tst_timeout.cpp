@@ -60,6 +60,7 @@ private Q_SLOTS:
     void listsTodaysOpenPassesOnce();
     void choosingAPassShowsOneBoxPerItem();
     void okClosesThePassAndRemovesOnlyTheTickedItem();
+    void okOnTheSecondOfTwoPassesClosesThatOneOnly();
     void okWithoutAPassWritesNothing();
 };
 
@@ -137,10 +138,25 @@ void TimeOutTest::okClosesThePassAndRemovesOnlyTheTickedItem()
     QVERIFY(!visits.at(1).timedOut);
     QCOMPARE(storedItems(d.desk.database, 1),
              (QStringList{QStringLiteral("SN-1/Laptop/3"), QStringLiteral("B-2/Bag/3")}));
-    // The list offers the passes still open, nothing chosen, no boxes left.
+    // The list is emptied, no boxes left; opening the panel again offers the passes still open.
+    QCOMPARE(d.listed(), QStringList{});
+    QVERIFY(d.panel.itemBoxes().isEmpty());
+    d.panel.open();
     QCOMPARE(d.listed(), QStringList{QStringLiteral("2")});
     QCOMPARE(d.panel.passList()->currentIndex(), -1);
-    QVERIFY(d.panel.itemBoxes().isEmpty());
+}
+
+void TimeOutTest::okOnTheSecondOfTwoPassesClosesThatOneOnly()
+{
+    TimeOutDesk d;
+    QVERIFY(d.store().issue(sampleVisit()).ok());
+    QVERIFY(d.store().issue(sampleVisit(QStringLiteral("Asha"))).ok());
+    d.panel.open();
+    d.choose(QStringLiteral("2"));
+    d.pressOk();
+    const QList<StoredVisit> visits = storedVisits(d.desk.database);
+    QVERIFY(!visits.at(0).timedOut);
+    QVERIFY(visits.at(1).timedOut);
 }
 
 void TimeOutTest::okWithoutAPassWritesNothing()

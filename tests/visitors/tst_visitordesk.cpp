@@ -169,13 +169,16 @@ void VisitorDeskTest::roadOfOneVisit()
     frame->totalField()->setText(QStringLiteral("3"));
     QTest::mouseClick(frame->okButton(), Qt::LeftButton);
 
-    // The slip shows over the main window, which waits for it.
+    // While the slip shows, the main window is hidden; Back brings it back.
     GatePassWindow *slip = entry->slipWindow();
     QVERIFY(slip && slip->isVisible());
-    QCOMPARE(slip->windowModality(), Qt::WindowModal);
-    QVERIFY(d.window.isVisible());
+    QVERIFY(slip->isWindow());
+    QVERIFY(!d.window.isVisible());
     QCOMPARE(slip->slip().purpose, QStringLiteral("Personal"));
     slip->back();
+    QVERIFY(!slip->isVisible());
+    QVERIFY(d.window.isVisible());
+    QVERIFY(entry->isVisible());
 
     // The visitor leaves with the camera.
     d.desk.clock.set(QDateTime(QDate(2026, 3, 2), QTime(15, 30, 0)));

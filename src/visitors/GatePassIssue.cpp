@@ -1,0 +1,67 @@
+#include "visitors/GatePassIssue.h"
+
+#include "app/Clock.h"
+#include "data/Values.h"
+#include "visitors/VisitStore.h"
+
+namespace kest {
+
+GatePassIssue::GatePassIssue(QSqlDatabase db, const Clock &clock)
+    : m_db(std::move(db))
+    , m_clock(clock)
+{
+}
+
+GatePassIssue::Result GatePassIssue::issue(const VisitForm &form)
+{
+    Result result;
+    result.failedCheck = firstFailedCheck(form);
+    if (result.failedCheck)
+        return result;
+
+    // One reading: a visit stored at midnight gets the date and the time of the same moment.
+    const QDateTime now = m_clock.now();
+    const QTime timeIn(now.time().hour(), now.time().minute(), now.time().second());
+    VisitEntry visit;
+    visit.firstName = form.firstName;
+    visit.middleName = form.middleName;
+    visit.lastName = form.lastName;
+    visit.address = form.address;
+    visit.company = form.company;
+    visit.contactNo = leadingNumber(form.contact);
+    visit.empId = form.empId;
+    visit.purpose = form.purpose;
+    visit.meetingDate = now.date();
+    visit.timeIn = timeIn;
+
+    const QStringList entry = {form.firstName, form.middleName, form.lastName, form.address,
+                               form.company,   form.contact,    form.empId,    form.purpose};
+    if (!m_pending || m_pending->entry != entry)
+        m_pending = Pending{entry, VisitStore::newIssueToken()};
+    const auto stored = VisitStore(m_db).issue(visit, m_pending->token);
+    if (!stored.ok()) {
+        result.error = stored.error;
+        return result;
+    }
+    m_pending.reset();
+
+    result.issuedAt = QDateTime(now.date(), timeIn);
+    GatePassSlip &slip = result.slip;
+    slip.gatePassNumber = stored.value;
+    slip.date = formatDate(now.date(), DateForm::DayMonthYearHyphen);
+    slip.timeIn = formatTime(timeIn);
+    slip.visitorFirstName = form.firstName;
+    slip.visitorMiddleName = form.middleName;
+    slip.visitorLastName = form.lastName;
+    slip.company = form.company;
+    slip.department = form.deptName;
+    slip.employeeFirstName = form.empFirstName;
+    slip.employeeMiddleName = form.empMiddleName;
+    slip.employeeLastName = form.empLastName;
+    slip.purpose = form.purpose;
+    slip.items = QStringList{QString(), QString(), QString()};
+    slip.visitorCardNumber = form.cardNumber;
+    return result;
+}
+
+} // namespace kest

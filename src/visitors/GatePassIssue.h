@@ -1,0 +1,51 @@
+#pragma once
+
+#include "visitors/GatePassChecks.h"
+#include "visitors/GatePassSlip.h"
+
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QStringList>
+#include <optional>
+
+namespace kest {
+
+class Clock;
+
+// "Gate Pass": checks the entry, dates the visit from one reading of the clock, stores it under
+// the next number and gives the slip of the pass as stored. An entry whose "Gate Pass" failed
+// keeps its issue token, so pressing it again for the same entry finds a pass that was stored
+// after all (a lost connection during the commit) instead of storing a second one.
+class GatePassIssue
+{
+public:
+    GatePassIssue(QSqlDatabase db, const Clock &clock);
+
+    struct Result
+    {
+        std::optional<FailedCheck> failedCheck; // a check failed: nothing was stored
+        QSqlError error;                        // storing failed
+        GatePassSlip slip;                      // the issued pass (no photo)
+        QDateTime issuedAt;                     // the date and time in stored with it
+
+        bool issued() const { return !failedCheck && !error.isValid(); }
+    };
+    Result issue(const VisitForm &form);
+
+    // The entry is done with (Refresh, the next visitor): its token is not used again.
+    void forgetEntry() { m_pending.reset(); }
+
+private:
+    struct Pending
+    {
+        QStringList entry;
+        qint64 token = 0;
+    };
+
+    QSqlDatabase m_db;
+    const Clock &m_clock;
+    std::optional<Pending> m_pending;
+};
+
+} // namespace kest
