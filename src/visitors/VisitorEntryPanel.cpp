@@ -33,12 +33,12 @@ const QString kPurposePersonal = QStringLiteral("Personal");
 VisitorEntryPanel::VisitorEntryPanel(DeskContext &ctx, QWidget *parent)
     : Panel(ctx, QStringLiteral("frmVistManagementSys"),
             QStringLiteral("VISITOR INFORMATION ENTRY"), parent)
-    , m_firstName(makeLineEdit(this, QStringLiteral("txtVisitorFirstName"), 15,
+    , m_firstName(makeLineEdit(this, QStringLiteral("txtVisitorFirstName"), visitLimits::kFirstNameTyped,
                                QStringLiteral("Visitor's first name (letters only)")))
     , m_middleName(makeLineEdit(this, QStringLiteral("txtVisitorMiddleName")))
     , m_lastName(makeLineEdit(this, QStringLiteral("txtVisitorLastName")))
     , m_company(makeLineEdit(this, QStringLiteral("txtCompany")))
-    , m_contact(makeLineEdit(this, QStringLiteral("txtcontact"), 12,
+    , m_contact(makeLineEdit(this, QStringLiteral("txtcontact"), visitLimits::kTelephoneTyped,
                              QStringLiteral("Telephone number with STD code (digits only)")))
     , m_address(new QPlainTextEdit(this))
     , m_cardNo(makeLineEdit(this, QStringLiteral("txtVisitorcardno")))

@@ -1,0 +1,204 @@
+// "Gate Pass" without a screen: the checks in their order with the field each names, the
+// visit dated from one reading of the clock, the slip of the stored pass.
+#include "VisitorFixtures.h"
+#include "app/Clock.h"
+#include "support/TestDesk.h"
+#include "visitors/GatePassIssue.h"
+
+#include <QtTest>
+
+using namespace kest;
+using namespace kest::test;
+
+Q_DECLARE_METATYPE(kest::VisitField)
+
+namespace {
+
+// A clock that moves on a second each time it is read.
+class TickingClock final : public Clock
+{
+public:
+    explicit TickingClock(QDateTime start) : m_next(std::move(start)) {}
+    QDateTime now() const override
+    {
+        const QDateTime reading = m_next;
+        m_next = m_next.addSecs(1);
+        return reading;
+    }
+
+private:
+    mutable QDateTime m_next;
+};
+
+VisitForm validForm()
+{
+    VisitForm form;
+    form.firstName = QStringLiteral("Priya");
+    form.lastName = QStringLiteral("Menon");
+    form.company = QStringLiteral("Sunrise Traders");
+    form.contact = QStringLiteral("04842345678");
+    form.address = QStringLiteral("12 Lake Road, Kochi");
+    form.cardNumber = QStringLiteral("0001");
+    form.purpose = QStringLiteral("Official");
+    form.empFirstName = QStringLiteral("Ravi");
+    form.empMiddleName = QStringLiteral("Kumar");
+    form.empLastName = QStringLiteral("Nair");
+    form.email = QStringLiteral("ravi.nair@example.com");
+    form.deptName = QStringLiteral("Finance");
+    form.empId = QStringLiteral("E1");
+    return form;
+}
+
+} // namespace
+
+class GatePassIssueTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void failedCheckNamesItsField_data();
+    void failedCheckNamesItsField();
+    void valuesAtTheLimitAreAccepted_data();
+    void valuesAtTheLimitAreAccepted();
+    void issuedPassGivesTheSlipOfTheStoredRow();
+    void dateAndTimeComeFromOneReadingAtMidnight();
+};
+
+void GatePassIssueTest::failedCheckNamesItsField_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<VisitField>("field");
+    QTest::addColumn<QString>("message");
+    const auto row = [](const char *name, const char *change, const QString &value, VisitField field,
+                        const char *message) {
+        QTest::newRow(name) << QString::fromLatin1(change) << value << field << QString::fromLatin1(message);
+    };
+    row("first name empty", "firstName", QString(), VisitField::FirstName,
+        "Fill the Visitor first name of 1-25 char alphabets only!");
+    row("last name of 26", "lastName", QString(26, QLatin1Char('m')), VisitField::LastName,
+        "Enter the Visitor last name of 1-25 char alphabets only!");
+    row("middle name numeric", "middleName", QStringLiteral("12"), VisitField::MiddleName,
+        "Enter middle name in alphabets only");
+    row("company of 51", "company", QString(51, QLatin1Char('c')), VisitField::Company,
+        "Enter the Visitor's company name  of 1-50 char aplhabets only!");
+    row("telephone of 16 digits", "contact", QString(16, QLatin1Char('9')), VisitField::Telephone,
+        "Enter Telephone number with Std code of 15 digits");
+    row("address of 61", "address", QString(61, QLatin1Char('a')), VisitField::Address,
+        "Enter address between 1-60 char");
+    row("card A1", "cardNumber", QStringLiteral("A1"), VisitField::CardNumber,
+        "Please Enter a Valid Visitor Card Number!");
+    row("no purpose", "purpose", QString(), VisitField::Purpose, "Select the Visitor purpose!");
+    row("no employee first name", "empFirstName", QString(), VisitField::EmployeeFirstName,
+        "Select the Employee first name!");
+    row("no employee last name", "empLastName", QString(), VisitField::EmployeeLastName,
+        "Select the Employee last name!");
+    row("no mail", "email", QString(), VisitField::Email, "Select the E-Mail Id!");
+    row("no department", "deptName", QString(), VisitField::Department,
+        "Select the Employee Department!");
+    row("mail without @", "email", QStringLiteral("ravi.example.com"), VisitField::Email,
+        "Select the Correct Mail ID!");
+    // Two failing fields: the earlier check's message shows.
+    row("company and mail both wrong", "company+email", QString(), VisitField::Company,
+        "Enter the Visitor's company name  of 1-50 char aplhabets only!");
+}
+
+void GatePassIssueTest::failedCheckNamesItsField()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, value);
+    QFETCH(VisitField, field);
+    QFETCH(QString, message);
+    TestDesk desk;
+    VisitForm form = validForm();
+    const QHash<QString, QString *> fields = {
+        {QStringLiteral("firstName"), &form.firstName},   {QStringLiteral("lastName"), &form.lastName},
+        {QStringLiteral("middleName"), &form.middleName}, {QStringLiteral("company"), &form.company},
+        {QStringLiteral("contact"), &form.contact},       {QStringLiteral("address"), &form.address},
+        {QStringLiteral("cardNumber"), &form.cardNumber}, {QStringLiteral("purpose"), &form.purpose},
+        {QStringLiteral("empFirstName"), &form.empFirstName},
+        {QStringLiteral("empLastName"), &form.empLastName},
+        {QStringLiteral("email"), &form.email},           {QStringLiteral("deptName"), &form.deptName}};
+    for (const QString &name : change.split(QLatin1Char('+')))
+        *fields.value(name) = value;
+    GatePassIssue issue(desk.ctx.db, desk.clock);
+    const GatePassIssue::Result result = issue.issue(form);
+    QVERIFY(result.failedCheck);
+    QCOMPARE(result.failedCheck->field, field);
+    QCOMPARE(result.failedCheck->message, message);
+    QVERIFY(!result.issued());
+    QCOMPARE(desk.database.scalar(QStringLiteral("select count(*) from visitor_information")).toInt(), 0);
+}
+
+void GatePassIssueTest::valuesAtTheLimitAreAccepted_data()
+{
+    QTest::addColumn<int>("lastName");
+    QTest::addColumn<int>("company");
+    QTest::addColumn<int>("address");
+    QTest::addColumn<int>("telephone");
+    using namespace visitLimits;
+    QTest::newRow("every field at its limit")
+        << kNameChecked << kCompanyChecked << kAddressChecked << kTelephoneChecked;
+    QTest::newRow("one character each") << 1 << 1 << 1 << 1;
+}
+
+void GatePassIssueTest::valuesAtTheLimitAreAccepted()
+{
+    QFETCH(int, lastName);
+    QFETCH(int, company);
+    QFETCH(int, address);
+    QFETCH(int, telephone);
+    TestDesk desk;
+    QVERIFY(seedStaff(desk.database));
+    VisitForm form = validForm();
+    form.lastName = QString(lastName, QLatin1Char('m'));
+    form.company = QString(company, QLatin1Char('c'));
+    form.address = QString(address, QLatin1Char('a'));
+    form.contact = QString(telephone, QLatin1Char('9'));
+    GatePassIssue issue(desk.ctx.db, desk.clock);
+    const GatePassIssue::Result result = issue.issue(form);
+    QVERIFY2(result.issued(), qPrintable(result.failedCheck ? result.failedCheck->message
+                                                            : result.error.text()));
+    const StoredVisit stored = storedVisits(desk.database).constFirst();
+    QCOMPARE(stored.lastName, form.lastName);
+    QCOMPARE(stored.company, form.company);
+    QCOMPARE(stored.address, form.address);
+}
+
+void GatePassIssueTest::issuedPassGivesTheSlipOfTheStoredRow()
+{
+    TestDesk desk;
+    QVERIFY(seedStaff(desk.database));
+    KEST_VERIFY_SQL(desk.database, QStringLiteral("insert into visitor_information (gatepass_num) values (9)"));
+    desk.clock.set(QDateTime(QDate(2026, 3, 2), QTime(11, 42, 7, 600)));
+    GatePassIssue issue(desk.ctx.db, desk.clock);
+    const GatePassIssue::Result result = issue.issue(validForm());
+    QVERIFY2(result.issued(), qPrintable(result.error.text()));
+    QCOMPARE(result.slip.gatePassNumber, 10);
+    QCOMPARE(result.slip.date, QStringLiteral("02-03-2026"));
+    QCOMPARE(result.slip.timeIn, QStringLiteral("11:42:07"));
+    QCOMPARE(result.slip.employeeName(), QStringLiteral("Ravi Kumar Nair"));
+    QCOMPARE(result.slip.department, QStringLiteral("Finance"));
+    QCOMPARE(result.slip.visitorCardNumber, QStringLiteral("0001"));
+    QCOMPARE(result.issuedAt, QDateTime(QDate(2026, 3, 2), QTime(11, 42, 7)));
+    const StoredVisit stored = storedVisits(desk.database).at(1);
+    QCOMPARE(stored.number.toLongLong(), 10);
+    QCOMPARE(stored.purpose, QStringLiteral("Official "));
+    QCOMPARE(stored.empId, QStringLiteral("E1"));
+}
+
+void GatePassIssueTest::dateAndTimeComeFromOneReadingAtMidnight()
+{
+    TestDesk desk;
+    QVERIFY(seedStaff(desk.database));
+    TickingClock clock(QDateTime(QDate(2026, 3, 2), QTime(23, 59, 59)));
+    GatePassIssue issue(desk.ctx.db, clock);
+    const GatePassIssue::Result result = issue.issue(validForm());
+    QVERIFY2(result.issued(), qPrintable(result.error.text()));
+    const StoredVisit stored = storedVisits(desk.database).constFirst();
+    QCOMPARE(QDateTime(stored.meetingDate, stored.timeIn), result.issuedAt);
+    QCOMPARE(result.slip.date, formatDate(stored.meetingDate, DateForm::DayMonthYearHyphen));
+    QCOMPARE(result.slip.timeIn, formatTime(stored.timeIn));
+}
+
+QTEST_GUILESS_MAIN(GatePassIssueTest)
+#include "tst_gatepassissue.moc"
