@@ -26,26 +26,6 @@
 
 namespace kest {
 
-namespace {
-
-// Items whose commands are not part of this version: they stay disabled in every state.
-const QStringList kNotYetAvailable = {
-    QStringLiteral("ScannerPathSetting"), QStringLiteral("WebCamPathSetting"),
-    QStringLiteral("SendMailOptions"),    QStringLiteral("SnapOptions"),
-    QStringLiteral("LoadPictureOptions"), QStringLiteral("ScanCardOptions"),
-    QStringLiteral("UpdateOptions"),      QStringLiteral("VisitorReportMenu"),
-    QStringLiteral("EmployeeReportMenu"), QStringLiteral("GatePassReport"),
-    QStringLiteral("EquipmentReport"),
-};
-
-// The menus a logged-in user works with, and that are locked otherwise.
-const QStringList kWorkingMenus = {
-    QStringLiteral("ToolsMenu"),  QStringLiteral("AdminMenu"),  QStringLiteral("OptionsMenu"),
-    QStringLiteral("SettingMenu"), QStringLiteral("ReportMenu"), QStringLiteral("LogoffMenu"),
-};
-
-} // namespace
-
 MainWindow::MainWindow(DeskContext &ctx, QWidget *parent)
     : QMainWindow(parent)
     , m_ctx(ctx)
@@ -107,78 +87,76 @@ QWidget *MainWindow::buildHeadingStrip()
     return strip;
 }
 
-QMenu *MainWindow::addMenu(const QString &name, const QString &caption)
+QMenu *MainWindow::addMenu(const QString &name, const QString &caption, Enabled when)
 {
     QMenu *menu = menuBar()->addMenu(caption);
     menu->setObjectName(name);
     menu->menuAction()->setObjectName(name);
-    m_actions.insert(name, menu->menuAction());
-    m_menus.insert(name, menu);
+    m_menuTable.append({menu->menuAction(), menu, when});
     return menu;
 }
 
-QAction *MainWindow::addItem(QMenu *menu, const QString &name, const QString &caption)
+QAction *MainWindow::addItem(QMenu *menu, const QString &name, const QString &caption,
+                             Enabled when)
 {
-    QAction *item = menu->addAction(caption);
+    QAction *item = menu ? menu->addAction(caption) : menuBar()->addAction(caption);
     item->setObjectName(name);
-    m_actions.insert(name, item);
+    m_menuTable.append({item, nullptr, when});
     return item;
-}
-
-QAction *MainWindow::addCommand(const QString &name, const QString &caption)
-{
-    QAction *command = menuBar()->addAction(caption);
-    command->setObjectName(name);
-    m_actions.insert(name, command);
-    return command;
 }
 
 void MainWindow::buildMenus()
 {
-    addCommand(QStringLiteral("LoginMenu"), QStringLiteral("&Login"));
+    using E = Enabled;
+    m_loginCommand = addItem(nullptr, QStringLiteral("LoginMenu"), QStringLiteral("&Login"), E::LoggedOut);
 
-    QMenu *setting = addMenu(QStringLiteral("SettingMenu"), QStringLiteral("&Setting"));
-    addItem(setting, QStringLiteral("ScannerPathSetting"), QStringLiteral("Scanner Path "));
-    addItem(setting, QStringLiteral("WebCamPathSetting"), QStringLiteral("Web Cam Path"));
+    QMenu *setting = addMenu(QStringLiteral("SettingMenu"), QStringLiteral("&Setting"), E::LoggedIn);
+    addItem(setting, QStringLiteral("ScannerPathSetting"), QStringLiteral("Scanner Path "), E::NotBuilt);
+    addItem(setting, QStringLiteral("WebCamPathSetting"), QStringLiteral("Web Cam Path"), E::NotBuilt);
 
-    QMenu *options = addMenu(QStringLiteral("OptionsMenu"), QStringLiteral("&Options"));
-    addItem(options, QStringLiteral("SendMailOptions"), QStringLiteral("&Send Mail"));
-    addItem(options, QStringLiteral("SnapOptions"), QStringLiteral("&Snap &Photo"));
-    addItem(options, QStringLiteral("LoadPictureOptions"), QStringLiteral("&Load Picture"));
-    addItem(options, QStringLiteral("ScanCardOptions"), QStringLiteral("&Scan &Card"));
-    addItem(options, QStringLiteral("UpdateOptions"), QStringLiteral("&Update Visitor Record"));
+    QMenu *options = addMenu(QStringLiteral("OptionsMenu"), QStringLiteral("&Options"), E::LoggedIn);
+    addItem(options, QStringLiteral("SendMailOptions"), QStringLiteral("&Send Mail"), E::NotBuilt);
+    addItem(options, QStringLiteral("SnapOptions"), QStringLiteral("&Snap &Photo"), E::NotBuilt);
+    addItem(options, QStringLiteral("LoadPictureOptions"), QStringLiteral("&Load Picture"), E::NotBuilt);
+    addItem(options, QStringLiteral("ScanCardOptions"), QStringLiteral("&Scan &Card"), E::NotBuilt);
+    addItem(options, QStringLiteral("UpdateOptions"), QStringLiteral("&Update Visitor Record"),
+            E::NotBuilt);
 
-    QMenu *tools = addMenu(QStringLiteral("ToolsMenu"), QStringLiteral("&Tools "));
-    addItem(tools, QStringLiteral("ToolsVist"), QStringLiteral("&Visitor Entry "));
-    addItem(tools, QStringLiteral("ToolsSearch"), QStringLiteral("&Search Information"));
-    addItem(tools, QStringLiteral("VisitorInfo"), QStringLiteral("Visitor Information Entry"));
-    addItem(tools, QStringLiteral("ToolsTimeout"), QStringLiteral("&Time Out"));
+    // The items under a locked menu keep their own state: searching was always left enabled.
+    QMenu *tools = addMenu(QStringLiteral("ToolsMenu"), QStringLiteral("&Tools "), E::LoggedIn);
+    m_visitorEntry = addItem(tools, QStringLiteral("ToolsVist"), QStringLiteral("&Visitor Entry "),
+                             E::LoggedIn);
+    m_searchInformation = addItem(tools, QStringLiteral("ToolsSearch"),
+                                  QStringLiteral("&Search Information"), E::Always);
+    m_visitorInformation = addItem(tools, QStringLiteral("VisitorInfo"),
+                                   QStringLiteral("Visitor Information Entry"), E::Always);
+    m_timeOutCommand = addItem(tools, QStringLiteral("ToolsTimeout"), QStringLiteral("&Time Out"),
+                               E::Always);
 
-    QMenu *admin = addMenu(QStringLiteral("AdminMenu"), QStringLiteral("&Admin"));
-    addItem(admin, QStringLiteral("AdminCreateUser"), QStringLiteral("&Create User"));
-    addItem(admin, QStringLiteral("AdminDelModUser"), QStringLiteral("&Delete and Modify User"));
-    addItem(admin, QStringLiteral("ToolsEmployeeMasterEntry"), QStringLiteral("&Employee Master"));
-    addItem(admin, QStringLiteral("ToolsDepartmentMasterEntry"),
-            QStringLiteral("&Department Master "));
+    QMenu *admin = addMenu(QStringLiteral("AdminMenu"), QStringLiteral("&Admin"), E::LoggedIn);
+    m_createUser = addItem(admin, QStringLiteral("AdminCreateUser"), QStringLiteral("&Create User"),
+                           E::Administrator);
+    m_modifyUsers = addItem(admin, QStringLiteral("AdminDelModUser"),
+                            QStringLiteral("&Delete and Modify User"), E::Administrator);
+    m_employeeMaster = addItem(admin, QStringLiteral("ToolsEmployeeMasterEntry"),
+                               QStringLiteral("&Employee Master"), E::Always);
+    m_departmentMaster = addItem(admin, QStringLiteral("ToolsDepartmentMasterEntry"),
+                                 QStringLiteral("&Department Master "), E::Always);
 
-    QMenu *report = addMenu(QStringLiteral("ReportMenu"), QStringLiteral("&Report"));
-    addItem(report, QStringLiteral("VisitorReportMenu"), QStringLiteral("&Visitor "));
-    addItem(report, QStringLiteral("EmployeeReportMenu"), QStringLiteral("&Employee "));
+    QMenu *report = addMenu(QStringLiteral("ReportMenu"), QStringLiteral("&Report"), E::LoggedIn);
+    addItem(report, QStringLiteral("VisitorReportMenu"), QStringLiteral("&Visitor "), E::NotBuilt);
+    addItem(report, QStringLiteral("EmployeeReportMenu"), QStringLiteral("&Employee "), E::NotBuilt);
     report->addSeparator();
-    addItem(report, QStringLiteral("GatePassReport"), QStringLiteral("&GatePass"));
-    addItem(report, QStringLiteral("EquipmentReport"), QStringLiteral("E&quipment"));
+    addItem(report, QStringLiteral("GatePassReport"), QStringLiteral("&GatePass"), E::NotBuilt);
+    addItem(report, QStringLiteral("EquipmentReport"), QStringLiteral("E&quipment"), E::NotBuilt);
 
-    addCommand(QStringLiteral("LogoffMenu"), QStringLiteral("&Logoff"));
-    addCommand(QStringLiteral("HelpMenu"), QStringLiteral("&Help"));
-    addCommand(QStringLiteral("ExitMenu"), QStringLiteral("&Exit"));
+    m_logoffCommand = addItem(nullptr, QStringLiteral("LogoffMenu"), QStringLiteral("&Logoff"),
+                              E::LoggedIn);
+    m_helpCommand = addItem(nullptr, QStringLiteral("HelpMenu"), QStringLiteral("&Help"), E::Always);
+    m_exitCommand = addItem(nullptr, QStringLiteral("ExitMenu"), QStringLiteral("&Exit"), E::Always);
 
-    // As laid out, before anything runs.
-    setActionsEnabled({QStringLiteral("SettingMenu"), QStringLiteral("OptionsMenu"),
-                QStringLiteral("ReportMenu"), QStringLiteral("ToolsVist"),
-                QStringLiteral("ToolsSearch"), QStringLiteral("AdminCreateUser"),
-                QStringLiteral("AdminDelModUser")},
-               false);
-    setActionsEnabled(kNotYetAvailable, false);
+    // As laid out, before anything runs: nobody is logged in.
+    applyMenuState();
 }
 
 void MainWindow::buildPanels()
@@ -200,38 +178,53 @@ void MainWindow::buildPanels()
 
 void MainWindow::connectMenus()
 {
-    const auto on = [this](const QString &name, auto handler) {
-        connect(action(name), &QAction::triggered, this, handler);
+    const auto on = [this](QAction *item, auto handler) {
+        connect(item, &QAction::triggered, this, handler);
     };
-    on(QStringLiteral("LoginMenu"), [this] { showLogin(); });
-    on(QStringLiteral("LogoffMenu"), [this] { logoff(); });
-    on(QStringLiteral("HelpMenu"), [this] { showHelp(); });
-    on(QStringLiteral("ExitMenu"), [] { QApplication::quit(); });
-    on(QStringLiteral("ToolsTimeout"), [this] { m_timeOut->open(); });
-    on(QStringLiteral("ToolsSearch"), [this] { m_search->open(); });
-    on(QStringLiteral("AdminCreateUser"), [this] { m_userCreation->open(); });
-    on(QStringLiteral("AdminDelModUser"), [this] { m_modifyUser->open(); });
-    on(QStringLiteral("ToolsEmployeeMasterEntry"), [this] { m_employee->open(); });
-    on(QStringLiteral("ToolsDepartmentMasterEntry"), [this] { m_department->open(); });
-    on(QStringLiteral("ToolsVist"), [this] { m_entry->open(); });
-    on(QStringLiteral("VisitorInfo"), [this] {
+    on(m_loginCommand, [this] { showLogin(); });
+    on(m_logoffCommand, [this] { logoff(); });
+    on(m_helpCommand, [this] { showHelp(); });
+    on(m_exitCommand, [] { QApplication::quit(); });
+    on(m_timeOutCommand, [this] { m_timeOut->open(); });
+    on(m_searchInformation, [this] { m_search->open(); });
+    on(m_createUser, [this] { m_userCreation->open(); });
+    on(m_modifyUsers, [this] { m_modifyUser->open(); });
+    on(m_employeeMaster, [this] { m_employee->open(); });
+    on(m_departmentMaster, [this] { m_department->open(); });
+    on(m_visitorEntry, [this] { m_entry->open(); });
+    on(m_visitorInformation, [this] {
         m_entry->openVisitorInformation();
         m_timeOut->showCurrentTime();
     });
 }
 
-QAction *MainWindow::action(const QString &name) const { return m_actions.value(name); }
-
-void MainWindow::setActionsEnabled(const QStringList &names, bool enabled)
+QAction *MainWindow::action(const QString &name) const
 {
-    for (const QString &name : names) {
-        const bool on = enabled && !kNotYetAvailable.contains(name);
+    for (const MenuEntry &entry : m_menuTable) {
+        if (entry.action->objectName() == name)
+            return entry.action;
+    }
+    return nullptr;
+}
+
+void MainWindow::applyMenuState()
+{
+    const bool loggedIn = m_ctx.session.loggedIn;
+    const bool administrator = m_ctx.session.isAdministrator();
+    for (const MenuEntry &entry : std::as_const(m_menuTable)) {
+        bool on = false;
+        switch (entry.enabled) {
+        case Enabled::Always: on = true; break;
+        case Enabled::LoggedOut: on = !loggedIn; break;
+        case Enabled::LoggedIn: on = loggedIn; break;
+        case Enabled::Administrator: on = administrator; break;
+        case Enabled::NotBuilt: on = false; break;
+        }
         // A menu is locked on the menu widget itself: its action follows the widget, and a
         // locked widget stays locked when the whole window is enabled again after the splash.
-        if (QMenu *menu = m_menus.value(name))
-            menu->setEnabled(on);
-        if (QAction *item = action(name))
-            item->setEnabled(on);
+        if (entry.menu)
+            entry.menu->setEnabled(on);
+        entry.action->setEnabled(on);
     }
 }
 
@@ -243,7 +236,7 @@ void MainWindow::startUp()
     m_employee->appendDepartmentCodes();
 
     m_login->open();
-    applyLoggedOutState();
+    applyMenuState();
 }
 
 void MainWindow::finishStartUp()
@@ -253,45 +246,22 @@ void MainWindow::finishStartUp()
     m_login->userIdField()->setFocus();
 }
 
-void MainWindow::applyLoggedOutState()
-{
-    setActionsEnabled({QStringLiteral("LoginMenu")}, true);
-    setActionsEnabled(kWorkingMenus, false);
-    // Searching stays enabled under its locked menu, as it always was.
-    setActionsEnabled({QStringLiteral("ToolsSearch")}, true);
-}
-
-void MainWindow::applyLoggedInState()
-{
-    setActionsEnabled(kWorkingMenus, true);
-    setActionsEnabled({QStringLiteral("LoginMenu")}, false);
-    setActionsEnabled({QStringLiteral("ToolsVist"), QStringLiteral("ToolsSearch")}, true);
-    const bool admin = m_ctx.session.isAdministrator();
-    setActionsEnabled({QStringLiteral("AdminCreateUser"), QStringLiteral("AdminDelModUser")}, admin);
-}
-
 void MainWindow::showLogin()
 {
     m_login->open();
-    setActionsEnabled({QStringLiteral("ToolsMenu"), QStringLiteral("AdminMenu"),
-                QStringLiteral("OptionsMenu")},
-               false);
     m_entry->clearForLogin();
 }
 
 void MainWindow::onLoggedIn()
 {
-    applyLoggedInState();
+    applyMenuState();
     m_entry->openAfterLogin(m_ctx.session.isAdministrator());
 }
 
 void MainWindow::logoff()
 {
     m_ctx.session.loggedIn = false;
-    setActionsEnabled({QStringLiteral("LoginMenu")}, true);
-    setActionsEnabled(kWorkingMenus, false);
-    // User administration is the administrator's alone; nobody is logged in now.
-    setActionsEnabled({QStringLiteral("AdminCreateUser"), QStringLiteral("AdminDelModUser")}, false);
+    applyMenuState();
     m_host->hideAll();
 }
 

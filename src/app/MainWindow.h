@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QHash>
+#include <QList>
 #include <QMainWindow>
 
 class QAction;
@@ -43,12 +43,12 @@ public:
     void logoff();
     void showHelp();
 
-    // Menu state with nobody logged in: only Login, Help and Exit can be used.
-    void applyLoggedOutState();
-    // Menu state of a logged-in user; user administration for the administrator only.
-    void applyLoggedInState();
+    // Every menu and item enabled as the table says for who is logged in (nobody, a user, the
+    // administrator); items not built yet stay disabled.
+    void applyMenuState();
 
-    // A menu or menu item by its control name (LoginMenu, ToolsVist, ...).
+    // A menu or menu item by its control name (LoginMenu, ToolsVist, ...), for tests and
+    // accessibility tools; the window itself holds its actions as members.
     QAction *action(const QString &name) const;
     PanelHost *host() const { return m_host; }
     LoginPanel *loginPanel() const { return m_login; }
@@ -61,18 +61,37 @@ public:
     DepartmentPanel *departmentPanel() const { return m_department; }
 
 private:
+    // When a menu or item can be used.
+    enum class Enabled { Always, LoggedOut, LoggedIn, Administrator, NotBuilt };
+    struct MenuEntry
+    {
+        QAction *action;
+        QMenu *menu; // the menu itself for a menu, none for an item
+        Enabled enabled;
+    };
+
     QWidget *buildHeadingStrip();
     void buildMenus();
     void buildPanels();
     void connectMenus();
-    QMenu *addMenu(const QString &name, const QString &caption);
-    QAction *addItem(QMenu *menu, const QString &name, const QString &caption);
-    QAction *addCommand(const QString &name, const QString &caption);
-    void setActionsEnabled(const QStringList &names, bool enabled);
+    QMenu *addMenu(const QString &name, const QString &caption, Enabled when);
+    // An item of `menu`, or a command on the menu bar itself when `menu` is none.
+    QAction *addItem(QMenu *menu, const QString &name, const QString &caption, Enabled when);
 
     DeskContext &m_ctx;
-    QHash<QString, QAction *> m_actions;
-    QHash<QString, QMenu *> m_menus;
+    QList<MenuEntry> m_menuTable;
+    QAction *m_loginCommand = nullptr;
+    QAction *m_logoffCommand = nullptr;
+    QAction *m_helpCommand = nullptr;
+    QAction *m_exitCommand = nullptr;
+    QAction *m_visitorEntry = nullptr;
+    QAction *m_searchInformation = nullptr;
+    QAction *m_visitorInformation = nullptr;
+    QAction *m_timeOutCommand = nullptr;
+    QAction *m_createUser = nullptr;
+    QAction *m_modifyUsers = nullptr;
+    QAction *m_employeeMaster = nullptr;
+    QAction *m_departmentMaster = nullptr;
     PanelHost *m_host = nullptr;
     LoginPanel *m_login = nullptr;
     VisitorEntryPanel *m_entry = nullptr;
