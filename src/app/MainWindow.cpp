@@ -1,10 +1,15 @@
 #include "app/MainWindow.h"
 
+#include "app/Clock.h"
 #include "app/DeskContext.h"
 #include "app/HelpWindow.h"
+#include "app/Messenger.h"
 #include "app/Logo.h"
 #include "app/PanelHost.h"
 #include "app/Settings.h"
+#include "app/Titles.h"
+#include "data/Database.h"
+#include "data/DatabaseBackup.h"
 #include "masters/DepartmentPanel.h"
 #include "masters/EmployeePanel.h"
 #include "search/SearchPanel.h"
@@ -16,12 +21,16 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollArea>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 
 namespace kest {
@@ -43,6 +52,15 @@ const QStringList kWorkingMenus = {
     QStringLiteral("ToolsMenu"),  QStringLiteral("AdminMenu"),  QStringLiteral("OptionsMenu"),
     QStringLiteral("SettingMenu"), QStringLiteral("ReportMenu"), QStringLiteral("LogoffMenu"),
 };
+
+// The administrator's commands, locked for everybody else.
+const QStringList kAdministratorCommands = {
+    QStringLiteral("AdminCreateUser"),
+    QStringLiteral("AdminDelModUser"),
+    QStringLiteral("AdminBackupDatabase"),
+};
+
+const QString kGeometryKey = QStringLiteral("window/geometry");
 
 } // namespace
 
@@ -74,6 +92,7 @@ MainWindow::MainWindow(DeskContext &ctx, QWidget *parent)
     buildPanels();
     connectMenus();
     resize(1100, 760);
+    restoreWindowLayout();
 }
 
 MainWindow::~MainWindow()
@@ -160,6 +179,8 @@ void MainWindow::buildMenus()
     addItem(admin, QStringLiteral("ToolsEmployeeMasterEntry"), QStringLiteral("&Employee Master"));
     addItem(admin, QStringLiteral("ToolsDepartmentMasterEntry"),
             QStringLiteral("&Department Master "));
+    admin->addSeparator();
+    addItem(admin, QStringLiteral("AdminBackupDatabase"), QStringLiteral("Back up database..."));
 
     QMenu *report = addMenu(QStringLiteral("ReportMenu"), QStringLiteral("&Report"));
     addItem(report, QStringLiteral("VisitorReportMenu"), QStringLiteral("&Visitor "));
@@ -176,7 +197,7 @@ void MainWindow::buildMenus()
     setActionsEnabled({QStringLiteral("SettingMenu"), QStringLiteral("OptionsMenu"),
                 QStringLiteral("ReportMenu"), QStringLiteral("ToolsVist"),
                 QStringLiteral("ToolsSearch"), QStringLiteral("AdminCreateUser"),
-                QStringLiteral("AdminDelModUser")},
+                QStringLiteral("AdminDelModUser"), QStringLiteral("AdminBackupDatabase")},
                false);
     setActionsEnabled(kNotYetAvailable, false);
 }
@@ -206,7 +227,10 @@ void MainWindow::connectMenus()
     on(QStringLiteral("LoginMenu"), [this] { showLogin(); });
     on(QStringLiteral("LogoffMenu"), [this] { logoff(); });
     on(QStringLiteral("HelpMenu"), [this] { showHelp(); });
-    on(QStringLiteral("ExitMenu"), [] { QApplication::quit(); });
+    on(QStringLiteral("ExitMenu"), [this] {
+        saveWindowLayout();
+        QApplication::quit();
+    });
     on(QStringLiteral("ToolsTimeout"), [this] { m_timeOut->open(); });
     on(QStringLiteral("ToolsSearch"), [this] { m_search->open(); });
     on(QStringLiteral("AdminCreateUser"), [this] { m_userCreation->open(); });
@@ -214,6 +238,7 @@ void MainWindow::connectMenus()
     on(QStringLiteral("ToolsEmployeeMasterEntry"), [this] { m_employee->open(); });
     on(QStringLiteral("ToolsDepartmentMasterEntry"), [this] { m_department->open(); });
     on(QStringLiteral("ToolsVist"), [this] { m_entry->open(); });
+    on(QStringLiteral("AdminBackupDatabase"), [this] { askAndBackUp(); });
     on(QStringLiteral("VisitorInfo"), [this] {
         m_entry->openVisitorInformation();
         m_timeOut->showCurrentTime();
@@ -266,8 +291,7 @@ void MainWindow::applyLoggedInState()
     setActionsEnabled(kWorkingMenus, true);
     setActionsEnabled({QStringLiteral("LoginMenu")}, false);
     setActionsEnabled({QStringLiteral("ToolsVist"), QStringLiteral("ToolsSearch")}, true);
-    const bool admin = m_ctx.session.isAdministrator();
-    setActionsEnabled({QStringLiteral("AdminCreateUser"), QStringLiteral("AdminDelModUser")}, admin);
+    setActionsEnabled(kAdministratorCommands, m_ctx.session.isAdministrator());
 }
 
 void MainWindow::showLogin()
@@ -291,10 +315,59 @@ void MainWindow::logoff()
     setActionsEnabled({QStringLiteral("LoginMenu")}, true);
     setActionsEnabled(kWorkingMenus, false);
     // User administration is the administrator's alone; nobody is logged in now.
-    setActionsEnabled({QStringLiteral("AdminCreateUser"), QStringLiteral("AdminDelModUser")}, false);
+    setActionsEnabled(kAdministratorCommands, false);
     m_host->hideAll();
 }
 
 void MainWindow::showHelp() { HelpWindow::showHelp(this, m_ctx.settings, m_ctx.messenger); }
+
+void MainWindow::askAndBackUp()
+{
+    if (Database::backendOf(m_ctx.db) == Backend::PostgreSQL) {
+        backUpTo(QString());
+        return;
+    }
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString suggested = QDir(folder).filePath(
+        QStringLiteral("kest-%1.sqlite").arg(m_ctx.clock.today().toString(QStringLiteral("yyyy-MM-dd"))));
+    const QString path = QFileDialog::getSaveFileName(
+        this, QStringLiteral("Back up database"), suggested,
+        QStringLiteral("SQLite databases (*.sqlite *.db);;All files (*)"));
+    if (!path.isEmpty())
+        backUpTo(path);
+}
+
+bool MainWindow::backUpTo(const QString &path)
+{
+    if (!m_ctx.session.isAdministrator())
+        return false;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const DatabaseBackup::Result result = DatabaseBackup::backUp(m_ctx.db, path);
+    QApplication::restoreOverrideCursor();
+    const MessageIcon icon = result.outcome == DatabaseBackup::Outcome::Failed
+        ? MessageIcon::Critical
+        : MessageIcon::Information;
+    m_ctx.messenger.message(result.text, kTitleApp, icon);
+    return result.ok();
+}
+
+void MainWindow::saveWindowLayout()
+{
+    m_ctx.settings.setValue(kGeometryKey, saveGeometry());
+    m_ctx.settings.sync();
+}
+
+void MainWindow::restoreWindowLayout()
+{
+    const QByteArray geometry = m_ctx.settings.value(kGeometryKey).toByteArray();
+    if (!geometry.isEmpty())
+        restoreGeometry(geometry);
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    saveWindowLayout();
+    QMainWindow::closeEvent(event);
+}
 
 } // namespace kest
