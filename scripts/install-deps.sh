@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages kest needs: to build and run it, and with --tests also to
-# test it (PostgreSQL server, Xvfb, PDF tools, the checks of the installed files and package). Runs apt only when something is missing.
+# test it (PostgreSQL server, Xvfb, PDF tools, the checkers of the installed files and the
+# Debian package). Runs apt only when something is missing.
 set -euo pipefail
 
 packages=(g++ cmake ninja-build pkg-config qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql
