@@ -2,6 +2,7 @@
 #include "app/HelpWindow.h"
 #include "app/MainWindow.h"
 #include "app/PanelHost.h"
+#include "search/SearchPanel.h"
 #include "session/LoginPanel.h"
 #include "support/TestDesk.h"
 
@@ -9,6 +10,8 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QScopeGuard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -40,6 +43,8 @@ private Q_SLOTS:
     void helpShowsBundledTextOrReportsMissingFile();
     void backupIsTheAdministratorsAndSaysWhereItWent();
     void windowRemembersItsSizeAndPosition();
+    void datesKeepTheirFormatsInEveryLocale_data();
+    void datesKeepTheirFormatsInEveryLocale();
 };
 
 namespace {
@@ -395,6 +400,38 @@ void MainWindowTest::windowRemembersItsSizeAndPosition()
     TestDesk other;
     MainWindow fresh(other.ctx);
     QCOMPARE(fresh.size(), QSize(1100, 760));
+}
+
+void MainWindowTest::datesKeepTheirFormatsInEveryLocale_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::newRow("English (United States)") << QStringLiteral("en_US");
+    QTest::newRow("German") << QStringLiteral("de_DE");
+    QTest::newRow("Arabic (Egypt), other digits") << QStringLiteral("ar_EG");
+    QTest::newRow("Persian, another calendar's digits") << QStringLiteral("fa_IR");
+}
+
+void MainWindowTest::datesKeepTheirFormatsInEveryLocale()
+{
+    QFETCH(QString, locale);
+    const QLocale before;
+    QLocale::setDefault(QLocale(locale));
+    const auto restore = qScopeGuard([&before] { QLocale::setDefault(before); });
+    Desk d;
+    d.desk.clock.set(QDateTime(QDate(2026, 3, 2), QTime(14, 5, 9)));
+    d.window.startUp();
+    const auto text = [&](const char *name) {
+        return d.window.findChild<QLineEdit *>(QString::fromLatin1(name))->text();
+    };
+    QCOMPARE(text("txtMeetingDate"), QStringLiteral("02/03/2026"));
+    QCOMPARE(text("txtExitDate"), QStringLiteral("03-02-2026"));
+    QCOMPARE(text("txtTimeIn"), QStringLiteral("14:05:09"));
+    d.window.searchPanel()->open();
+    for (const char *picker : {"dtpFrom", "dtpto"}) {
+        auto *edit = d.window.findChild<QDateEdit *>(QString::fromLatin1(picker));
+        QVERIFY2(edit, picker);
+        QCOMPARE(edit->text(), QStringLiteral("02-03-2026"));
+    }
 }
 
 QTEST_MAIN(MainWindowTest)
