@@ -21,6 +21,7 @@ class BackupTest : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void copyTakenWhileAnotherConnectionWritesIsConsistent_data();
     void copyTakenWhileAnotherConnectionWritesIsConsistent();
     void refusalsKeepTheEarlierBackup_data();
     void refusalsKeepTheEarlierBackup();
@@ -100,12 +101,24 @@ QByteArray contents(const QString &path)
 
 } // namespace
 
+void BackupTest::copyTakenWhileAnotherConnectionWritesIsConsistent_data()
+{
+    QTest::addColumn<QString>("journalMode");
+    // With a rollback journal the writer waits for the copy's read; with a write-ahead log it
+    // goes on committing while the copy is read.
+    QTest::newRow("rollback journal") << QStringLiteral("delete");
+    QTest::newRow("write-ahead log") << QStringLiteral("wal");
+}
+
 void BackupTest::copyTakenWhileAnotherConnectionWritesIsConsistent()
 {
+    QFETCH(QString, journalMode);
     TestDatabase database;
     QVERIFY2(database.ok(), qPrintable(database.error()));
     if (database.backend() != Backend::SQLite)
         QSKIP("the online copy is SQLite's; PostgreSQL is backed up by its server's tools");
+    QCOMPARE(database.scalar(QStringLiteral("pragma journal_mode = ") + journalMode).toString(),
+             journalMode);
 
     // Enough visits that the copy takes a while, then a second connection that goes on
     // issuing passes, one committed visit at a time, until the copy is done.
