@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages kest needs: to build and run it, and with --tests also to
-# test it (PostgreSQL server, Xvfb, PDF tools). Runs apt only when something is missing.
+# test it (PostgreSQL server, Xvfb, PDF tools, the checkers of the installed files and the
+# Debian package). Runs apt only when something is missing.
 set -euo pipefail
 
 packages=(g++ cmake ninja-build pkg-config qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql
-          qt6-image-formats-plugins libsodium-dev libgl-dev fonts-dejavu-core)
+          qt6-image-formats-plugins libsodium-dev libsqlite3-dev libgl-dev fonts-dejavu-core)
 if [ "${1:-}" = "--tests" ]; then
-  packages+=(postgresql xvfb xauth poppler-utils)
+  packages+=(postgresql xvfb xauth poppler-utils desktop-file-utils appstream dpkg-dev file
+             fakeroot man-db)
 fi
 
 missing=()

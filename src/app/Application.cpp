@@ -10,6 +10,7 @@
 #include "app/Style.h"
 #include "app/Titles.h"
 #include "data/Database.h"
+#include "data/DatabaseBackup.h"
 #include "session/AdministratorPasswordDialog.h"
 #include "session/AdministratorSetup.h"
 #include "session/Scramble.h"
@@ -29,6 +30,18 @@ bool openDeskDatabase(const QString &location, Messenger &messenger, QTextStream
     err << "kest: " << opened.error << Qt::endl;
     messenger.message(opened.error, kTitleApp, MessageIcon::Critical);
     return false;
+}
+
+int runBackup(const QString &location, const QString &file)
+{
+    const DatabaseBackup::Result result = DatabaseBackup::backUp(DatabaseLocation::parse(location), file);
+    QTextStream(result.ok() ? stdout : stderr) << "kest: " << result.text << Qt::endl;
+    switch (result.outcome) {
+    case DatabaseBackup::Outcome::Done: return 0;
+    case DatabaseBackup::Outcome::ServerTools: return kExitUsage;
+    case DatabaseBackup::Outcome::Failed: break;
+    }
+    return kExitDatabaseError;
 }
 
 int runApplication(int argc, char *argv[])
@@ -73,7 +86,16 @@ int runApplication(int argc, char *argv[])
                                                  deskLocation(settings), settings);
     }
 
+    if (!commandLine.backupFile.isEmpty()) {
+        QCoreApplication app(argc, argv);
+        const Settings settings = commandLine.settingsFile.isEmpty()
+            ? Settings()
+            : Settings(commandLine.settingsFile);
+        return runBackup(deskLocation(settings), commandLine.backupFile);
+    }
+
     QApplication app(argc, argv);
+    QGuiApplication::setDesktopFileName(QStringLiteral(KEST_DESKTOP_ID));
     applyDeskStyle(app);
     Settings settings = commandLine.settingsFile.isEmpty() ? Settings()
                                                            : Settings(commandLine.settingsFile);

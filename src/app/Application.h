@@ -15,6 +15,13 @@ int runApplication(int argc, char *argv[]);
 
 // Exit code for a database that cannot be opened.
 inline constexpr int kExitDatabaseError = 2;
+// Exit code for a command line that asks for something this program does not do.
+inline constexpr int kExitUsage = 64;
+
+// `kest --backup FILE`: copies the desk database into FILE, reports on the terminal and
+// returns 0 when done, kExitDatabaseError when it failed, kExitUsage for a PostgreSQL database
+// (its server's own tools back it up).
+int runBackup(const QString &location, const QString &file);
 
 // Opens the database named on the command line, in the settings, or the default file. A
 // failure is written to `err` and shown in a message box; the result says whether it opened.

@@ -30,7 +30,12 @@ CommandLine CommandLine::parse(const QStringList &arguments)
         QStringLiteral("Read a password from standard input, set it for USER (creating the user "
                        "when needed) and exit."),
         QStringLiteral("USER"));
-    parser.addOptions({help, version, database, settings, noSplash, setPassword});
+    const QCommandLineOption backup(
+        QStringLiteral("backup"),
+        QStringLiteral("Copy the SQLite database into FILE while desks may keep working on it, "
+                       "check the copy and exit."),
+        QStringLiteral("FILE"));
+    parser.addOptions({help, version, database, settings, noSplash, setPassword, backup});
 
     CommandLine result;
     if (!parser.parse(arguments)) {
@@ -60,9 +65,16 @@ CommandLine CommandLine::parse(const QStringList &arguments)
     result.settingsFile = parser.value(settings);
     result.noSplash = parser.isSet(noSplash);
     result.setPasswordUser = parser.value(setPassword);
+    result.backupFile = parser.value(backup);
     if (parser.isSet(setPassword) && result.setPasswordUser.trimmed().isEmpty()) {
         result.action = Action::Error;
         result.text = QStringLiteral("--set-password needs a user name.\n");
+    } else if (parser.isSet(backup) && result.backupFile.trimmed().isEmpty()) {
+        result.action = Action::Error;
+        result.text = QStringLiteral("--backup needs a file name.\n");
+    } else if (parser.isSet(backup) && parser.isSet(setPassword)) {
+        result.action = Action::Error;
+        result.text = QStringLiteral("--backup and --set-password cannot be used together.\n");
     }
     return result;
 }

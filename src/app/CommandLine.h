@@ -17,6 +17,7 @@ struct CommandLine
     QString settingsFile;  // --settings: another settings file
     bool noSplash = false; // --no-splash: start without the splash window
     QString setPasswordUser; // --set-password USER: read a password from standard input
+    QString backupFile;      // --backup FILE: copy the database into FILE and exit
 
     int exitCode() const { return action == Action::Error ? 64 : 0; }
 

@@ -1,10 +1,15 @@
 #include "app/MainWindow.h"
 
+#include "app/Clock.h"
 #include "app/DeskContext.h"
 #include "app/HelpWindow.h"
+#include "app/Messenger.h"
 #include "app/Logo.h"
 #include "app/PanelHost.h"
 #include "app/Settings.h"
+#include "app/Titles.h"
+#include "data/Database.h"
+#include "data/DatabaseBackup.h"
 #include "masters/DepartmentPanel.h"
 #include "masters/EmployeePanel.h"
 #include "search/SearchPanel.h"
@@ -16,15 +21,25 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollArea>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 
 namespace kest {
+
+namespace {
+
+const QString kGeometryKey = QStringLiteral("window/geometry");
+
+} // namespace
 
 MainWindow::MainWindow(DeskContext &ctx, QWidget *parent)
     : QMainWindow(parent)
@@ -54,6 +69,7 @@ MainWindow::MainWindow(DeskContext &ctx, QWidget *parent)
     buildPanels();
     connectMenus();
     resize(1100, 760);
+    restoreWindowLayout();
 }
 
 MainWindow::~MainWindow()
@@ -142,6 +158,9 @@ void MainWindow::buildMenus()
                                QStringLiteral("&Employee Master"), E::Always);
     m_departmentMaster = addItem(admin, QStringLiteral("ToolsDepartmentMasterEntry"),
                                  QStringLiteral("&Department Master "), E::Always);
+    admin->addSeparator();
+    m_backUpDatabase = addItem(admin, QStringLiteral("AdminBackupDatabase"),
+                               QStringLiteral("Back up database..."), E::Administrator);
 
     QMenu *report = addMenu(QStringLiteral("ReportMenu"), QStringLiteral("&Report"), E::LoggedIn);
     addItem(report, QStringLiteral("VisitorReportMenu"), QStringLiteral("&Visitor "), E::NotBuilt);
@@ -184,7 +203,11 @@ void MainWindow::connectMenus()
     on(m_loginCommand, [this] { showLogin(); });
     on(m_logoffCommand, [this] { logoff(); });
     on(m_helpCommand, [this] { showHelp(); });
-    on(m_exitCommand, [] { QApplication::quit(); });
+    on(m_exitCommand, [this] {
+        saveWindowLayout();
+        QApplication::quit();
+    });
+    on(m_backUpDatabase, [this] { askAndBackUp(); });
     on(m_timeOutCommand, [this] { m_timeOut->open(); });
     on(m_searchInformation, [this] { m_search->open(); });
     on(m_createUser, [this] { m_userCreation->open(); });
@@ -266,5 +289,54 @@ void MainWindow::logoff()
 }
 
 void MainWindow::showHelp() { HelpWindow::showHelp(this, m_ctx.settings, m_ctx.messenger); }
+
+void MainWindow::askAndBackUp()
+{
+    if (Database::backendOf(m_ctx.db) == Backend::PostgreSQL) {
+        backUpTo(QString());
+        return;
+    }
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString suggested = QDir(folder).filePath(
+        QStringLiteral("kest-%1.sqlite").arg(m_ctx.clock.today().toString(QStringLiteral("yyyy-MM-dd"))));
+    const QString path = QFileDialog::getSaveFileName(
+        this, QStringLiteral("Back up database"), suggested,
+        QStringLiteral("SQLite databases (*.sqlite *.db);;All files (*)"));
+    if (!path.isEmpty())
+        backUpTo(path);
+}
+
+bool MainWindow::backUpTo(const QString &path)
+{
+    if (!m_ctx.session.isAdministrator())
+        return false;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const DatabaseBackup::Result result = DatabaseBackup::backUp(m_ctx.db, path);
+    QApplication::restoreOverrideCursor();
+    const MessageIcon icon = result.outcome == DatabaseBackup::Outcome::Failed
+        ? MessageIcon::Critical
+        : MessageIcon::Information;
+    m_ctx.messenger.message(result.text, kTitleApp, icon);
+    return result.ok();
+}
+
+void MainWindow::saveWindowLayout()
+{
+    m_ctx.settings.setValue(kGeometryKey, saveGeometry());
+    m_ctx.settings.sync();
+}
+
+void MainWindow::restoreWindowLayout()
+{
+    const QByteArray geometry = m_ctx.settings.value(kGeometryKey).toByteArray();
+    if (!geometry.isEmpty())
+        restoreGeometry(geometry);
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    saveWindowLayout();
+    QMainWindow::closeEvent(event);
+}
 
 } // namespace kest

@@ -42,6 +42,15 @@ public:
     // "&Logoff": the working menus are locked and every panel hidden.
     void logoff();
     void showHelp();
+    // "Back up database...": asks for a file and copies the database into it (SQLite); on
+    // PostgreSQL it says that the server's own tools back the database up.
+    void askAndBackUp();
+    // Copies the database into `path` and tells the user how it went; true when done.
+    bool backUpTo(const QString &path);
+
+    // The window's size, position and maximised state, kept in the user's settings.
+    void saveWindowLayout();
+    void restoreWindowLayout();
 
     // Every menu and item enabled as the table says for who is logged in (nobody, a user, the
     // administrator); items not built yet stay disabled.
@@ -59,6 +68,9 @@ public:
     ModifyUserPanel *modifyUserPanel() const { return m_modifyUser; }
     EmployeePanel *employeePanel() const { return m_employee; }
     DepartmentPanel *departmentPanel() const { return m_department; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     // When a menu or item can be used.
@@ -92,6 +104,7 @@ private:
     QAction *m_modifyUsers = nullptr;
     QAction *m_employeeMaster = nullptr;
     QAction *m_departmentMaster = nullptr;
+    QAction *m_backUpDatabase = nullptr;
     PanelHost *m_host = nullptr;
     LoginPanel *m_login = nullptr;
     VisitorEntryPanel *m_entry = nullptr;

@@ -65,7 +65,12 @@ QString Database::defaultFilePath()
     const QString fileName = QStringLiteral("db2.sqlite");
     const QString programDir = QCoreApplication::applicationDirPath();
     const QFileInfo inProgramDir(QDir(programDir).filePath(fileName));
-    if (inProgramDir.exists() ? inProgramDir.isWritable() : QFileInfo(programDir).isWritable())
+    // An installed program's folder is the system's (/usr/bin): no place for a desk's data,
+    // even for root, who could write there and whose data a package removal would then touch.
+    const bool installed =
+        QFileInfo::exists(QDir(programDir).filePath(QStringLiteral(KEST_INSTALLED_MARKER)));
+    if (!installed
+        && (inProgramDir.exists() ? inProgramDir.isWritable() : QFileInfo(programDir).isWritable()))
         return inProgramDir.absoluteFilePath();
     const QString dataDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     if (!QFileInfo::exists(dataDir) && QDir().mkpath(dataDir)) {

@@ -22,6 +22,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSaveFile>
@@ -92,6 +93,9 @@ QDateEdit *makeDatePicker(QWidget *parent, const QString &name, const QString &t
     picker->setToolTip(toolTip);
     picker->setCalendarPopup(true);
     picker->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
+    // The desk's dates are written in Western digits whatever the locale: the C locale keeps
+    // the picker from showing, and expecting, Arabic or Persian digits.
+    picker->setLocale(QLocale::c());
     picker->setDateRange(kFirstDate, kLastDate);
     picker->setDate(date);
     return picker;

@@ -2,14 +2,21 @@
 #include "app/HelpWindow.h"
 #include "app/MainWindow.h"
 #include "app/PanelHost.h"
+#include "search/SearchPanel.h"
 #include "session/LoginPanel.h"
 #include "support/TestDesk.h"
 
+#include "data/Database.h"
+
 #include <QAction>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QScopeGuard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QtTest>
 
@@ -34,6 +41,10 @@ private Q_SLOTS:
     void onePanelAtATime();
     void logoffLocksMenusAndHidesPanels();
     void helpShowsBundledTextOrReportsMissingFile();
+    void backupIsTheAdministratorsAndSaysWhereItWent();
+    void windowRemembersItsSizeAndPosition();
+    void datesKeepTheirFormatsInEveryLocale_data();
+    void datesKeepTheirFormatsInEveryLocale();
 };
 
 namespace {
@@ -93,6 +104,7 @@ void MainWindowTest::menusCarryTheirCaptions_data()
         {"AdminDelModUser", "&Delete and Modify User"},
         {"ToolsEmployeeMasterEntry", "&Employee Master"},
         {"ToolsDepartmentMasterEntry", "&Department Master "},
+        {"AdminBackupDatabase", "Back up database..."},
         {"ReportMenu", "&Report"},
         {"VisitorReportMenu", "&Visitor "},
         {"EmployeeReportMenu", "&Employee "},
@@ -134,6 +146,7 @@ void MainWindowTest::startUpMenuStates_data()
     QTest::newRow("ToolsSearch (under its locked menu)") << QStringLiteral("ToolsSearch") << true;
     QTest::newRow("AdminCreateUser") << QStringLiteral("AdminCreateUser") << false;
     QTest::newRow("AdminDelModUser") << QStringLiteral("AdminDelModUser") << false;
+    QTest::newRow("AdminBackupDatabase") << QStringLiteral("AdminBackupDatabase") << false;
 }
 
 void MainWindowTest::startUpMenuStates()
@@ -248,6 +261,7 @@ void MainWindowTest::loggedInMenusDependOnTheUser()
     QVERIFY(!d.window.action(QStringLiteral("LoginMenu"))->isEnabled());
     QCOMPARE(d.window.action(QStringLiteral("AdminCreateUser"))->isEnabled(), admin);
     QCOMPARE(d.window.action(QStringLiteral("AdminDelModUser"))->isEnabled(), admin);
+    QCOMPARE(d.window.action(QStringLiteral("AdminBackupDatabase"))->isEnabled(), admin);
     QCOMPARE(visiblePanels(d.window), QList<QWidget *>{d.window.findChild<QWidget *>(
                                           QStringLiteral("frmVistManagementSys"))});
 }
@@ -309,6 +323,115 @@ void MainWindowTest::helpShowsBundledTextOrReportsMissingFile()
     QVERIFY(!HelpWindow::showHelp(&d.window, d.desk.settings, d.desk.messenger));
     QCOMPARE(d.desk.messenger.shown.size(), 1);
     QVERIFY(d.desk.messenger.lastText().contains(QLatin1String("missing.html")));
+}
+
+void MainWindowTest::backupIsTheAdministratorsAndSaysWhereItWent()
+{
+    Desk d;
+    QVERIFY2(d.desk.database.ok(), qPrintable(d.desk.database.error()));
+    d.window.startUp();
+    KEST_VERIFY_SQL(d.desk.database,
+                    QStringLiteral("insert into visitor_information (gatepass_num, first_name) "
+                                   "values (?, ?)"),
+                    {41, QStringLiteral("Asha")});
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("desk.sqlite"));
+
+    // Nobody but the administrator copies the database, even when the command is reached.
+    d.desk.ctx.session = Session{true, QStringLiteral("DESK")};
+    d.window.onLoggedIn();
+    QVERIFY(!d.window.backUpTo(target));
+    QVERIFY(!QFile::exists(target));
+
+    d.desk.ctx.session = Session{true, QStringLiteral("CHIEF")};
+    d.window.onLoggedIn();
+    d.desk.messenger.clear();
+    if (d.desk.database.backend() == Backend::PostgreSQL) {
+        // The server's own tools back up a shared database; no file dialog is asked first.
+        d.window.action(QStringLiteral("AdminBackupDatabase"))->trigger();
+        QCOMPARE(d.desk.messenger.shown.size(), 1);
+        QCOMPARE(d.desk.messenger.last().icon, MessageIcon::Information);
+        QVERIFY2(d.desk.messenger.lastText().contains(QLatin1String("pg_dump")),
+                 qPrintable(d.desk.messenger.lastText()));
+        QVERIFY(!QFile::exists(target));
+        return;
+    }
+    QVERIFY(d.window.backUpTo(target));
+    QCOMPARE(d.desk.messenger.shown.size(), 1);
+    QCOMPARE(d.desk.messenger.last().title, QStringLiteral("KEST"));
+    QCOMPARE(d.desk.messenger.last().icon, MessageIcon::Information);
+    QVERIFY2(d.desk.messenger.lastText().contains(target), qPrintable(d.desk.messenger.lastText()));
+    const QString copy = QStringLiteral("backup_check");
+    {
+        const Database::Opened opened = Database::open(DatabaseLocation::parse(target), copy);
+        QVERIFY2(opened.ok(), qPrintable(opened.error));
+        QSqlQuery query(opened.db);
+        QVERIFY(query.exec(QStringLiteral("select first_name from visitor_information "
+                                          "where gatepass_num = 41")));
+        QVERIFY(query.next());
+        QCOMPARE(query.value(0).toString(), QStringLiteral("Asha"));
+    }
+    QSqlDatabase::removeDatabase(copy);
+
+    // A failed copy is reported as an error and names the reason.
+    QVERIFY(!d.window.backUpTo(dir.filePath(QStringLiteral("missing/desk.sqlite"))));
+    QCOMPARE(d.desk.messenger.last().icon, MessageIcon::Critical);
+    QVERIFY(d.desk.messenger.lastText().contains(QLatin1String("does not exist")));
+}
+
+void MainWindowTest::windowRemembersItsSizeAndPosition()
+{
+    TestDesk desk;
+    QRect placed;
+    {
+        MainWindow window(desk.ctx);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.setGeometry(QRect(QPoint(40, 30), QSize(900, 640)));
+        QTRY_COMPARE(window.size(), QSize(900, 640));
+        placed = window.geometry();
+        window.close();
+    }
+    MainWindow again(desk.ctx);
+    QCOMPARE(again.size(), placed.size());
+    QCOMPARE(again.pos(), placed.topLeft());
+
+    // Another user's settings file knows nothing of it: the window opens at its own size.
+    TestDesk other;
+    MainWindow fresh(other.ctx);
+    QCOMPARE(fresh.size(), QSize(1100, 760));
+}
+
+void MainWindowTest::datesKeepTheirFormatsInEveryLocale_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::newRow("English (United States)") << QStringLiteral("en_US");
+    QTest::newRow("German") << QStringLiteral("de_DE");
+    QTest::newRow("Arabic (Egypt), other digits") << QStringLiteral("ar_EG");
+    QTest::newRow("Persian, another calendar's digits") << QStringLiteral("fa_IR");
+}
+
+void MainWindowTest::datesKeepTheirFormatsInEveryLocale()
+{
+    QFETCH(QString, locale);
+    const QLocale before;
+    QLocale::setDefault(QLocale(locale));
+    const auto restore = qScopeGuard([&before] { QLocale::setDefault(before); });
+    Desk d;
+    d.desk.clock.set(QDateTime(QDate(2026, 3, 2), QTime(14, 5, 9)));
+    d.window.startUp();
+    const auto text = [&](const char *name) {
+        return d.window.findChild<QLineEdit *>(QString::fromLatin1(name))->text();
+    };
+    QCOMPARE(text("txtMeetingDate"), QStringLiteral("02/03/2026"));
+    QCOMPARE(text("txtExitDate"), QStringLiteral("03-02-2026"));
+    QCOMPARE(text("txtTimeIn"), QStringLiteral("14:05:09"));
+    d.window.searchPanel()->open();
+    for (const char *picker : {"dtpFrom", "dtpto"}) {
+        auto *edit = d.window.findChild<QDateEdit *>(QString::fromLatin1(picker));
+        QVERIFY2(edit, picker);
+        QCOMPARE(edit->text(), QStringLiteral("02-03-2026"));
+    }
 }
 
 QTEST_MAIN(MainWindowTest)
