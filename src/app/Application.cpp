@@ -18,7 +18,9 @@
 #include "session/UserAccounts.h"
 
 #include <QApplication>
+#include <QLocale>
 #include <QTextStream>
+#include <QTranslator>
 
 namespace kest {
 
@@ -28,7 +30,7 @@ bool openDeskDatabase(const QString &location, Messenger &messenger, QTextStream
     if (opened.ok())
         return true;
     err << "kest: " << opened.error << Qt::endl;
-    messenger.message(opened.error, kTitleApp, MessageIcon::Critical);
+    messenger.message(opened.error, titleApp(), MessageIcon::Critical);
     return false;
 }
 
@@ -96,6 +98,13 @@ int runApplication(int argc, char *argv[])
 
     QApplication app(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral(KEST_DESKTOP_ID));
+    // A translation of the desk, when one is installed beside the program
+    // (share/kest/translations/kest_<language>.qm); without one the desk shows its own texts.
+    QTranslator translator;
+    if (translator.load(QLocale(), QStringLiteral("kest"), QStringLiteral("_"),
+                        QCoreApplication::applicationDirPath()
+                            + QStringLiteral("/../share/kest/translations")))
+        QCoreApplication::installTranslator(&translator);
     applyDeskStyle(app);
     Settings settings = commandLine.settingsFile.isEmpty() ? Settings()
                                                            : Settings(commandLine.settingsFile);

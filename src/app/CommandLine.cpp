@@ -8,44 +8,44 @@ namespace kest {
 CommandLine CommandLine::parse(const QStringList &arguments)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
+    parser.setApplicationDescription(tr(
         "Reception desk: visitor entry, gate passes, time out, search and masters."));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
-                                  QStringLiteral("Show this help and exit."));
+                                  tr("Show this help and exit."));
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
-                                     QStringLiteral("Show the version and exit."));
+                                     tr("Show the version and exit."));
     const QCommandLineOption database(
         QStringLiteral("database"),
-        QStringLiteral("Use this database: a SQLite file path, or a postgresql://user@host:port/name "
-                       "URL. Default: db2.sqlite in the program's folder (or in the user's data "
-                       "folder when the program's folder is not writable)."),
-        QStringLiteral("PATH|URL"));
+        tr("Use this database: a SQLite file path, or a postgresql://user@host:port/name "
+           "URL. Default: db2.sqlite in the program's folder (or in the user's data "
+           "folder when the program's folder is not writable)."),
+        tr("PATH|URL"));
     const QCommandLineOption settings(QStringLiteral("settings"),
-                                      QStringLiteral("Read and write settings in this file."),
-                                      QStringLiteral("FILE"));
+                                      tr("Read and write settings in this file."),
+                                      tr("FILE"));
     const QCommandLineOption noSplash(QStringLiteral("no-splash"),
-                                      QStringLiteral("Start without the splash window."));
+                                      tr("Start without the splash window."));
     const QCommandLineOption setPassword(
         QStringLiteral("set-password"),
-        QStringLiteral("Read a password from standard input, set it for USER (creating the user "
-                       "when needed) and exit."),
-        QStringLiteral("USER"));
+        tr("Read a password from standard input, set it for USER (creating the user "
+           "when needed) and exit."),
+        tr("USER"));
     const QCommandLineOption backup(
         QStringLiteral("backup"),
-        QStringLiteral("Copy the SQLite database into FILE while desks may keep working on it, "
-                       "check the copy and exit."),
-        QStringLiteral("FILE"));
+        tr("Copy the SQLite database into FILE while desks may keep working on it, "
+           "check the copy and exit."),
+        tr("FILE"));
     parser.addOptions({help, version, database, settings, noSplash, setPassword, backup});
 
     CommandLine result;
     if (!parser.parse(arguments)) {
         result.action = Action::Error;
-        result.text = parser.errorText() + QStringLiteral("\nTry 'kest --help'.\n");
+        result.text = parser.errorText() + tr("\nTry 'kest --help'.\n");
         return result;
     }
     if (!parser.positionalArguments().isEmpty()) {
         result.action = Action::Error;
-        result.text = QStringLiteral("Unexpected argument: %1\nTry 'kest --help'.\n")
+        result.text = tr("Unexpected argument: %1\nTry 'kest --help'.\n")
                           .arg(parser.positionalArguments().constFirst());
         return result;
     }
@@ -68,13 +68,13 @@ CommandLine CommandLine::parse(const QStringList &arguments)
     result.backupFile = parser.value(backup);
     if (parser.isSet(setPassword) && result.setPasswordUser.trimmed().isEmpty()) {
         result.action = Action::Error;
-        result.text = QStringLiteral("--set-password needs a user name.\n");
+        result.text = tr("--set-password needs a user name.\n");
     } else if (parser.isSet(backup) && result.backupFile.trimmed().isEmpty()) {
         result.action = Action::Error;
-        result.text = QStringLiteral("--backup needs a file name.\n");
+        result.text = tr("--backup needs a file name.\n");
     } else if (parser.isSet(backup) && parser.isSet(setPassword)) {
         result.action = Action::Error;
-        result.text = QStringLiteral("--backup and --set-password cannot be used together.\n");
+        result.text = tr("--backup and --set-password cannot be used together.\n");
     }
     return result;
 }

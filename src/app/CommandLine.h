@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 
@@ -9,6 +10,8 @@ namespace kest {
 // `text` and returns `exitCode()` for everything but Run.
 struct CommandLine
 {
+    Q_DECLARE_TR_FUNCTIONS(CommandLine)
+public:
     enum class Action { Run, ShowHelp, ShowVersion, Error };
 
     Action action = Action::Run;

@@ -19,7 +19,7 @@ HelpWindow::HelpWindow(QWidget *parent)
     , m_browser(new QTextBrowser(this))
 {
     setObjectName(QStringLiteral("frmHelp"));
-    setWindowTitle(QStringLiteral("KEST Help"));
+    setWindowTitle(tr("KEST Help"));
     m_browser->setObjectName(QStringLiteral("txtHelp"));
     m_browser->setOpenExternalLinks(false);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
@@ -38,8 +38,8 @@ HelpWindow *HelpWindow::showHelp(QWidget *parent, const Settings &settings, Mess
     if (!file.isEmpty()) {
         const QFileInfo info(file);
         if (!info.isFile() || !info.isReadable()) {
-            messenger.message(QStringLiteral("The help file %1 could not be opened.").arg(file),
-                              kTitleApp, MessageIcon::Warning);
+            messenger.message(tr("The help file %1 could not be opened.").arg(file),
+                              titleApp(), MessageIcon::Warning);
             return nullptr;
         }
         source = QUrl::fromLocalFile(info.absoluteFilePath());

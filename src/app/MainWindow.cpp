@@ -46,7 +46,7 @@ MainWindow::MainWindow(DeskContext &ctx, QWidget *parent)
     , m_ctx(ctx)
 {
     setObjectName(QStringLiteral("frmMain"));
-    setWindowTitle(QStringLiteral("KEST ver. 1.1 - Visitor and Gate Pass Desk"));
+    setWindowTitle(tr("KEST ver. 1.1 - Visitor and Gate Pass Desk"));
     setWindowIcon(QIcon(QPixmap::fromImage(logoImage(64))));
 
     auto *central = new QWidget(this);
@@ -85,9 +85,9 @@ QWidget *MainWindow::buildHeadingStrip()
     auto *picture = new QLabel(strip);
     picture->setObjectName(QStringLiteral("imgLogo"));
     picture->setPixmap(QPixmap::fromImage(logoImage(56)));
-    auto *heading = new QLabel(QStringLiteral("KEST  Ver. 1.1"), strip);
+    auto *heading = new QLabel(tr("KEST  Ver. 1.1"), strip);
     heading->setObjectName(QStringLiteral("lblMainHeading"));
-    auto *credit = new QLabel(QStringLiteral("Visitor and gate pass management"), strip);
+    auto *credit = new QLabel(tr("Visitor and gate pass management"), strip);
     credit->setObjectName(QStringLiteral("lbldesignmain"));
 
     auto *titles = new QVBoxLayout;
@@ -124,55 +124,55 @@ QAction *MainWindow::addItem(QMenu *menu, const QString &name, const QString &ca
 void MainWindow::buildMenus()
 {
     using E = Enabled;
-    m_loginCommand = addItem(nullptr, QStringLiteral("LoginMenu"), QStringLiteral("&Login"), E::LoggedOut);
+    m_loginCommand = addItem(nullptr, QStringLiteral("LoginMenu"), tr("&Login"), E::LoggedOut);
 
-    QMenu *setting = addMenu(QStringLiteral("SettingMenu"), QStringLiteral("&Setting"), E::LoggedIn);
-    addItem(setting, QStringLiteral("ScannerPathSetting"), QStringLiteral("Scanner Path "), E::NotBuilt);
-    addItem(setting, QStringLiteral("WebCamPathSetting"), QStringLiteral("Web Cam Path"), E::NotBuilt);
+    QMenu *setting = addMenu(QStringLiteral("SettingMenu"), tr("&Setting"), E::LoggedIn);
+    addItem(setting, QStringLiteral("ScannerPathSetting"), tr("Scanner Path "), E::NotBuilt);
+    addItem(setting, QStringLiteral("WebCamPathSetting"), tr("Web Cam Path"), E::NotBuilt);
 
-    QMenu *options = addMenu(QStringLiteral("OptionsMenu"), QStringLiteral("&Options"), E::LoggedIn);
-    addItem(options, QStringLiteral("SendMailOptions"), QStringLiteral("&Send Mail"), E::NotBuilt);
-    addItem(options, QStringLiteral("SnapOptions"), QStringLiteral("&Snap &Photo"), E::NotBuilt);
-    addItem(options, QStringLiteral("LoadPictureOptions"), QStringLiteral("&Load Picture"), E::NotBuilt);
-    addItem(options, QStringLiteral("ScanCardOptions"), QStringLiteral("&Scan &Card"), E::NotBuilt);
-    addItem(options, QStringLiteral("UpdateOptions"), QStringLiteral("&Update Visitor Record"),
+    QMenu *options = addMenu(QStringLiteral("OptionsMenu"), tr("&Options"), E::LoggedIn);
+    addItem(options, QStringLiteral("SendMailOptions"), tr("&Send Mail"), E::NotBuilt);
+    addItem(options, QStringLiteral("SnapOptions"), tr("&Snap &Photo"), E::NotBuilt);
+    addItem(options, QStringLiteral("LoadPictureOptions"), tr("&Load Picture"), E::NotBuilt);
+    addItem(options, QStringLiteral("ScanCardOptions"), tr("&Scan &Card"), E::NotBuilt);
+    addItem(options, QStringLiteral("UpdateOptions"), tr("&Update Visitor Record"),
             E::NotBuilt);
 
     // The items under a locked menu keep their own state: searching was always left enabled.
-    QMenu *tools = addMenu(QStringLiteral("ToolsMenu"), QStringLiteral("&Tools "), E::LoggedIn);
-    m_visitorEntry = addItem(tools, QStringLiteral("ToolsVist"), QStringLiteral("&Visitor Entry "),
+    QMenu *tools = addMenu(QStringLiteral("ToolsMenu"), tr("&Tools "), E::LoggedIn);
+    m_visitorEntry = addItem(tools, QStringLiteral("ToolsVist"), tr("&Visitor Entry "),
                              E::LoggedIn);
     m_searchInformation = addItem(tools, QStringLiteral("ToolsSearch"),
-                                  QStringLiteral("&Search Information"), E::Always);
+                                  tr("&Search Information"), E::Always);
     m_visitorInformation = addItem(tools, QStringLiteral("VisitorInfo"),
-                                   QStringLiteral("Visitor Information Entry"), E::Always);
-    m_timeOutCommand = addItem(tools, QStringLiteral("ToolsTimeout"), QStringLiteral("&Time Out"),
+                                   tr("Visitor Information Entry"), E::Always);
+    m_timeOutCommand = addItem(tools, QStringLiteral("ToolsTimeout"), tr("&Time Out"),
                                E::Always);
 
-    QMenu *admin = addMenu(QStringLiteral("AdminMenu"), QStringLiteral("&Admin"), E::LoggedIn);
-    m_createUser = addItem(admin, QStringLiteral("AdminCreateUser"), QStringLiteral("&Create User"),
+    QMenu *admin = addMenu(QStringLiteral("AdminMenu"), tr("&Admin"), E::LoggedIn);
+    m_createUser = addItem(admin, QStringLiteral("AdminCreateUser"), tr("&Create User"),
                            E::Administrator);
     m_modifyUsers = addItem(admin, QStringLiteral("AdminDelModUser"),
-                            QStringLiteral("&Delete and Modify User"), E::Administrator);
+                            tr("&Delete and Modify User"), E::Administrator);
     m_employeeMaster = addItem(admin, QStringLiteral("ToolsEmployeeMasterEntry"),
-                               QStringLiteral("&Employee Master"), E::Always);
+                               tr("&Employee Master"), E::Always);
     m_departmentMaster = addItem(admin, QStringLiteral("ToolsDepartmentMasterEntry"),
-                                 QStringLiteral("&Department Master "), E::Always);
+                                 tr("&Department Master "), E::Always);
     admin->addSeparator();
     m_backUpDatabase = addItem(admin, QStringLiteral("AdminBackupDatabase"),
-                               QStringLiteral("Back up database..."), E::Administrator);
+                               tr("Back up database..."), E::Administrator);
 
-    QMenu *report = addMenu(QStringLiteral("ReportMenu"), QStringLiteral("&Report"), E::LoggedIn);
-    addItem(report, QStringLiteral("VisitorReportMenu"), QStringLiteral("&Visitor "), E::NotBuilt);
-    addItem(report, QStringLiteral("EmployeeReportMenu"), QStringLiteral("&Employee "), E::NotBuilt);
+    QMenu *report = addMenu(QStringLiteral("ReportMenu"), tr("&Report"), E::LoggedIn);
+    addItem(report, QStringLiteral("VisitorReportMenu"), tr("&Visitor "), E::NotBuilt);
+    addItem(report, QStringLiteral("EmployeeReportMenu"), tr("&Employee "), E::NotBuilt);
     report->addSeparator();
-    addItem(report, QStringLiteral("GatePassReport"), QStringLiteral("&GatePass"), E::NotBuilt);
-    addItem(report, QStringLiteral("EquipmentReport"), QStringLiteral("E&quipment"), E::NotBuilt);
+    addItem(report, QStringLiteral("GatePassReport"), tr("&GatePass"), E::NotBuilt);
+    addItem(report, QStringLiteral("EquipmentReport"), tr("E&quipment"), E::NotBuilt);
 
-    m_logoffCommand = addItem(nullptr, QStringLiteral("LogoffMenu"), QStringLiteral("&Logoff"),
+    m_logoffCommand = addItem(nullptr, QStringLiteral("LogoffMenu"), tr("&Logoff"),
                               E::LoggedIn);
-    m_helpCommand = addItem(nullptr, QStringLiteral("HelpMenu"), QStringLiteral("&Help"), E::Always);
-    m_exitCommand = addItem(nullptr, QStringLiteral("ExitMenu"), QStringLiteral("&Exit"), E::Always);
+    m_helpCommand = addItem(nullptr, QStringLiteral("HelpMenu"), tr("&Help"), E::Always);
+    m_exitCommand = addItem(nullptr, QStringLiteral("ExitMenu"), tr("&Exit"), E::Always);
 
     // As laid out, before anything runs: nobody is logged in.
     applyMenuState();
@@ -298,10 +298,11 @@ void MainWindow::askAndBackUp()
     }
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     const QString suggested = QDir(folder).filePath(
-        QStringLiteral("kest-%1.sqlite").arg(m_ctx.clock.today().toString(QStringLiteral("yyyy-MM-dd"))));
+        QStringLiteral("kest-%1.sqlite")
+            .arg(m_ctx.clock.today().toString(QStringLiteral("yyyy-MM-dd"))));
     const QString path = QFileDialog::getSaveFileName(
-        this, QStringLiteral("Back up database"), suggested,
-        QStringLiteral("SQLite databases (*.sqlite *.db);;All files (*)"));
+        this, tr("Back up database"), suggested,
+        tr("SQLite databases (*.sqlite *.db);;All files (*)"));
     if (!path.isEmpty())
         backUpTo(path);
 }
@@ -316,7 +317,7 @@ bool MainWindow::backUpTo(const QString &path)
     const MessageIcon icon = result.outcome == DatabaseBackup::Outcome::Failed
         ? MessageIcon::Critical
         : MessageIcon::Information;
-    m_ctx.messenger.message(result.text, kTitleApp, icon);
+    m_ctx.messenger.message(result.text, titleApp(), icon);
     return result.ok();
 }
 

@@ -35,16 +35,16 @@ SplashWindow::SplashWindow(int minimumMs, QWidget *parent)
     logo->setObjectName(QStringLiteral("imgLogo"));
     logo->setPixmap(QPixmap::fromImage(logoImage(96)));
     logo->setAlignment(Qt::AlignCenter);
-    auto *name = new QLabel(QStringLiteral("KEST"), this);
+    auto *name = new QLabel(tr("KEST"), this);
     name->setObjectName(QStringLiteral("lblProductName"));
     name->setAlignment(Qt::AlignCenter);
-    auto *version = new QLabel(QStringLiteral("  Version  1.1"), this);
+    auto *version = new QLabel(tr("  Version  1.1"), this);
     version->setObjectName(QStringLiteral("lblVersion"));
     version->setAlignment(Qt::AlignCenter);
-    auto *maker = new QLabel(QStringLiteral("Reception desk software"), this);
+    auto *maker = new QLabel(tr("Reception desk software"), this);
     maker->setObjectName(QStringLiteral("lblMaker"));
     maker->setAlignment(Qt::AlignCenter);
-    auto *slogan = new QLabel(QStringLiteral("Every visitor welcome, every visit on record."), this);
+    auto *slogan = new QLabel(tr("Every visitor welcome, every visit on record."), this);
     slogan->setObjectName(QStringLiteral("lblSlogan"));
     slogan->setAlignment(Qt::AlignCenter);
 

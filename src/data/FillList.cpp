@@ -38,7 +38,7 @@ QSqlError clsFillList::FillControl(ListControl &ctrl, const QString &tablename,
 {
     ctrl.clear();
     if (!isPlainName(tablename) || !isPlainName(FieldName))
-        return makeError(QStringLiteral("\"%1\" of \"%2\" is not a column of the database")
+        return makeError(tr("\"%1\" of \"%2\" is not a column of the database")
                              .arg(FieldName, tablename));
     const QSqlDriver *driver = m_db.driver();
     const QString sql = QStringLiteral("select distinct %1 from %2")

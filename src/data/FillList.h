@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QString>
@@ -34,6 +35,7 @@ private:
 // Fills drop-down lists from the database. Holds no state between calls.
 class clsFillList
 {
+    Q_DECLARE_TR_FUNCTIONS(clsFillList)
 public:
     explicit clsFillList(QSqlDatabase db);
 

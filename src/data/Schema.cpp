@@ -150,8 +150,8 @@ Schema::Outcome Schema::ensure(QSqlDatabase &db)
     const int stored = storedVersion(db);
     outcome.version = stored;
     if (stored > kCurrentVersion) {
-        outcome.error = QStringLiteral("it was written by a newer version of kest (schema %1, "
-                                       "this program knows %2)")
+        outcome.error = tr("it was written by a newer version of kest (schema %1, "
+                           "this program knows %2)")
                             .arg(stored)
                             .arg(kCurrentVersion);
         return outcome;

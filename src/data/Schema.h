@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -10,6 +11,7 @@ namespace kest {
 // The same statements serve SQLite and PostgreSQL.
 class Schema
 {
+    Q_DECLARE_TR_FUNCTIONS(Schema)
 public:
     static constexpr int kCurrentVersion = 2;
 

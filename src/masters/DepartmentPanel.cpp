@@ -16,19 +16,19 @@
 namespace kest {
 
 DepartmentPanel::DepartmentPanel(DeskContext &ctx, QWidget *parent)
-    : Panel(ctx, QStringLiteral("frmDepartment"), QStringLiteral("DEPARTMENT INFORMATION"), parent)
+    : Panel(ctx, QStringLiteral("frmDepartment"), tr("DEPARTMENT INFORMATION"), parent)
     , m_code(makeLineEdit(this, QStringLiteral("txtdept_code"), 15))
     , m_name(makeLineEdit(this, QStringLiteral("txtDept_Name"), 25))
-    , m_add(makeButton(this, QStringLiteral("cmdDepartmentAdd"), QStringLiteral("Add")))
-    , m_exit(makeButton(this, QStringLiteral("cmdDepartmentExit"), QStringLiteral("Exit")))
+    , m_add(makeButton(this, QStringLiteral("cmdDepartmentAdd"), tr("Add")))
+    , m_exit(makeButton(this, QStringLiteral("cmdDepartmentExit"), tr("Exit")))
 {
     KeyRuleFilter::install(m_name, alfa_press);
 
     auto *grid = new QGridLayout;
     grid->setHorizontalSpacing(12);
-    grid->addWidget(makeLabel(this, QStringLiteral("Department Code"), m_code), 0, 0);
+    grid->addWidget(makeLabel(this, tr("Department Code"), m_code), 0, 0);
     grid->addWidget(m_code, 0, 1);
-    grid->addWidget(makeLabel(this, QStringLiteral("Department Name"), m_name), 1, 0);
+    grid->addWidget(makeLabel(this, tr("Department Name"), m_name), 1, 0);
     grid->addWidget(m_name, 1, 1);
     m_code->setMinimumWidth(260);
     body()->addLayout(grid);
@@ -55,12 +55,12 @@ void DepartmentPanel::open()
 void DepartmentPanel::add()
 {
     if (DepartmentStore(ctx().db).add(m_code->text(), m_name->text()).isValid()) {
-        ctx().messenger.message(QStringLiteral("Fill the valid entry"), kTitleApp,
+        ctx().messenger.message(tr("Fill the valid entry"), titleApp(),
                                 MessageIcon::Information);
         return;
     }
-    ctx().messenger.message(QStringLiteral("Department Information Inserted Successfully"),
-                            kTitleApp, MessageIcon::Information);
+    ctx().messenger.message(tr("Department Information Inserted Successfully"),
+                            titleApp(), MessageIcon::Information);
     m_code->clear();
     m_name->clear();
 }

@@ -18,34 +18,34 @@
 namespace kest {
 
 EmployeePanel::EmployeePanel(DeskContext &ctx, QWidget *parent)
-    : Panel(ctx, QStringLiteral("frmEmployeeInformation"), QStringLiteral("EMPLOYEE INFORMATION"),
+    : Panel(ctx, QStringLiteral("frmEmployeeInformation"), tr("EMPLOYEE INFORMATION"),
             parent)
-    , m_id(makeLineEdit(this, QStringLiteral("txtEmp_Id"), 0, QStringLiteral("Fill the employee Id")))
+    , m_id(makeLineEdit(this, QStringLiteral("txtEmp_Id"), 0, tr("Fill the employee Id")))
     , m_firstName(makeLineEdit(this, QStringLiteral("txtEmpFirst_Name"), 0,
-                               QStringLiteral("Employee first name")))
+                               tr("Employee first name")))
     , m_middleName(makeLineEdit(this, QStringLiteral("txtEmpMiddle_Name"), 0,
-                                QStringLiteral("Employee middle name")))
+                                tr("Employee middle name")))
     , m_lastName(makeLineEdit(this, QStringLiteral("txtEmpLast_Name"), 0,
-                              QStringLiteral("Employee last name")))
+                              tr("Employee last name")))
     , m_mailId(makeLineEdit(this, QStringLiteral("txtEmpMail_Id"), 0,
-                            QStringLiteral("Employee mail id")))
+                            tr("Employee mail id")))
     , m_deptCode(makeComboBox(this, QStringLiteral("cmbDept_code"), true,
-                              QStringLiteral("Select the employee department")))
-    , m_add(makeButton(this, QStringLiteral("cmdEmployeeAdd"), QStringLiteral("Add")))
-    , m_update(makeButton(this, QStringLiteral("cmdEmployeeUpdate"), QStringLiteral("Update")))
-    , m_delete(makeButton(this, QStringLiteral("cmdEmployeeDelete"), QStringLiteral("Delete")))
-    , m_refresh(makeButton(this, QStringLiteral("Command1"), QStringLiteral("Refresh")))
-    , m_exit(makeButton(this, QStringLiteral("cmdEmployeeExit"), QStringLiteral("Exit")))
+                              tr("Select the employee department")))
+    , m_add(makeButton(this, QStringLiteral("cmdEmployeeAdd"), tr("Add")))
+    , m_update(makeButton(this, QStringLiteral("cmdEmployeeUpdate"), tr("Update")))
+    , m_delete(makeButton(this, QStringLiteral("cmdEmployeeDelete"), tr("Delete")))
+    , m_refresh(makeButton(this, QStringLiteral("Command1"), tr("Refresh")))
+    , m_exit(makeButton(this, QStringLiteral("cmdEmployeeExit"), tr("Exit")))
 {
     auto *grid = new QGridLayout;
     grid->setHorizontalSpacing(12);
     const QList<std::pair<QString, QWidget *>> rows = {
-        {QStringLiteral("Emp ID"), m_id},
-        {QStringLiteral("Emp First Name"), m_firstName},
-        {QStringLiteral("Emp Middle Name"), m_middleName},
-        {QStringLiteral("Emp Last Name"), m_lastName},
-        {QStringLiteral("Emp MailId"), m_mailId},
-        {QStringLiteral("Emp Department Code"), m_deptCode},
+        {tr("Emp ID"), m_id},
+        {tr("Emp First Name"), m_firstName},
+        {tr("Emp Middle Name"), m_middleName},
+        {tr("Emp Last Name"), m_lastName},
+        {tr("Emp MailId"), m_mailId},
+        {tr("Emp Department Code"), m_deptCode},
     };
     for (int row = 0; row < rows.size(); ++row) {
         grid->addWidget(makeLabel(this, rows[row].first, rows[row].second), row, 0);
@@ -107,7 +107,7 @@ Employee EmployeePanel::typed() const
 
 void EmployeePanel::reportFailure(const QString &text)
 {
-    ctx().messenger.message(text, kTitleVersion, MessageIcon::Critical);
+    ctx().messenger.message(text, titleVersion(), MessageIcon::Critical);
 }
 
 void EmployeePanel::loadEmployee()
@@ -143,16 +143,16 @@ void EmployeePanel::refillDepartments()
 void EmployeePanel::add()
 {
     if (!IsValidEmail(m_mailId->text())) {
-        ctx().messenger.message(QStringLiteral("Enter the Correct Mail ID!"), kTitleVersion,
+        ctx().messenger.message(tr("Enter the Correct Mail ID!"), titleVersion(),
                                 MessageIcon::Information);
         return;
     }
     if (EmployeeStore(ctx().db).add(typed()).isValid()) {
-        ctx().messenger.message(QStringLiteral("Fill the valid entry"), kTitleApp);
+        ctx().messenger.message(tr("Fill the valid entry"), titleApp());
         return;
     }
-    ctx().messenger.message(QStringLiteral("Employee Information Inserted Successfully"),
-                            kTitleVersion, MessageIcon::Information);
+    ctx().messenger.message(tr("Employee Information Inserted Successfully"),
+                            titleVersion(), MessageIcon::Information);
     refresh();
 }
 
@@ -165,29 +165,29 @@ void EmployeePanel::update()
     }
     if (updated.value == 0) {
         // Nothing was changed: the fields stay for the operator to correct the id.
-        ctx().messenger.message(QStringLiteral("No employee has the Emp ID \"%1\".").arg(m_id->text()),
-                                kTitleVersion, MessageIcon::Information);
+        ctx().messenger.message(tr("No employee has the Emp ID \"%1\".").arg(m_id->text()),
+                                titleVersion(), MessageIcon::Information);
         return;
     }
-    ctx().messenger.message(QStringLiteral("Record Updated Successfully!"), kTitleVersion,
+    ctx().messenger.message(tr("Record Updated Successfully!"), titleVersion(),
                             MessageIcon::Information);
     refresh();
 }
 
 void EmployeePanel::remove()
 {
-    if (ctx().messenger.askYesNo(QStringLiteral("Are you sure you want to delete Employee details ?"),
-                                 kTitleVersion, MessageIcon::Question)) {
+    if (ctx().messenger.askYesNo(tr("Are you sure you want to delete Employee details ?"),
+                                 titleVersion(), MessageIcon::Question)) {
         const auto removed = EmployeeStore(ctx().db).remove(m_id->text());
         if (!removed.ok()) {
             reportFailure(removed.error.text());
             return;
         }
         if (removed.value == 0)
-            ctx().messenger.message(QStringLiteral("No employee has the Emp ID \"%1\".").arg(m_id->text()),
-                                    kTitleVersion, MessageIcon::Information);
+            ctx().messenger.message(tr("No employee has the Emp ID \"%1\".").arg(m_id->text()),
+                                    titleVersion(), MessageIcon::Information);
         else
-            ctx().messenger.message(QStringLiteral("! Employee Details Deleted !"), kTitleApp);
+            ctx().messenger.message(tr("! Employee Details Deleted !"), titleApp());
     }
     refresh();
 }

@@ -111,21 +111,21 @@ QLineEdit *makeReadOnly(QWidget *parent, const QString &name)
 } // namespace
 
 SearchPanel::SearchPanel(DeskContext &ctx, QWidget *parent)
-    : Panel(ctx, QStringLiteral("frmSearchInfo"), QStringLiteral("SEARCH INFORMATION"), parent)
+    : Panel(ctx, QStringLiteral("frmSearchInfo"), tr("SEARCH INFORMATION"), parent)
     , m_firstName(makeComboBox(this, QStringLiteral("txtVistFirstName"), true,
-                               QStringLiteral("Select the visitor first name")))
+                               tr("Select the visitor first name")))
     , m_middleName(makeComboBox(this, QStringLiteral("txtVistMiddleName"), true,
-                                QStringLiteral("select the visitor middle name")))
+                                tr("select the visitor middle name")))
     , m_lastName(makeComboBox(this, QStringLiteral("txtVistLastName"), true,
-                              QStringLiteral("Select the visitor last name")))
+                              tr("Select the visitor last name")))
     , m_telephone(makeComboBox(this, QStringLiteral("txtTelNo"), true,
-                               QStringLiteral("Select the visitor telephone number")))
+                               tr("Select the visitor telephone number")))
     , m_company(makeComboBox(this, QStringLiteral("txtVistCompany"), true,
-                             QStringLiteral("Select the visitor company")))
+                             tr("Select the visitor company")))
     // The pickers start on today's date, so a search without touching them covers today.
     , m_from(makeDatePicker(this, QStringLiteral("dtpFrom"),
-                            QStringLiteral("Select the from date "), ctx.clock.today()))
-    , m_to(makeDatePicker(this, QStringLiteral("dtpto"), QStringLiteral("Select the to date "),
+                            tr("Select the from date "), ctx.clock.today()))
+    , m_to(makeDatePicker(this, QStringLiteral("dtpto"), tr("Select the to date "),
                           ctx.clock.today()))
     , m_employeeId(makeLineEdit(this, QStringLiteral("txtEmployeeId")))
     , m_empFirstName(makeReadOnly(this, QStringLiteral("txtEmpFirstName")))
@@ -133,18 +133,18 @@ SearchPanel::SearchPanel(DeskContext &ctx, QWidget *parent)
     , m_empLastName(makeReadOnly(this, QStringLiteral("txtEmpLastName")))
     , m_empDept(makeReadOnly(this, QStringLiteral("txtempdept")))
     , m_address(new QPlainTextEdit(this))
-    , m_addressLabel(makeLabel(this, QStringLiteral("Address"), m_address))
-    , m_search(makeButton(this, QStringLiteral("cmdSearchInformation"), QStringLiteral("Search")))
+    , m_addressLabel(makeLabel(this, tr("Address"), m_address))
+    , m_search(makeButton(this, QStringLiteral("cmdSearchInformation"), tr("Search")))
     , m_refresh(makeButton(this, QStringLiteral("cmdSearchInformationRefresh"),
-                           QStringLiteral("Refresh")))
-    , m_exit(makeButton(this, QStringLiteral("cmdSearchInformationExit"), QStringLiteral("Exit")))
-    , m_exportCsv(makeButton(this, QStringLiteral("cmdExportCsv"), QStringLiteral("Export CSV...")))
+                           tr("Refresh")))
+    , m_exit(makeButton(this, QStringLiteral("cmdSearchInformationExit"), tr("Exit")))
+    , m_exportCsv(makeButton(this, QStringLiteral("cmdExportCsv"), tr("Export CSV...")))
     , m_grid(new QTableView(this))
     , m_model(new VisitGridModel(this))
 {
     // The address is kept for the desk's layout but never shown and never searched by.
     m_address->setObjectName(QStringLiteral("txtVistAddress"));
-    m_address->setToolTip(QStringLiteral("Visitor Address"));
+    m_address->setToolTip(tr("Visitor Address"));
     m_address->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_address->setVisible(false);
     m_addressLabel->setVisible(false);
@@ -204,21 +204,21 @@ void SearchPanel::buildLayout()
         fields->addWidget(field, row + 1, column);
         return label;
     };
-    const QString visitorName = QStringLiteral("Visitor Name");
-    place(0, 0, QStringLiteral("First Name"), m_firstName)->setToolTip(visitorName);
-    place(0, 1, QStringLiteral("Middle Name"), m_middleName)->setToolTip(visitorName);
-    place(0, 2, QStringLiteral("Last Name"), m_lastName)->setToolTip(visitorName);
-    place(0, 3, QStringLiteral("Tel. No."), m_telephone);
-    place(2, 0, QStringLiteral("Company"), m_company);
-    place(2, 1, QStringLiteral("From"), m_from);
-    place(2, 2, QStringLiteral("To"), m_to);
+    const QString visitorName = tr("Visitor Name");
+    place(0, 0, tr("First Name"), m_firstName)->setToolTip(visitorName);
+    place(0, 1, tr("Middle Name"), m_middleName)->setToolTip(visitorName);
+    place(0, 2, tr("Last Name"), m_lastName)->setToolTip(visitorName);
+    place(0, 3, tr("Tel. No."), m_telephone);
+    place(2, 0, tr("Company"), m_company);
+    place(2, 1, tr("From"), m_from);
+    place(2, 2, tr("To"), m_to);
     fields->addWidget(m_addressLabel, 2, 3);
     fields->addWidget(m_address, 3, 3);
-    place(4, 0, QStringLiteral("Emp Id"), m_employeeId);
-    place(4, 1, QStringLiteral("Emp First Name"), m_empFirstName);
-    place(4, 2, QStringLiteral("Emp Middle Name"), m_empMiddleName);
-    place(4, 3, QStringLiteral("Emp Last Name"), m_empLastName);
-    place(4, 4, QStringLiteral("Department"), m_empDept);
+    place(4, 0, tr("Emp Id"), m_employeeId);
+    place(4, 1, tr("Emp First Name"), m_empFirstName);
+    place(4, 2, tr("Emp Middle Name"), m_empMiddleName);
+    place(4, 3, tr("Emp Last Name"), m_empLastName);
+    place(4, 4, tr("Department"), m_empDept);
     for (int column = 0; column < 5; ++column)
         fields->setColumnStretch(column, 1);
     fields->setRowMinimumHeight(2, 18);
@@ -267,9 +267,9 @@ void SearchPanel::search()
 
     auto result = VisitSearch(ctx().db).run(criteria);
     if (!result.ok()) {
-        ctx().messenger.message(QStringLiteral("The search could not be run.\n%1")
+        ctx().messenger.message(tr("The search could not be run.\n%1")
                                     .arg(result.error.text()),
-                                kTitleVersion, MessageIcon::Critical);
+                                titleVersion(), MessageIcon::Critical);
         return;
     }
     m_model->setResult(std::move(result.value));
@@ -302,8 +302,8 @@ void SearchPanel::askAndExportCsv()
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     const QString path = QFileDialog::getSaveFileName(
-        this, QStringLiteral("Export CSV"), QDir(folder).filePath(QStringLiteral("visits.csv")),
-        QStringLiteral("CSV files (*.csv);;All files (*)"));
+        this, tr("Export CSV"), QDir(folder).filePath(QStringLiteral("visits.csv")),
+        tr("CSV files (*.csv);;All files (*)"));
     if (!path.isEmpty())
         exportCsv(path);
 }
@@ -313,9 +313,9 @@ bool SearchPanel::exportCsv(const QString &path)
     QSaveFile file(path);
     if (file.open(QIODevice::WriteOnly) && writeCsv(*m_model, file) && file.commit())
         return true;
-    ctx().messenger.message(QStringLiteral("The file %1 could not be written.\n%2")
+    ctx().messenger.message(tr("The file %1 could not be written.\n%2")
                                 .arg(QDir::toNativeSeparators(path), file.errorString()),
-                            kTitleVersion, MessageIcon::Critical);
+                            titleVersion(), MessageIcon::Critical);
     return false;
 }
 

@@ -119,25 +119,25 @@ SearchCase VisitSearch::caseFor(const SearchCriteria &criteria)
 
 QStringList VisitSearch::headings(SearchCase searchCase)
 {
-    const QStringList start = {QStringLiteral("Visitor First Name"),
-                               QStringLiteral("Visitor Middle Name"),
-                               QStringLiteral("Visitor Last Name")};
-    const QStringList rest = {QStringLiteral("Address"),        QStringLiteral("Emp First Name"),
-                              QStringLiteral("Emp Middle Name"), QStringLiteral("Emp Last Name"),
-                              QStringLiteral("Department"),     QStringLiteral("Purpose"),
-                              QStringLiteral("Date"),           QStringLiteral("Time In"),
-                              QStringLiteral("Time Out")};
+    const QStringList start = {tr("Visitor First Name"),
+                               tr("Visitor Middle Name"),
+                               tr("Visitor Last Name")};
+    const QStringList rest = {tr("Address"),        tr("Emp First Name"),
+                              tr("Emp Middle Name"), tr("Emp Last Name"),
+                              tr("Department"),     tr("Purpose"),
+                              tr("Date"),           tr("Time In"),
+                              tr("Time Out")};
     switch (searchCase) {
     case SearchCase::None:
         return {};
     case SearchCase::NameAndEmployee:
-        return start + QStringList{QStringLiteral("company"), QStringLiteral("Tel.No.")} + rest;
+        return start + QStringList{tr("company"), tr("Tel.No.")} + rest;
     case SearchCase::FirstName:
     case SearchCase::EmployeeId:
     case SearchCase::Telephone:
         break;
     }
-    return start + QStringList{QStringLiteral("Tel.No."), QStringLiteral("Company")} + rest;
+    return start + QStringList{tr("Tel.No."), tr("Company")} + rest;
 }
 
 DbResult<SearchResult> VisitSearch::run(const SearchCriteria &criteria) const

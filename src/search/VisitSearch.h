@@ -2,6 +2,7 @@
 
 #include "data/Sql.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QSqlDatabase>
 #include <QString>
@@ -46,6 +47,7 @@ struct SearchResult
 // visits whose employee and that employee's department are both on record.
 class VisitSearch
 {
+    Q_DECLARE_TR_FUNCTIONS(VisitSearch)
 public:
     static constexpr int kColumnCount = 14;
 

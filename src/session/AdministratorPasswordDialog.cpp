@@ -21,22 +21,22 @@ AdministratorPasswordDialog::AdministratorPasswordDialog(Messenger &messenger, Q
     , m_repeat(makeLineEdit(this, QStringLiteral("txtAdminPasswordAgain"), 25))
 {
     setObjectName(QStringLiteral("dlgAdministratorPassword"));
-    setWindowTitle(kTitleApp);
+    setWindowTitle(titleApp());
     m_password->setEchoMode(QLineEdit::Password);
     m_repeat->setEchoMode(QLineEdit::Password);
 
     auto *intro = new QLabel(
-        QStringLiteral("No desk user exists yet. Choose the password of the administrator "
-                       "%1 (at least 4 characters). With it, %1 logs in and creates the other "
-                       "users.")
+        tr("No desk user exists yet. Choose the password of the administrator "
+           "%1 (at least 4 characters). With it, %1 logs in and creates the other "
+           "users.")
             .arg(kAdministrator),
         this);
     intro->setWordWrap(true);
 
     auto *grid = new QGridLayout;
-    grid->addWidget(makeLabel(this, QStringLiteral("&Password"), m_password), 0, 0);
+    grid->addWidget(makeLabel(this, tr("&Password"), m_password), 0, 0);
     grid->addWidget(m_password, 0, 1);
-    grid->addWidget(makeLabel(this, QStringLiteral("&Again"), m_repeat), 1, 0);
+    grid->addWidget(makeLabel(this, tr("&Again"), m_repeat), 1, 0);
     grid->addWidget(m_repeat, 1, 1);
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
@@ -56,12 +56,12 @@ void AdministratorPasswordDialog::accept()
 {
     if (const QString problem = UserAccounts::newPasswordProblem(m_password->text());
         !problem.isEmpty()) {
-        m_messenger.message(problem, kTitleApp, MessageIcon::Warning);
+        m_messenger.message(problem, titleApp(), MessageIcon::Warning);
         m_password->setFocus();
         return;
     }
     if (m_repeat->text() != m_password->text()) {
-        m_messenger.message(QStringLiteral("The two passwords are not the same."), kTitleApp,
+        m_messenger.message(tr("The two passwords are not the same."), titleApp(),
                             MessageIcon::Warning);
         m_repeat->clear();
         m_repeat->setFocus();

@@ -12,9 +12,9 @@ AdministratorSetup::Result AdministratorSetup::ensure(UserAccounts &accounts, Me
 {
     const auto existing = accounts.hasUsers();
     if (!existing.ok()) {
-        messenger.message(QStringLiteral("The desk users cannot be read: %1")
+        messenger.message(tr("The desk users cannot be read: %1")
                               .arg(existing.error.text()),
-                          kTitleApp, MessageIcon::Critical);
+                          titleApp(), MessageIcon::Critical);
         return Result::Failed;
     }
     if (existing.value)
@@ -25,9 +25,9 @@ AdministratorSetup::Result AdministratorSetup::ensure(UserAccounts &accounts, Me
         return Result::Cancelled;
     const auto created = accounts.createUser(kAdministrator, *password);
     if (!created.ok()) {
-        messenger.message(QStringLiteral("The administrator %1 could not be stored: %2")
+        messenger.message(tr("The administrator %1 could not be stored: %2")
                               .arg(kAdministrator, created.error.text()),
-                          kTitleApp, MessageIcon::Critical);
+                          titleApp(), MessageIcon::Critical);
         return Result::Failed;
     }
     // AlreadyExists: another desk of a shared database was first; its password holds.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -13,6 +14,7 @@ class UserAccounts;
 // administrator's password is asked for before the desk can be used.
 class AdministratorSetup
 {
+    Q_DECLARE_TR_FUNCTIONS(AdministratorSetup)
 public:
     enum class Result { Ready, Cancelled, Failed };
     // Asks for the administrator's password; no value means the user cancelled.

@@ -20,22 +20,22 @@
 namespace kest {
 
 LoginPanel::LoginPanel(DeskContext &ctx, QWidget *parent)
-    : Panel(ctx, QStringLiteral("frmLogin"), QStringLiteral("Login"), parent)
+    : Panel(ctx, QStringLiteral("frmLogin"), tr("Login"), parent)
     , m_userId(makeLineEdit(this, QStringLiteral("txtLoginUserId"), 25,
-                            QStringLiteral("Enter User Id")))
+                            tr("Enter User Id")))
     , m_password(makeLineEdit(this, QStringLiteral("txtLoginPassword"), 25,
-                              QStringLiteral("Enter Password")))
-    , m_login(makeButton(this, QStringLiteral("cmdLogin"), QStringLiteral("Login")))
-    , m_exit(makeButton(this, QStringLiteral("cmdLoginExit"), QStringLiteral("Exit")))
+                              tr("Enter Password")))
+    , m_login(makeButton(this, QStringLiteral("cmdLogin"), tr("Login")))
+    , m_exit(makeButton(this, QStringLiteral("cmdLoginExit"), tr("Exit")))
 {
     m_password->setEchoMode(QLineEdit::Password);
     KeyRuleFilter::install(m_userId, alfa_press);
 
     auto *grid = new QGridLayout;
     grid->setHorizontalSpacing(12);
-    grid->addWidget(makeLabel(this, QStringLiteral("User Id"), m_userId), 0, 0);
+    grid->addWidget(makeLabel(this, tr("User Id"), m_userId), 0, 0);
     grid->addWidget(m_userId, 0, 1);
-    grid->addWidget(makeLabel(this, QStringLiteral("Password"), m_password), 1, 0);
+    grid->addWidget(makeLabel(this, tr("Password"), m_password), 1, 0);
     grid->addWidget(m_password, 1, 1);
     m_userId->setMinimumWidth(220);
     body()->addLayout(grid);
@@ -67,13 +67,13 @@ void LoginPanel::login()
     Messenger &messenger = ctx().messenger;
     const QString userName = m_userId->text().trimmed().toUpper();
     if (userName.isEmpty()) {
-        messenger.message(QStringLiteral("User Name Not Specified!"), kTitleVersion,
+        messenger.message(tr("User Name Not Specified!"), titleVersion(),
                           MessageIcon::Critical);
         m_userId->setFocus();
         return;
     }
     if (m_password->text().trimmed().isEmpty()) {
-        messenger.message(QStringLiteral("Password Not Specified!"), kTitleVersion,
+        messenger.message(tr("Password Not Specified!"), titleVersion(),
                           MessageIcon::Critical);
         m_password->setFocus();
         return;
@@ -84,24 +84,24 @@ void LoginPanel::login()
     LoginGate gate(ctx().db, accounts, ctx().clock, LoginGate::localDeskName());
     const auto answer = gate.tryLogin(userName, m_password->text());
     if (!answer.ok()) {
-        messenger.message(QStringLiteral("The login could not be checked: %1")
+        messenger.message(tr("The login could not be checked: %1")
                               .arg(answer.error.text()),
-                          kTitleVersion, MessageIcon::Critical);
+                          titleVersion(), MessageIcon::Critical);
         return;
     }
     switch (answer.value.outcome) {
     case LoginGate::Outcome::TooSoon:
-        messenger.message(QStringLiteral("Too many failed logins for this user name. Try again "
-                                         "in %1 seconds.")
+        messenger.message(tr("Too many failed logins for this user name. Try again "
+                              "in %1 seconds.")
                               .arg(answer.value.waitSeconds),
-                          kTitleVersion, MessageIcon::Critical);
+                          titleVersion(), MessageIcon::Critical);
         return;
     case LoginGate::Outcome::UnknownUser:
-        messenger.message(QStringLiteral("Check the User Name/Password"), kTitleVersion,
+        messenger.message(tr("Check the User Name/Password"), titleVersion(),
                           MessageIcon::Critical);
         return;
     case LoginGate::Outcome::WrongPassword:
-        messenger.message(QStringLiteral("Check the User Name/Password!"), kTitleVersion,
+        messenger.message(tr("Check the User Name/Password!"), titleVersion(),
                           MessageIcon::Critical);
         return;
     case LoginGate::Outcome::LoggedIn:

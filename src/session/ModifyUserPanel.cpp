@@ -19,16 +19,16 @@
 namespace kest {
 
 ModifyUserPanel::ModifyUserPanel(DeskContext &ctx, QWidget *parent)
-    : Panel(ctx, QStringLiteral("frmModifyUserInfo"), QStringLiteral("DELETE AND MODIFY USER"),
+    : Panel(ctx, QStringLiteral("frmModifyUserInfo"), tr("DELETE AND MODIFY USER"),
             parent)
     , m_userId(makeComboBox(this, QStringLiteral("cmbUserId"), true,
-                            QStringLiteral("Select User Id")))
+                            tr("Select User Id")))
     , m_newPassword(makeLineEdit(this, QStringLiteral("txtNewPassword"), 25,
-                                 QStringLiteral("Enter Password")))
-    , m_modify(makeButton(this, QStringLiteral("cmdUserModify"), QStringLiteral("Modify")))
-    , m_exit(makeButton(this, QStringLiteral("cmdUserExit"), QStringLiteral("Exit")))
-    , m_refresh(makeButton(this, QStringLiteral("cmdUserRefresh"), QStringLiteral("Refresh")))
-    , m_delete(makeButton(this, QStringLiteral("cmdUserDelete"), QStringLiteral("Delete")))
+                                 tr("Enter Password")))
+    , m_modify(makeButton(this, QStringLiteral("cmdUserModify"), tr("Modify")))
+    , m_exit(makeButton(this, QStringLiteral("cmdUserExit"), tr("Exit")))
+    , m_refresh(makeButton(this, QStringLiteral("cmdUserRefresh"), tr("Refresh")))
+    , m_delete(makeButton(this, QStringLiteral("cmdUserDelete"), tr("Delete")))
 {
     m_newPassword->setEchoMode(QLineEdit::Password);
     m_newPassword->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
@@ -37,9 +37,9 @@ ModifyUserPanel::ModifyUserPanel(DeskContext &ctx, QWidget *parent)
 
     auto *grid = new QGridLayout;
     grid->setHorizontalSpacing(12);
-    grid->addWidget(makeLabel(this, QStringLiteral("User Id"), m_userId), 0, 0);
+    grid->addWidget(makeLabel(this, tr("User Id"), m_userId), 0, 0);
     grid->addWidget(m_userId, 0, 1);
-    grid->addWidget(makeLabel(this, QStringLiteral("Password"), m_newPassword), 1, 0);
+    grid->addWidget(makeLabel(this, tr("Password"), m_newPassword), 1, 0);
     grid->addWidget(m_newPassword, 1, 1);
     m_newPassword->setMinimumWidth(220);
     body()->addLayout(grid);
@@ -73,7 +73,7 @@ void ModifyUserPanel::FillUserList()
 {
     const auto names = UserStore(ctx().db).userNames();
     if (!names.ok()) {
-        ctx().messenger.message(names.error.text(), kTitleVersion, MessageIcon::Critical);
+        ctx().messenger.message(names.error.text(), titleVersion(), MessageIcon::Critical);
         return;
     }
     // Adding names leaves the typed text and the choice as they were.
@@ -138,45 +138,45 @@ void ModifyUserPanel::deleteUser()
     Messenger &messenger = ctx().messenger;
     const QString userName = m_userId->currentText();
     if (userName.trimmed().toUpper() == kAdministrator) {
-        messenger.message(QStringLiteral(" Chief cannot be deleted !"), kTitleVersion,
+        messenger.message(tr(" Chief cannot be deleted !"), titleVersion(),
                           MessageIcon::Information);
         return;
     }
     if (userName.isEmpty()) {
-        messenger.message(QStringLiteral("Blank User can not be deleted!"), kTitleVersion,
+        messenger.message(tr("Blank User can not be deleted!"), titleVersion(),
                           MessageIcon::Information);
         return;
     }
 
-    const QString failed = QStringLiteral(
+    const QString failed = tr(
         "You can not delete the user which is currently connected ! Please try after some time!");
     UserAccounts accounts(ctx().db, scrambleKey(ctx().settings));
     const auto check = accounts.checkDeletion(userName, m_newPassword->text());
     if (!check.ok()) {
-        messenger.message(failed, kTitleVersion, MessageIcon::Critical);
+        messenger.message(failed, titleVersion(), MessageIcon::Critical);
         return;
     }
     switch (check.value) {
     case UserAccounts::Deletion::Administrator:
-        messenger.message(QStringLiteral(" Chief cannot be deleted !"), kTitleVersion,
+        messenger.message(tr(" Chief cannot be deleted !"), titleVersion(),
                           MessageIcon::Information);
         return;
     case UserAccounts::Deletion::UnknownUser:
-        messenger.message(QStringLiteral("The User you want to delete, does not exist!"),
-                          kTitleVersion);
+        messenger.message(tr("The User you want to delete, does not exist!"),
+                          titleVersion());
         break;
     case UserAccounts::Deletion::WrongPassword:
         // Deleting a user takes that user's own password; a wrong one just clears the fields.
         break;
     case UserAccounts::Deletion::Allowed:
-        if (!messenger.askYesNo(QStringLiteral("Are you sure you want to delete this user ?"),
-                                kTitleVersion, MessageIcon::Question))
+        if (!messenger.askYesNo(tr("Are you sure you want to delete this user ?"),
+                                titleVersion(), MessageIcon::Question))
             return;
         if (!accounts.deleteUser(userName).ok()) {
-            messenger.message(failed, kTitleVersion, MessageIcon::Critical);
+            messenger.message(failed, titleVersion(), MessageIcon::Critical);
             return;
         }
-        messenger.message(QStringLiteral("! User Deleted !"), kTitleVersion,
+        messenger.message(tr("! User Deleted !"), titleVersion(),
                           MessageIcon::Information);
         break;
     }
@@ -196,12 +196,12 @@ void ModifyUserPanel::modify()
     setUserListLocked(true);
     const QString userName = m_userId->currentText();
     if (userName.isEmpty()) {
-        messenger.message(QStringLiteral("Not a valid Name Entry"), kTitleVersion,
+        messenger.message(tr("Not a valid Name Entry"), titleVersion(),
                           MessageIcon::Information);
         return;
     }
     if (m_newPassword->text().isEmpty()) {
-        messenger.message(QStringLiteral("Not a valid Password Entry"), kTitleVersion,
+        messenger.message(tr("Not a valid Password Entry"), titleVersion(),
                           MessageIcon::Information);
         return;
     }
@@ -210,16 +210,16 @@ void ModifyUserPanel::modify()
     const auto changed = accounts.changePassword(userName, m_newPassword->text());
     if (!changed.ok()) {
         // The change was rolled back; the fields stay as they are for another try.
-        messenger.message(QStringLiteral("The password could not be changed: %1")
+        messenger.message(tr("The password could not be changed: %1")
                               .arg(changed.error.text()),
-                          kTitleVersion, MessageIcon::Information);
+                          titleVersion(), MessageIcon::Information);
         return;
     }
     if (changed.value == UserAccounts::Change::UnknownUser)
-        messenger.message(QStringLiteral("The User you want to modify, does not exist!"),
-                          kTitleVersion, MessageIcon::Information);
+        messenger.message(tr("The User you want to modify, does not exist!"),
+                          titleVersion(), MessageIcon::Information);
     else
-        messenger.message(QStringLiteral("Record Updated Successfully"), kTitleVersion,
+        messenger.message(tr("Record Updated Successfully"), titleVersion(),
                           MessageIcon::Information);
     resetFields();
 }

@@ -25,13 +25,13 @@ constexpr int kMaxPasswordLength = 12;
 } // namespace
 
 UserCreationPanel::UserCreationPanel(DeskContext &ctx, QWidget *parent)
-    : Panel(ctx, QStringLiteral("frmUserCreation"), QStringLiteral("USER CREATE"), parent)
+    : Panel(ctx, QStringLiteral("frmUserCreation"), tr("USER CREATE"), parent)
     , m_userName(makeLineEdit(this, QStringLiteral("txtUserName"), 0,
-                              QStringLiteral("Enter User Id")))
+                              tr("Enter User Id")))
     , m_password(makeLineEdit(this, QStringLiteral("txtPassword"), kMaxPasswordLength,
-                              QStringLiteral("Enter PassWord ")))
-    , m_save(makeButton(this, QStringLiteral("cmdUserCreationSave"), QStringLiteral("Save")))
-    , m_exit(makeButton(this, QStringLiteral("cmdUserCreationExit"), QStringLiteral("Exit")))
+                              tr("Enter PassWord ")))
+    , m_save(makeButton(this, QStringLiteral("cmdUserCreationSave"), tr("Save")))
+    , m_exit(makeButton(this, QStringLiteral("cmdUserCreationExit"), tr("Exit")))
 {
     m_password->setEchoMode(QLineEdit::Password);
     KeyRuleFilter::install(m_userName, alfa_press);
@@ -40,9 +40,9 @@ UserCreationPanel::UserCreationPanel(DeskContext &ctx, QWidget *parent)
 
     auto *grid = new QGridLayout;
     grid->setHorizontalSpacing(12);
-    grid->addWidget(makeLabel(this, QStringLiteral("User Id"), m_userName), 0, 0);
+    grid->addWidget(makeLabel(this, tr("User Id"), m_userName), 0, 0);
     grid->addWidget(m_userName, 0, 1);
-    grid->addWidget(makeLabel(this, QStringLiteral("Password"), m_password), 1, 0);
+    grid->addWidget(makeLabel(this, tr("Password"), m_password), 1, 0);
     grid->addWidget(m_password, 1, 1);
     m_userName->setMinimumWidth(220);
     body()->addLayout(grid);
@@ -82,8 +82,8 @@ void UserCreationPanel::checkUserNameFirst()
     if (m_checkingName || !m_password->hasFocus() || m_userName->text().size() >= kMinLength)
         return;
     m_checkingName = true;
-    ctx().messenger.message(QStringLiteral("Please Enter the miminum 4 character long user name"),
-                            kTitleApp);
+    ctx().messenger.message(tr("Please Enter the miminum 4 character long user name"),
+                            titleApp());
     m_userName->setFocus();
     m_checkingName = false;
 }
@@ -95,13 +95,13 @@ void UserCreationPanel::save()
     Messenger &messenger = ctx().messenger;
     const QString userName = m_userName->text();
     if (userName.size() < kMinLength || userName.size() > kMaxNameLength) {
-        messenger.message(QStringLiteral("Please Enter the User Name in between 4 - 10 Charcters!"),
-                          kTitleApp);
+        messenger.message(tr("Please Enter the User Name in between 4 - 10 Charcters!"),
+                          titleApp());
         return;
     }
     if (m_password->text().size() < kMinLength) {
-        messenger.message(QStringLiteral("Please Enter the Password in between 4 - 12 Characters!"),
-                          kTitleApp);
+        messenger.message(tr("Please Enter the Password in between 4 - 12 Characters!"),
+                          titleApp());
         m_password->setFocus();
         return;
     }
@@ -109,18 +109,18 @@ void UserCreationPanel::save()
     UserAccounts accounts(ctx().db, scrambleKey(ctx().settings));
     const auto created = accounts.createUser(userName, m_password->text());
     if (!created.ok()) {
-        messenger.message(QStringLiteral("The user could not be created: %1")
+        messenger.message(tr("The user could not be created: %1")
                               .arg(created.error.text()),
-                          kTitleApp, MessageIcon::Critical);
+                          titleApp(), MessageIcon::Critical);
         return;
     }
     if (created.value == UserAccounts::Creation::AlreadyExists) {
-        messenger.message(QStringLiteral("This user is already Exist Please Select other name!"),
-                          kTitleApp);
+        messenger.message(tr("This user is already Exist Please Select other name!"),
+                          titleApp());
         m_userName->setFocus();
         return;
     }
-    messenger.message(QStringLiteral("User is created"), kTitleApp);
+    messenger.message(tr("User is created"), titleApp());
     m_userName->clear();
     m_password->clear();
 }

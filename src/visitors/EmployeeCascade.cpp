@@ -95,7 +95,7 @@ bool EmployeeCascade::failed(const QSqlError &error) const
 {
     if (!error.isValid())
         return false;
-    m_ctx.messenger.message(error.text(), kTitleApp, MessageIcon::Critical);
+    m_ctx.messenger.message(error.text(), titleApp(), MessageIcon::Critical);
     return true;
 }
 

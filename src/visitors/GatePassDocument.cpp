@@ -165,7 +165,7 @@ private:
         const QFont stamp = font(1.0, true, true);
         const QFont numberCaption = font(0.85);
         const QString passNumber = QString::number(m_slip.gatePassNumber);
-        const qreal captionWidth = textWidth(gatepass::kPassNo, numberCaption);
+        const qreal captionWidth = textWidth(gatepass::shown(gatepass::kPassNo), numberCaption);
         const qreal logo = (m_m.narrow ? 3.6 : 4.6) * m_em;
         // The number is the one thing read from across the desk: it never wraps; a very long
         // one is set smaller instead.
@@ -182,8 +182,9 @@ private:
         const qreal titleX = m_x + logo + 0.9 * m_em;
         const qreal titleWidth =
             m_m.width - logo - 0.9 * m_em - (boxWidth > 0 ? boxWidth + 0.8 * m_em : 0);
-        const qreal titleHeight = measure(gatepass::kTitle, title, titleWidth);
-        const qreal stampHeight = measure(gatepass::kNotTransferable, stamp, titleWidth);
+        const qreal titleHeight = measure(gatepass::shown(gatepass::kTitle), title, titleWidth);
+        const qreal stampHeight =
+            measure(gatepass::shown(gatepass::kNotTransferable), stamp, titleWidth);
         const qreal headHeight = std::max(logo, titleHeight + stampHeight);
         if (m_draw) {
             const int pixels = std::clamp(int(logo), 64, 512);
@@ -191,9 +192,9 @@ private:
                           logoImage(pixels));
         }
         const qreal titleY = y + (headHeight - titleHeight - stampHeight) / 2;
-        paragraph(gatepass::kTitle, title, kTeal, titleX, titleY, titleWidth);
-        paragraph(gatepass::kNotTransferable, stamp, kRed, titleX, titleY + titleHeight,
-                  titleWidth);
+        paragraph(gatepass::shown(gatepass::kTitle), title, kTeal, titleX, titleY, titleWidth);
+        paragraph(gatepass::shown(gatepass::kNotTransferable), stamp, kRed, titleX,
+                  titleY + titleHeight, titleWidth);
 
         if (!m_m.narrow) {
             const QRectF numberBox(m_x + m_m.width - boxWidth, y, boxWidth, headHeight);
@@ -201,8 +202,8 @@ private:
             const qreal captionHeight = metrics(numberCaption).height();
             const qreal numberHeight = metrics(number).height();
             const qreal top = y + (headHeight - captionHeight - numberHeight) / 2;
-            paragraph(gatepass::kPassNo, numberCaption, kTeal, numberBox.x(), top, boxWidth,
-                      Qt::AlignHCenter);
+            paragraph(gatepass::shown(gatepass::kPassNo), numberCaption, kTeal, numberBox.x(), top,
+                      boxWidth, Qt::AlignHCenter);
             paragraph(passNumber, number, kInk, numberBox.x(), top + captionHeight, boxWidth,
                       Qt::AlignHCenter);
             y += headHeight;
@@ -216,7 +217,7 @@ private:
             box(QRectF(m_x, y, m_m.width, boxHeight), kNumberTint);
             const qreal left = m_x + (m_m.width - captionWidth - 0.5 * m_em - numberWidth) / 2;
             const qreal numberTop = y + 0.25 * m_em;
-            paragraph(gatepass::kPassNo, numberCaption, kTeal, left,
+            paragraph(gatepass::shown(gatepass::kPassNo), numberCaption, kTeal, left,
                       numberTop + numberMetrics.ascent() - captionMetrics.ascent(),
                       captionWidth + 0.1 * m_em);
             paragraph(passNumber, number, kInk, left + captionWidth + 0.5 * m_em, numberTop,
@@ -236,10 +237,10 @@ private:
         const QFont caption = font(0.8);
         const QFont value = font(1.1, true);
         const std::pair<QString, QString> cells[] = {
-            {gatepass::kDate, m_slip.date},
-            {gatepass::kTimeIn, m_slip.timeIn},
-            {gatepass::kTimeOut, QString()},
-            {gatepass::kCardNo, m_slip.visitorCardNumber},
+            {gatepass::shown(gatepass::kDate), m_slip.date},
+            {gatepass::shown(gatepass::kTimeIn), m_slip.timeIn},
+            {gatepass::shown(gatepass::kTimeOut), QString()},
+            {gatepass::shown(gatepass::kCardNo), m_slip.visitorCardNumber},
         };
         const int count = int(std::size(cells));
         // Four cells across where they fit, else two, else one: a date is never broken.
@@ -302,11 +303,11 @@ private:
         const QFont value = font(1.08, true);
         const QFont itemNumber = font(0.95);
         const std::pair<QString, QString> rows[] = {
-            {gatepass::kVisitorName, m_slip.visitorName()},
-            {gatepass::kCompany, m_slip.company},
-            {gatepass::kToSee, m_slip.employeeName()},
-            {gatepass::kDepartment, m_slip.department},
-            {gatepass::kPurpose, m_slip.purpose},
+            {gatepass::shown(gatepass::kVisitorName), m_slip.visitorName()},
+            {gatepass::shown(gatepass::kCompany), m_slip.company},
+            {gatepass::shown(gatepass::kToSee), m_slip.employeeName()},
+            {gatepass::shown(gatepass::kDepartment), m_slip.department},
+            {gatepass::shown(gatepass::kPurpose), m_slip.purpose},
         };
 
         qreal fieldWidth = m_m.width;
@@ -325,7 +326,7 @@ private:
             photoBottom = y + (m_m.narrow ? 0 : photoHeight);
         }
 
-        qreal captionColumn = textWidth(gatepass::kItems, caption);
+        qreal captionColumn = textWidth(gatepass::shown(gatepass::kItems), caption);
         for (const auto &row : rows)
             captionColumn = std::max(captionColumn, textWidth(row.first, caption));
         captionColumn += 0.7 * m_em;
@@ -355,7 +356,7 @@ private:
 
         const qreal numberWidth = textWidth(QStringLiteral("0. "), itemNumber);
         for (int i = 0; i < gatepass::kItemLines; ++i) {
-            const QString label = i == 0 ? gatepass::kItems : QString();
+            const QString label = i == 0 ? gatepass::shown(gatepass::kItems) : QString();
             if (stacked && !label.isEmpty())
                 y += paragraph(label, caption, kCaption, m_x, y, fieldWidth) + 0.05 * m_em;
             paragraph(QStringLiteral("%1.").arg(i + 1), itemNumber, kCaption, valueX,
@@ -383,7 +384,8 @@ private:
     {
         const QFont caption = font(0.9);
         const qreal room = 3.2 * m_em;
-        const QString labels[] = {gatepass::kOfficialSignature, gatepass::kReceptionist};
+        const QString labels[] = {gatepass::shown(gatepass::kOfficialSignature),
+                                  gatepass::shown(gatepass::kReceptionist)};
         if (m_m.narrow) {
             for (const QString &label : labels) {
                 y += room;
@@ -410,13 +412,15 @@ private:
     {
         const QFont note = font(1.05, true);
         const QFont credit = font(0.68);
-        const qreal noteHeight = measure(gatepass::kReturnAtGate, note, m_m.width - 1.2 * m_em);
+        const qreal noteHeight =
+            measure(gatepass::shown(gatepass::kReturnAtGate), note, m_m.width - 1.2 * m_em);
         const qreal bandHeight = noteHeight + 0.8 * m_em;
         box(QRectF(m_x, y, m_m.width, bandHeight), kNoteTint, kAmber);
-        paragraph(gatepass::kReturnAtGate, note, kTeal, m_x + 0.6 * m_em, y + 0.4 * m_em,
-                  m_m.width - 1.2 * m_em, Qt::AlignHCenter);
+        paragraph(gatepass::shown(gatepass::kReturnAtGate), note, kTeal, m_x + 0.6 * m_em,
+                  y + 0.4 * m_em, m_m.width - 1.2 * m_em, Qt::AlignHCenter);
         y += bandHeight + 0.5 * m_em;
-        y += paragraph(gatepass::kCredit, credit, kCaption, m_x, y, m_m.width, Qt::AlignHCenter);
+        y += paragraph(gatepass::shown(gatepass::kCredit), credit, kCaption, m_x, y, m_m.width,
+                       Qt::AlignHCenter);
         return y;
     }
 
@@ -493,8 +497,8 @@ bool GatePassDocument::writePdf(const QString &path, const QPageLayout &layout) 
 {
     QPdfWriter writer(path);
     writer.setPageLayout(layout);
-    writer.setTitle(QStringLiteral("Gate Pass %1").arg(m_slip.gatePassNumber));
-    writer.setCreator(kTitleVersion.trimmed());
+    writer.setTitle(tr("Gate Pass %1").arg(m_slip.gatePassNumber));
+    writer.setCreator(titleVersion().trimmed());
     return paintOn(writer);
 }
 

@@ -2,6 +2,7 @@
 
 #include "visitors/GatePassSlip.h"
 
+#include <QCoreApplication>
 #include <QPageLayout>
 #include <QRectF>
 
@@ -17,6 +18,7 @@ namespace kest {
 // printed PDF can be searched.
 class GatePassDocument
 {
+    Q_DECLARE_TR_FUNCTIONS(GatePassDocument)
 public:
     explicit GatePassDocument(GatePassSlip slip);
 

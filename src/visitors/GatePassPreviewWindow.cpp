@@ -20,17 +20,17 @@ GatePassPreviewWindow::GatePassPreviewWindow(QWidget *parent)
     m_printer->setPageLayout(GatePassDocument::defaultPageLayout());
     m_pages = new QPrintPreviewWidget(m_printer.get(), this);
     setObjectName(QStringLiteral("frmGatePassPrint"));
-    setWindowTitle(QStringLiteral("Gate Pass"));
+    setWindowTitle(tr("Gate Pass"));
     m_pages->setObjectName(QStringLiteral("previewPages"));
     m_pages->fitInView();
     connect(m_pages, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter *printer) {
         GatePassDocument(m_slip).paintOn(*printer);
     });
 
-    auto *zoomIn = makeButton(this, QStringLiteral("cmdZoomIn"), QStringLiteral("Zoom In"));
-    auto *zoomOut = makeButton(this, QStringLiteral("cmdZoomOut"), QStringLiteral("Zoom Out"));
-    auto *fit = makeButton(this, QStringLiteral("cmdFitPage"), QStringLiteral("Whole Page"));
-    auto *close = makeButton(this, QStringLiteral("cmdClose"), QStringLiteral("Close"));
+    auto *zoomIn = makeButton(this, QStringLiteral("cmdZoomIn"), tr("Zoom In"));
+    auto *zoomOut = makeButton(this, QStringLiteral("cmdZoomOut"), tr("Zoom Out"));
+    auto *fit = makeButton(this, QStringLiteral("cmdFitPage"), tr("Whole Page"));
+    auto *close = makeButton(this, QStringLiteral("cmdClose"), tr("Close"));
     connect(zoomIn, &QPushButton::clicked, m_pages, [this] { m_pages->zoomIn(); });
     connect(zoomOut, &QPushButton::clicked, m_pages, [this] { m_pages->zoomOut(); });
     connect(fit, &QPushButton::clicked, m_pages, &QPrintPreviewWidget::fitInView);

@@ -23,7 +23,7 @@ namespace kest {
 
 namespace {
 // The message after a printed slip has always carried the title without the trailing blank.
-const QString kTitleSlipStored = QStringLiteral("KEST Ver 1.1");
+QString titleSlipStored() { return GatePassWindow::tr("KEST Ver 1.1"); }
 
 QFrame *rule(QWidget *parent)
 {
@@ -62,13 +62,13 @@ GatePassWindow::GatePassWindow(DeskContext &ctx, QWidget *mainWindow)
     , m_timeIn(addField(QStringLiteral("txtTimeIn")))
     , m_items{addField(QStringLiteral("txtitem1")), addField(QStringLiteral("txtitem2")),
               addField(QStringLiteral("txtitem3"))}
-    , m_print(makeButton(this, QStringLiteral("cmdPrint"), QStringLiteral("Print")))
-    , m_previewButton(makeButton(this, QStringLiteral("cmdPreview"), QStringLiteral("Preview")))
-    , m_savePdf(makeButton(this, QStringLiteral("cmdSavePdf"), QStringLiteral("Save as PDF")))
-    , m_back(makeButton(this, QStringLiteral("cmdBack"), QStringLiteral("Back")))
+    , m_print(makeButton(this, QStringLiteral("cmdPrint"), tr("Print")))
+    , m_previewButton(makeButton(this, QStringLiteral("cmdPreview"), tr("Preview")))
+    , m_savePdf(makeButton(this, QStringLiteral("cmdSavePdf"), tr("Save as PDF")))
+    , m_back(makeButton(this, QStringLiteral("cmdBack"), tr("Back")))
 {
     setObjectName(QStringLiteral("frmGatePass"));
-    setWindowTitle(QStringLiteral("Gate Pass Slip"));
+    setWindowTitle(tr("Gate Pass Slip"));
     setMinimumWidth(780);
     setStyleSheet(QStringLiteral("QDialog#frmGatePass { background: white; }"));
     m_gatePass->setProperty("kestGatePass", true);
@@ -92,26 +92,26 @@ GatePassWindow::GatePassWindow(DeskContext &ctx, QWidget *mainWindow)
         grid->addWidget(makeLabel(this, caption, edit), row, column * 2);
         grid->addWidget(edit, row, column * 2 + 1, 1, span);
     };
-    section(QStringLiteral("Visitor"));
-    field(0, QStringLiteral("First Name"), m_firstName);
-    field(1, QStringLiteral("Middle Name"), m_middleName);
-    field(2, QStringLiteral("Last Name"), m_lastName);
+    section(tr("Visitor"));
+    field(0, tr("First Name"), m_firstName);
+    field(1, tr("Middle Name"), m_middleName);
+    field(2, tr("Last Name"), m_lastName);
     ++row;
-    field(0, QStringLiteral("Company"), m_company, 5);
+    field(0, tr("Company"), m_company, 5);
     ++row;
-    field(0, QStringLiteral("Date"), m_date);
-    field(1, QStringLiteral("In Time"), m_timeIn);
+    field(0, tr("Date"), m_date);
+    field(1, tr("In Time"), m_timeIn);
     ++row;
-    section(QStringLiteral("To see"));
-    field(0, QStringLiteral("Emp First Name"), m_empFirst);
-    field(1, QStringLiteral("Emp Middle Name"), m_empMiddle);
-    field(2, QStringLiteral("Emp Last Name"), m_empLast);
+    section(tr("To see"));
+    field(0, tr("Emp First Name"), m_empFirst);
+    field(1, tr("Emp Middle Name"), m_empMiddle);
+    field(2, tr("Emp Last Name"), m_empLast);
     ++row;
-    field(0, QStringLiteral("Department"), m_dept, 5);
+    field(0, tr("Department"), m_dept, 5);
     ++row;
-    section(QStringLiteral("Items carried"));
-    const QStringList captions = {QStringLiteral("Item 1"), QStringLiteral("Item2"),
-                                  QStringLiteral("Item 3")};
+    section(tr("Items carried"));
+    const QStringList captions = {tr("Item 1"), tr("Item2"),
+                                  tr("Item 3")};
     for (int slot = 0; slot < 3; ++slot)
         field(slot, captions.at(slot), m_items[slot]);
     for (int column : {1, 3, 5})
@@ -161,10 +161,10 @@ QWidget *GatePassWindow::buildHeader()
     auto *header = new QWidget(this);
     auto *logo = makeLabel(header, QString(), nullptr, QStringLiteral("imgLogo"));
     logo->setPixmap(QPixmap::fromImage(logoImage(56)));
-    auto *title = makeLabel(header, QStringLiteral("Visitor Gate Pass"));
+    auto *title = makeLabel(header, tr("Visitor Gate Pass"));
     title->setStyleSheet(QStringLiteral("color: %1; font-size: 16pt; font-weight: 700;")
                              .arg(palette::css(palette::kTeal)));
-    auto *product = makeLabel(header, kProductName + QStringLiteral(" reception desk"));
+    auto *product = makeLabel(header, productName() + tr(" reception desk"));
     product->setStyleSheet(QStringLiteral("color: %1;").arg(palette::css(palette::kMuted)));
     auto *titles = new QVBoxLayout;
     titles->setSpacing(0);
@@ -172,10 +172,10 @@ QWidget *GatePassWindow::buildHeader()
     titles->addWidget(product);
 
     auto *numbers = new QGridLayout;
-    numbers->addWidget(makeLabel(header, QStringLiteral("Visitor Gate Pass Number"), m_gatePass), 0, 0,
+    numbers->addWidget(makeLabel(header, tr("Visitor Gate Pass Number"), m_gatePass), 0, 0,
                        Qt::AlignRight);
     numbers->addWidget(m_gatePass, 0, 1);
-    numbers->addWidget(makeLabel(header, QStringLiteral("Visitor Card Number"), m_cardNo), 1, 0,
+    numbers->addWidget(makeLabel(header, tr("Visitor Card Number"), m_cardNo), 1, 0,
                        Qt::AlignRight);
     numbers->addWidget(m_cardNo, 1, 1);
 
@@ -195,8 +195,8 @@ QWidget *GatePassWindow::buildSignatures()
     auto *layout = new QGridLayout(area);
     layout->setContentsMargins(0, 24, 0, 0);
     layout->setHorizontalSpacing(60);
-    const QStringList captions = {QStringLiteral("Employee Signature"),
-                                  QStringLiteral("Visitor Signature")};
+    const QStringList captions = {tr("Employee Signature"),
+                                  tr("Visitor Signature")};
     for (int column = 0; column < 2; ++column) {
         auto *line = new QFrame(area);
         line->setFrameShape(QFrame::HLine);
@@ -205,8 +205,8 @@ QWidget *GatePassWindow::buildSignatures()
         layout->addWidget(line, 0, column);
         layout->addWidget(makeLabel(area, captions.at(column)), 1, column, Qt::AlignHCenter);
     }
-    auto *credit = makeLabel(area, QStringLiteral("Issued at the reception desk with ") + kProductName
-                                       + QStringLiteral(" ver. 1.1"));
+    auto *credit = makeLabel(area, tr("Issued at the reception desk with ") + productName()
+                                       + tr(" ver. 1.1"));
     credit->setStyleSheet(
         QStringLiteral("color: %1; font-size: 8pt;").arg(palette::css(palette::kFaint)));
     layout->addWidget(credit, 2, 0, 1, 2, Qt::AlignHCenter);
@@ -259,9 +259,9 @@ void GatePassWindow::print()
         const QSqlError error =
             VisitStore(m_ctx.db).storeSlipItems(m_slip.gatePassNumber, m_slip.items, m_itemQuantity);
         if (error.isValid())
-            m_ctx.messenger.message(error.text(), kTitleApp, MessageIcon::Critical);
+            m_ctx.messenger.message(error.text(), titleApp(), MessageIcon::Critical);
         else
-            m_ctx.messenger.message(QStringLiteral("Visitor Information Inserted"), kTitleSlipStored,
+            m_ctx.messenger.message(tr("Visitor Information Inserted"), titleSlipStored(),
                                     MessageIcon::Information);
     }
     leave();
@@ -280,17 +280,17 @@ void GatePassWindow::saveAsPdf()
     const QString suggested = QStringLiteral("gatepass-%1.pdf").arg(m_slip.gatePassNumber);
     QString path = m_choosePdfPath
                        ? m_choosePdfPath(suggested)
-                       : QFileDialog::getSaveFileName(this, QStringLiteral("Save Gate Pass as PDF"),
+                       : QFileDialog::getSaveFileName(this, tr("Save Gate Pass as PDF"),
                                                       QDir::home().filePath(suggested),
-                                                      QStringLiteral("PDF files (*.pdf)"));
+                                                      tr("PDF files (*.pdf)"));
     if (path.isEmpty())
         return;
     if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
         path += QLatin1String(".pdf");
     if (!GatePassDocument(m_slip).writePdf(path))
-        m_ctx.messenger.message(QStringLiteral("The gate pass could not be saved as %1.")
+        m_ctx.messenger.message(tr("The gate pass could not be saved as %1.")
                                     .arg(QDir::toNativeSeparators(path)),
-                                kTitleVersion, MessageIcon::Warning);
+                                titleVersion(), MessageIcon::Warning);
 }
 
 void GatePassWindow::leave()

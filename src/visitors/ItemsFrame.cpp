@@ -9,11 +9,11 @@
 namespace kest {
 
 ItemsFrame::ItemsFrame(QWidget *parent)
-    : QGroupBox(QStringLiteral("Items carried by the visitor"), parent)
+    : QGroupBox(tr("Items carried by the visitor"), parent)
     , m_total(makeLineEdit(this, QStringLiteral("txtQtyttl"), 1))
-    , m_ok(makeButton(this, QStringLiteral("CmdItemok"), QStringLiteral("Ok")))
-    , m_refresh(makeButton(this, QStringLiteral("cmditemrefresh"), QStringLiteral("Refresh")))
-    , m_exit(makeButton(this, QStringLiteral("Command3"), QStringLiteral("Exit")))
+    , m_ok(makeButton(this, QStringLiteral("CmdItemok"), tr("Ok")))
+    , m_refresh(makeButton(this, QStringLiteral("cmditemrefresh"), tr("Refresh")))
+    , m_exit(makeButton(this, QStringLiteral("Command3"), tr("Exit")))
 {
     setObjectName(QStringLiteral("itemframe"));
     auto *grid = new QGridLayout;
@@ -22,13 +22,13 @@ ItemsFrame::ItemsFrame(QWidget *parent)
         const QString n = QString::number(slot + 1);
         m_items[slot] = makeLineEdit(this, QStringLiteral("txtitem") + n, 25);
         m_serials[slot] = makeLineEdit(this, QStringLiteral("txtitem%1SrNo").arg(n), 15);
-        grid->addWidget(makeLabel(this, QStringLiteral("Item") + n, m_items[slot]), slot, 0);
+        grid->addWidget(makeLabel(this, tr("Item") + n, m_items[slot]), slot, 0);
         grid->addWidget(m_items[slot], slot, 1);
-        grid->addWidget(makeLabel(this, QStringLiteral("Sr.NO"), m_serials[slot]), slot, 2);
+        grid->addWidget(makeLabel(this, tr("Sr.NO"), m_serials[slot]), slot, 2);
         grid->addWidget(m_serials[slot], slot, 3);
     }
     m_total->setMaximumWidth(60);
-    grid->addWidget(makeLabel(this, QStringLiteral("Total Quantity"), m_total), 3, 0);
+    grid->addWidget(makeLabel(this, tr("Total Quantity"), m_total), 3, 0);
     grid->addWidget(m_total, 3, 1, Qt::AlignLeft);
     grid->setColumnStretch(1, 3);
     grid->setColumnStretch(3, 2);

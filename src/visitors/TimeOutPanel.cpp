@@ -19,20 +19,22 @@
 namespace kest {
 
 namespace {
-const QString kChoosePass = QStringLiteral("Choose a gate pass to see the items carried.");
-const QString kNoItems = QStringLiteral("No items are recorded for this gate pass.");
+const char *const kChoosePass = QT_TRANSLATE_NOOP("kest::TimeOutPanel",
+                                                  "Choose a gate pass to see the items carried.");
+const char *const kNoItems = QT_TRANSLATE_NOOP("kest::TimeOutPanel",
+                                               "No items are recorded for this gate pass.");
 } // namespace
 
 TimeOutPanel::TimeOutPanel(DeskContext &ctx, QWidget *parent)
-    : Panel(ctx, QStringLiteral("frmTimeOut"), QStringLiteral("OUT TIME "), parent)
+    : Panel(ctx, QStringLiteral("frmTimeOut"), tr("OUT TIME "), parent)
     , m_passList(makeComboBox(this, QStringLiteral("txtEnterGatePassNumber"), false,
-                              QStringLiteral("Today's gate passes without a time out")))
+                              tr("Today's gate passes without a time out")))
     , m_timeOut(makeLineEdit(this, QStringLiteral("txttimeout")))
     , m_exitDate(makeLineEdit(this, QStringLiteral("txtExitDate")))
     , m_itemsGrid(new QGridLayout)
-    , m_itemsNote(makeLabel(this, kChoosePass))
-    , m_ok(makeButton(this, QStringLiteral("cmdVisitorTimeouOk"), QStringLiteral("OK")))
-    , m_exit(makeButton(this, QStringLiteral("cmdVisitorTimeourExit"), QStringLiteral("Exit")))
+    , m_itemsNote(makeLabel(this, tr(kChoosePass)))
+    , m_ok(makeButton(this, QStringLiteral("cmdVisitorTimeouOk"), tr("OK")))
+    , m_exit(makeButton(this, QStringLiteral("cmdVisitorTimeourExit"), tr("Exit")))
 {
     m_timeOut->setReadOnly(true);
     m_exitDate->setReadOnly(true);
@@ -41,15 +43,15 @@ TimeOutPanel::TimeOutPanel(DeskContext &ctx, QWidget *parent)
     m_itemsNote->setStyleSheet(QStringLiteral("color: #5b6b75;"));
 
     auto *grid = new QGridLayout;
-    grid->addWidget(makeLabel(this, QStringLiteral("Enter Gate Pass Number"), m_passList), 0, 0);
+    grid->addWidget(makeLabel(this, tr("Enter Gate Pass Number"), m_passList), 0, 0);
     grid->addWidget(m_passList, 0, 1);
-    grid->addWidget(makeLabel(this, QStringLiteral("Time Out"), m_timeOut), 1, 0);
+    grid->addWidget(makeLabel(this, tr("Time Out"), m_timeOut), 1, 0);
     grid->addWidget(m_timeOut, 1, 1);
-    grid->addWidget(makeLabel(this, QStringLiteral("Exit Date"), m_exitDate), 2, 0);
+    grid->addWidget(makeLabel(this, tr("Exit Date"), m_exitDate), 2, 0);
     grid->addWidget(m_exitDate, 2, 1);
     grid->setColumnStretch(1, 1);
 
-    auto *items = new QGroupBox(QStringLiteral("Items carried (tick the items taken out)"), this);
+    auto *items = new QGroupBox(tr("Items carried (tick the items taken out)"), this);
     auto *itemsLayout = new QVBoxLayout(items);
     m_itemsNote->setParent(items);
     itemsLayout->addWidget(m_itemsNote);
@@ -100,9 +102,9 @@ void TimeOutPanel::fillOpenPasses()
             m_passList->addItem(QString::number(number));
         m_passList->setCurrentIndex(-1);
     }
-    clearItems(kChoosePass);
+    clearItems(tr(kChoosePass));
     if (!open.ok())
-        ctx().messenger.message(open.error.text(), kTitleApp, MessageIcon::Critical);
+        ctx().messenger.message(open.error.text(), titleApp(), MessageIcon::Critical);
 }
 
 void TimeOutPanel::clearItems(const QString &note)
@@ -119,13 +121,13 @@ void TimeOutPanel::clearItems(const QString &note)
 void TimeOutPanel::showItemsOfChosenPass()
 {
     if (m_passList->currentIndex() < 0) {
-        clearItems(kChoosePass);
+        clearItems(tr(kChoosePass));
         return;
     }
     const auto items = VisitStore(ctx().db).itemsOf(leadingNumber(m_passList->currentText()));
-    clearItems(kNoItems);
+    clearItems(tr(kNoItems));
     if (!items.ok()) {
-        ctx().messenger.message(items.error.text(), kTitleApp, MessageIcon::Critical);
+        ctx().messenger.message(items.error.text(), titleApp(), MessageIcon::Critical);
         return;
     }
     for (const CarriedItem &item : items.value) {
@@ -151,7 +153,7 @@ void TimeOutPanel::showItemsOfChosenPass()
 void TimeOutPanel::recordTimeOut()
 {
     if (m_passList->currentIndex() < 0) {
-        ctx().messenger.message(QStringLiteral("Select the Gate Pass Number!"), kTitleVersion,
+        ctx().messenger.message(tr("Select the Gate Pass Number!"), titleVersion(),
                                 MessageIcon::Information);
         m_passList->setFocus();
         return;
@@ -167,11 +169,11 @@ void TimeOutPanel::recordTimeOut()
     }
     const QSqlError error = VisitStore(ctx().db).recordTimeOut(number, timeOut, returned);
     if (error.isValid()) {
-        ctx().messenger.message(error.text(), kTitleApp, MessageIcon::Critical);
+        ctx().messenger.message(error.text(), titleApp(), MessageIcon::Critical);
         return;
     }
-    ctx().messenger.message(QStringLiteral("Visitor time out & Exit Date is inserted!"),
-                            kTitleVersion, MessageIcon::Information);
+    ctx().messenger.message(tr("Visitor time out & Exit Date is inserted!"),
+                            titleVersion(), MessageIcon::Information);
     // The list is emptied; opening the panel again lists the passes still open.
     {
         const QSignalBlocker blocker(m_passList);

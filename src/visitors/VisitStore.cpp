@@ -84,7 +84,7 @@ QString text(const QString &value) { return value.isNull() ? QStringLiteral("") 
 
 QSqlError passNotStored(qint64 number)
 {
-    return makeError(QStringLiteral("Gate pass %1 is not stored.").arg(number));
+    return makeError(VisitStore::tr("Gate pass %1 is not stored.").arg(number));
 }
 
 } // namespace

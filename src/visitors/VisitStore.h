@@ -2,6 +2,7 @@
 
 #include "data/Sql.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QList>
 #include <QSqlDatabase>
@@ -65,6 +66,7 @@ struct CarriedItem
 // The visits (visitor_information) and the items carried (itemdetail).
 class VisitStore
 {
+    Q_DECLARE_TR_FUNCTIONS(VisitStore)
 public:
     explicit VisitStore(QSqlDatabase db);
 

@@ -32,14 +32,14 @@ const QString kPurposePersonal = QStringLiteral("Personal");
 
 VisitorEntryPanel::VisitorEntryPanel(DeskContext &ctx, QWidget *parent)
     : Panel(ctx, QStringLiteral("frmVistManagementSys"),
-            QStringLiteral("VISITOR INFORMATION ENTRY"), parent)
+            tr("VISITOR INFORMATION ENTRY"), parent)
     , m_firstName(makeLineEdit(this, QStringLiteral("txtVisitorFirstName"), visitLimits::kFirstNameTyped,
-                               QStringLiteral("Visitor's first name (letters only)")))
+                               tr("Visitor's first name (letters only)")))
     , m_middleName(makeLineEdit(this, QStringLiteral("txtVisitorMiddleName")))
     , m_lastName(makeLineEdit(this, QStringLiteral("txtVisitorLastName")))
     , m_company(makeLineEdit(this, QStringLiteral("txtCompany")))
     , m_contact(makeLineEdit(this, QStringLiteral("txtcontact"), visitLimits::kTelephoneTyped,
-                             QStringLiteral("Telephone number with STD code (digits only)")))
+                             tr("Telephone number with STD code (digits only)")))
     , m_address(new QPlainTextEdit(this))
     , m_cardNo(makeLineEdit(this, QStringLiteral("txtVisitorcardno")))
     , m_purpose(makeComboBox(this, QStringLiteral("txtpurpose"), false))
@@ -54,9 +54,9 @@ VisitorEntryPanel::VisitorEntryPanel(DeskContext &ctx, QWidget *parent)
     , m_timeIn(makeLineEdit(this, QStringLiteral("txtTimeIn")))
     , m_gatePassNum(makeLabel(this, QString(), nullptr, QStringLiteral("lblGatePassNum")))
     , m_picture(makeLabel(this, QString(), nullptr, QStringLiteral("pictureVistSystem")))
-    , m_gatePass(makeButton(this, QStringLiteral("cmdVisitorGatepassEntry"), QStringLiteral("Gate Pass")))
-    , m_refresh(makeButton(this, QStringLiteral("cmdVisitorFormRefresh"), QStringLiteral("Refresh")))
-    , m_exit(makeButton(this, QStringLiteral("cmdVisitorFormExit"), QStringLiteral("Exit")))
+    , m_gatePass(makeButton(this, QStringLiteral("cmdVisitorGatepassEntry"), tr("Gate Pass")))
+    , m_refresh(makeButton(this, QStringLiteral("cmdVisitorFormRefresh"), tr("Refresh")))
+    , m_exit(makeButton(this, QStringLiteral("cmdVisitorFormExit"), tr("Exit")))
     , m_itemsFrame(new ItemsFrame(this))
     , m_cascade(new EmployeeCascade(ctx, {m_purpose, m_deptCode, m_empFirst, m_empMiddle, m_empLast,
                                           m_email, m_deptName, m_empId},
@@ -115,21 +115,21 @@ GatePassWindow *VisitorEntryPanel::slipWindow() const { return m_slip.get(); }
 
 QWidget *VisitorEntryPanel::buildVisitorGroup()
 {
-    auto *group = new QGroupBox(QStringLiteral("Visitor"), this);
+    auto *group = new QGroupBox(tr("Visitor"), this);
     auto *grid = new QGridLayout(group);
     const auto row = [&](int r, const QString &caption, QWidget *field) {
         grid->addWidget(makeLabel(group, caption, field), r, 0);
         grid->addWidget(field, r, 1);
         field->setMinimumWidth(210);
     };
-    row(0, QStringLiteral("First Name "), m_firstName);
-    row(1, QStringLiteral("Middle Name"), m_middleName);
-    row(2, QStringLiteral("Last Name"), m_lastName);
-    row(3, QStringLiteral("Company"), m_company);
-    row(4, QStringLiteral("Tel No."), m_contact);
-    grid->addWidget(makeLabel(group, QStringLiteral("Address"), m_address), 5, 0, Qt::AlignTop);
+    row(0, tr("First Name "), m_firstName);
+    row(1, tr("Middle Name"), m_middleName);
+    row(2, tr("Last Name"), m_lastName);
+    row(3, tr("Company"), m_company);
+    row(4, tr("Tel No."), m_contact);
+    grid->addWidget(makeLabel(group, tr("Address"), m_address), 5, 0, Qt::AlignTop);
     grid->addWidget(m_address, 5, 1, 1, 2);
-    row(6, QStringLiteral("Visitor Card Number"), m_cardNo);
+    row(6, tr("Visitor Card Number"), m_cardNo);
     grid->addWidget(m_picture, 0, 2, 5, 1, Qt::AlignTop | Qt::AlignRight);
     grid->addWidget(m_empId, 7, 1);
     grid->setColumnStretch(1, 1);
@@ -138,24 +138,24 @@ QWidget *VisitorEntryPanel::buildVisitorGroup()
 
 QWidget *VisitorEntryPanel::buildVisitGroup()
 {
-    auto *group = new QGroupBox(QStringLiteral("Visit"), this);
+    auto *group = new QGroupBox(tr("Visit"), this);
     auto *grid = new QGridLayout(group);
     const auto row = [&](int r, const QString &caption, QWidget *field) {
         grid->addWidget(makeLabel(group, caption, field), r, 0);
         grid->addWidget(field, r, 1);
         field->setMinimumWidth(240);
     };
-    grid->addWidget(makeLabel(group, QStringLiteral("Gate Pass:")), 0, 0);
+    grid->addWidget(makeLabel(group, tr("Gate Pass:")), 0, 0);
     grid->addWidget(m_gatePassNum, 0, 1, Qt::AlignLeft);
-    row(1, QStringLiteral("Date"), m_meetingDate);
-    row(2, QStringLiteral("In Time"), m_timeIn);
-    row(3, QStringLiteral("PurPose"), m_purpose);
-    row(4, QStringLiteral("Department"), m_deptCode);
-    row(5, QStringLiteral("Emp First Name"), m_empFirst);
-    row(6, QStringLiteral("Emp Middle Name"), m_empMiddle);
-    row(7, QStringLiteral("Emp Last Name"), m_empLast);
-    row(8, QStringLiteral("Emp Mail Id"), m_email);
-    row(9, QStringLiteral("Department"), m_deptName);
+    row(1, tr("Date"), m_meetingDate);
+    row(2, tr("In Time"), m_timeIn);
+    row(3, tr("PurPose"), m_purpose);
+    row(4, tr("Department"), m_deptCode);
+    row(5, tr("Emp First Name"), m_empFirst);
+    row(6, tr("Emp Middle Name"), m_empMiddle);
+    row(7, tr("Emp Last Name"), m_empLast);
+    row(8, tr("Emp Mail Id"), m_email);
+    row(9, tr("Department"), m_deptName);
     grid->setColumnStretch(1, 1);
     return group;
 }
@@ -201,7 +201,7 @@ bool VisitorEntryPanel::failed(const QSqlError &error)
 {
     if (!error.isValid())
         return false;
-    ctx().messenger.message(error.text(), kTitleApp, MessageIcon::Critical);
+    ctx().messenger.message(error.text(), titleApp(), MessageIcon::Critical);
     return true;
 }
 
@@ -211,7 +211,7 @@ void VisitorEntryPanel::lookUpEarlierVisit()
     if (first == QLatin1String(" ")) {
         // After the focus has settled, so the message box does not cut into the focus change.
         QTimer::singleShot(0, this, [this] {
-            ctx().messenger.message(QStringLiteral("Please Enter the visitor first Name"), kTitleApp);
+            ctx().messenger.message(tr("Please Enter the visitor first Name"), titleApp());
             m_firstName->setFocus();
         });
         return;
@@ -236,7 +236,7 @@ void VisitorEntryPanel::setPhoto(const QImage &photo)
     m_photo = photo;
     if (photo.isNull()) {
         m_picture->setPixmap({});
-        m_picture->setText(QStringLiteral("No photo"));
+        m_picture->setText(tr("No photo"));
     } else {
         m_picture->setPixmap(QPixmap::fromImage(photo).scaled(
             m_picture->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
@@ -261,7 +261,7 @@ void VisitorEntryPanel::showNextGatePassNumber()
     m_gatePassNum->clear();
     const auto next = VisitStore(ctx().db).nextGatePassNumber();
     if (!next.ok()) {
-        ctx().messenger.message(next.error.text(), kTitleVersion, MessageIcon::Critical);
+        ctx().messenger.message(next.error.text(), titleVersion(), MessageIcon::Critical);
         return;
     }
     m_gatePassNum->setText(QString::number(next.value));
@@ -362,7 +362,7 @@ void VisitorEntryPanel::issueGatePass()
         return; // issued already: Refresh or reopening the panel starts the next visit
     const GatePassIssue::Result issued = m_issue.issue(readForm());
     if (issued.failedCheck) {
-        ctx().messenger.message(issued.failedCheck->message, kTitleVersion,
+        ctx().messenger.message(issued.failedCheck->message, titleVersion(),
                                 MessageIcon::Information);
         if (QWidget *field = widgetOf(issued.failedCheck->field))
             field->setFocus();
@@ -378,8 +378,8 @@ void VisitorEntryPanel::issueGatePass()
     slip.photo = m_photo;
     m_issued = slip;
 
-    if (ctx().messenger.askYesNo(QStringLiteral("Any Material carried by the visitor ?"),
-                                 kTitleVersion)) {
+    if (ctx().messenger.askYesNo(tr("Any Material carried by the visitor ?"),
+                                 titleVersion())) {
         // A total left from an earlier visitor must not pass for this one's.
         m_itemsFrame->clearAll();
         m_itemsFrame->show();
@@ -396,8 +396,8 @@ void VisitorEntryPanel::storeItems()
         return;
     const QString total = m_itemsFrame->totalText().trimmed();
     if (total.isEmpty() || !isNumeric(total)) {
-        ctx().messenger.message(QStringLiteral("Enter the Total Quantity of items carried!"),
-                                kTitleVersion, MessageIcon::Information);
+        ctx().messenger.message(tr("Enter the Total Quantity of items carried!"),
+                                titleVersion(), MessageIcon::Information);
         m_itemsFrame->totalField()->setFocus();
         return;
     }
