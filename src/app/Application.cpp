@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QTextStream>
+#include <QTimer>
 
 namespace kest {
 
@@ -94,6 +95,13 @@ int runApplication(int argc, char *argv[])
     if (commandLine.noSplash) {
         window.show();
         window.finishStartUp();
+        if (commandLine.benchmarkStartup) {
+            // After the events that show the window: it is on screen and takes input.
+            QTimer::singleShot(0, &app, [&app] {
+                QTextStream(stdout) << "ready" << Qt::endl;
+                app.quit();
+            });
+        }
         return app.exec();
     }
 

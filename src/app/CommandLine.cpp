@@ -30,7 +30,12 @@ CommandLine CommandLine::parse(const QStringList &arguments)
         QStringLiteral("Read a password from standard input, set it for USER (creating the user "
                        "when needed) and exit."),
         QStringLiteral("USER"));
-    parser.addOptions({help, version, database, settings, noSplash, setPassword});
+    QCommandLineOption benchmarkStartup(
+        QStringLiteral("benchmark-startup"),
+        QStringLiteral("Start without the splash window, print \"ready\" when the main window is "
+                       "shown, and exit (for timing the start-up)."));
+    benchmarkStartup.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOptions({help, version, database, settings, noSplash, setPassword, benchmarkStartup});
 
     CommandLine result;
     if (!parser.parse(arguments)) {
@@ -58,7 +63,8 @@ CommandLine CommandLine::parse(const QStringList &arguments)
     }
     result.database = parser.value(database);
     result.settingsFile = parser.value(settings);
-    result.noSplash = parser.isSet(noSplash);
+    result.benchmarkStartup = parser.isSet(benchmarkStartup);
+    result.noSplash = parser.isSet(noSplash) || result.benchmarkStartup;
     result.setPasswordUser = parser.value(setPassword);
     if (parser.isSet(setPassword) && result.setPasswordUser.trimmed().isEmpty()) {
         result.action = Action::Error;

@@ -11,7 +11,7 @@ namespace kest {
 class Schema
 {
 public:
-    static constexpr int kCurrentVersion = 1;
+    static constexpr int kCurrentVersion = 2;
 
     struct Outcome
     {

@@ -1,5 +1,6 @@
 #include "search/VisitSearch.h"
 
+#include "data/Database.h"
 #include "data/Values.h"
 
 #include <QSqlQuery>
@@ -47,43 +48,17 @@ const QString kSearchByEmployeeId = kColumnsTelephoneFirst + kFromRange
 const QString kSearchByTelephone = kColumnsTelephoneFirst + kFromRange
     + QStringLiteral("and visitor_information.contact_no = ? ") + kOrder;
 
-enum class Kind { Text, Number, Date, Time };
+using Kind = CellKind;
 
-using Kinds = std::array<Kind, VisitSearch::kColumnCount>;
-
-constexpr Kinds kKindsCompanyFirst = {Kind::Text, Kind::Text, Kind::Text, Kind::Text,
-                                      Kind::Number, Kind::Text, Kind::Text, Kind::Text,
-                                      Kind::Text, Kind::Text, Kind::Text, Kind::Date,
-                                      Kind::Time, Kind::Time};
-constexpr Kinds kKindsTelephoneFirst = {Kind::Text, Kind::Text, Kind::Text, Kind::Number,
-                                        Kind::Text, Kind::Text, Kind::Text, Kind::Text,
-                                        Kind::Text, Kind::Text, Kind::Text, Kind::Date,
-                                        Kind::Time, Kind::Time};
-
-// As the desk shows them: dates day first, times on the 24-hour clock, NULL as nothing.
-QString shown(const QVariant &value, Kind kind)
-{
-    if (value.isNull())
-        return {};
-    switch (kind) {
-    case Kind::Text:
-        return value.toString();
-    case Kind::Number:
-        // A number stored as a real (older SQLite files) must still read as digits.
-        if (value.typeId() == QMetaType::Double)
-            return QString::number(value.toDouble(), 'f', 0);
-        return value.toString();
-    case Kind::Date: {
-        const QDate date = dateFromSql(value);
-        return date.isValid() ? formatDate(date, DateForm::DayMonthYearHyphen) : value.toString();
-    }
-    case Kind::Time: {
-        const QTime time = timeFromSql(value);
-        return time.isValid() ? formatTime(time) : value.toString();
-    }
-    }
-    return value.toString();
-}
+constexpr VisitRows::Kinds kKindsCompanyFirst = {Kind::Text, Kind::Text, Kind::Text, Kind::Text,
+                                                 Kind::Number, Kind::Text, Kind::Text, Kind::Text,
+                                                 Kind::Text, Kind::Text, Kind::Text, Kind::Date,
+                                                 Kind::Time, Kind::Time};
+constexpr VisitRows::Kinds kKindsTelephoneFirst = {Kind::Text, Kind::Text, Kind::Text,
+                                                   Kind::Number, Kind::Text, Kind::Text,
+                                                   Kind::Text, Kind::Text, Kind::Text,
+                                                   Kind::Text, Kind::Text, Kind::Date,
+                                                   Kind::Time, Kind::Time};
 
 // The telephone number compared as a number. A text that is no whole number matches no
 // stored number.
@@ -140,55 +115,116 @@ QStringList VisitSearch::headings(SearchCase searchCase)
     return start + QStringList{QStringLiteral("Tel.No."), QStringLiteral("Company")} + rest;
 }
 
+QStringList SearchResult::row(int row) const
+{
+    QStringList cells;
+    for (int column = 0; column < columnCount(); ++column)
+        cells << cell(row, column);
+    return cells;
+}
+
+VisitCursor::VisitCursor(QSqlQuery query)
+    : m_query(std::move(query))
+{
+}
+
+bool VisitCursor::fetch(int maxRows, VisitRows &rows)
+{
+    for (int read = 0; !m_atEnd && (maxRows < 0 || read < maxRows); ++read) {
+        if (m_query.next()) {
+            rows.append(m_query);
+            continue;
+        }
+        m_atEnd = true;
+        m_error = m_query.lastError();
+        // Done: the statement lets go of the database.
+        m_query.finish();
+    }
+    return m_error.type() == QSqlError::NoError;
+}
+
+QString VisitSearch::statement(SearchCase searchCase)
+{
+    switch (searchCase) {
+    case SearchCase::None:
+        break;
+    case SearchCase::NameAndEmployee:
+        return kSearchByNameAndEmployee;
+    case SearchCase::FirstName:
+        return kSearchByFirstName;
+    case SearchCase::EmployeeId:
+        return kSearchByEmployeeId;
+    case SearchCase::Telephone:
+        return kSearchByTelephone;
+    }
+    return {};
+}
+
+QVariantList VisitSearch::boundValues(const SearchCriteria &criteria)
+{
+    QVariantList values = {sqlDate(criteria.from), sqlDate(criteria.to)};
+    switch (caseFor(criteria)) {
+    case SearchCase::None:
+        return {};
+    case SearchCase::NameAndEmployee:
+        values << criteria.firstName << criteria.lastName << criteria.employeeId;
+        break;
+    case SearchCase::FirstName:
+        values << criteria.firstName;
+        break;
+    case SearchCase::EmployeeId:
+        values << criteria.employeeId;
+        break;
+    case SearchCase::Telephone: {
+        const std::optional<qint64> number = telephoneNumber(criteria.telephone);
+        if (!number)
+            return {};
+        values << *number;
+        break;
+    }
+    }
+    return values;
+}
+
 DbResult<SearchResult> VisitSearch::run(const SearchCriteria &criteria) const
+{
+    return start(criteria, -1);
+}
+
+DbResult<SearchResult> VisitSearch::start(const SearchCriteria &criteria, int firstRows) const
 {
     DbResult<SearchResult> result;
     SearchResult &found = result.value;
     found.searchCase = caseFor(criteria);
     found.headings = headings(found.searchCase);
 
-    QString sql;
-    QVariantList values = {sqlDate(criteria.from), sqlDate(criteria.to)};
-    switch (found.searchCase) {
-    case SearchCase::None:
+    if (found.searchCase == SearchCase::None)
         return result;
-    case SearchCase::NameAndEmployee:
-        sql = kSearchByNameAndEmployee;
-        values << criteria.firstName << criteria.lastName << criteria.employeeId;
-        break;
-    case SearchCase::FirstName:
-        sql = kSearchByFirstName;
-        values << criteria.firstName;
-        break;
-    case SearchCase::EmployeeId:
-        sql = kSearchByEmployeeId;
-        values << criteria.employeeId;
-        break;
-    case SearchCase::Telephone: {
-        const std::optional<qint64> number = telephoneNumber(criteria.telephone);
-        if (!number)
-            return result; // the headings of the case, no rows
-        sql = kSearchByTelephone;
-        values << *number;
-        break;
-    }
-    }
+    const QVariantList values = boundValues(criteria);
+    if (values.isEmpty())
+        return result; // the headings of the case, no rows
+    found.rows = VisitRows(found.searchCase == SearchCase::NameAndEmployee ? kKindsCompanyFirst
+                                                                             : kKindsTelephoneFirst);
 
-    const Kinds &kinds = found.searchCase == SearchCase::NameAndEmployee ? kKindsCompanyFirst
-                                                                          : kKindsTelephoneFirst;
     QSqlQuery query(m_db);
-    if (!execBound(query, sql, values)) {
+    // SQLite reads on from the open statement; PostgreSQL is given the whole result at once,
+    // so the connection stays free for the look-ups while the grid is filled.
+    query.setForwardOnly(Database::backendOf(m_db) == Backend::SQLite);
+    bool ran = query.prepare(statement(found.searchCase));
+    for (const QVariant &value : std::as_const(values))
+        query.addBindValue(value);
+    if (!ran || !query.exec()) {
         result.error = query.lastError();
         return result;
     }
-    while (query.next()) {
-        for (int column = 0; column < kColumnCount; ++column)
-            found.cells.append(shown(query.value(column), kinds[column]));
+    auto cursor = std::make_shared<VisitCursor>(std::move(query));
+    if (!cursor->fetch(firstRows, found.rows)) {
+        result.error = cursor->error();
+        found.rows = VisitRows();
+        return result;
     }
-    if (query.lastError().isValid()) {
-        result.error = query.lastError();
-        found.cells.clear();
-    }
+    if (!cursor->atEnd())
+        found.rest = std::move(cursor);
     return result;
 }
 
