@@ -621,6 +621,8 @@ int main(int argc, char **argv)
                            arguments.contains(QStringLiteral("--floor")));
     }
 
+    // As the program runs.
+    VisitRows::keepFreedMemoryForReuse();
     QApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
     const bool quick = arguments.contains(QStringLiteral("--quick"));

@@ -10,6 +10,7 @@
 #include "app/Style.h"
 #include "app/Titles.h"
 #include "data/Database.h"
+#include "search/VisitRows.h"
 #include "session/AdministratorPasswordDialog.h"
 #include "session/AdministratorSetup.h"
 #include "session/Scramble.h"
@@ -67,6 +68,7 @@ int runApplication(int argc, char *argv[])
                                                  deskLocation(settings), settings);
     }
 
+    VisitRows::keepFreedMemoryForReuse();
     QApplication app(argc, argv);
     applyDeskStyle(app);
     Settings settings = commandLine.settingsFile.isEmpty() ? Settings()

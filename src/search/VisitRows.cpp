@@ -9,18 +9,24 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace kest {
 
 namespace {
 
-// A text cell: where it starts in the character buffer and how long it is.
+// A text cell: its block of characters, where it starts in the block and how long it is.
 constexpr int kLengthBits = 24;
+constexpr int kOffsetBits = 16;
 constexpr qint64 kLengthMask = (qint64(1) << kLengthBits) - 1;
+constexpr qint64 kOffsetMask = (qint64(1) << kOffsetBits) - 1;
 
-qint64 textCell(qint64 start, qsizetype length)
+qint64 textCell(size_t block, qsizetype offset, qsizetype length)
 {
-    return (start << kLengthBits) | (qint64(length) & kLengthMask);
+    return (qint64(block) << (kLengthBits + kOffsetBits)) | (qint64(offset) << kLengthBits)
+        | (qint64(length) & kLengthMask);
 }
 
 int digit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9') ? c.unicode() - '0' : -1; }
@@ -124,11 +130,6 @@ QStringView formatNumber(qint64 number, VisitRows::Scratch &scratch)
     return QStringView(out, end - out);
 }
 
-const QString &stringOf(const QVariant &value)
-{
-    return *static_cast<const QString *>(value.constData());
-}
-
 } // namespace
 
 VisitRows::VisitRows()
@@ -144,109 +145,151 @@ VisitRows::VisitRows(const Kinds &kinds)
 
 void VisitRows::reserve(int rows)
 {
-    m_cells.reserve(size_t(rows) * kColumns);
     m_nulls.reserve(size_t(rows));
     m_texts.reserve(size_t(rows));
 }
 
-void VisitRows::append(const QSqlQuery &query)
+void VisitRows::startRow()
 {
+    if (m_rows % kBlockRows == 0)
+        m_cellBlocks.push_back(std::make_unique_for_overwrite<qint64[]>(size_t(kBlockRows) * kColumns));
+    ++m_rows;
     m_nulls.push_back(0);
     m_texts.push_back(0);
+}
+
+void VisitRows::append(const QSqlQuery &query)
+{
+    startRow();
     for (int column = 0; column < kColumns; ++column)
         appendValue(column, query.value(column));
 }
 
 void VisitRows::append(const QVariantList &values)
 {
-    m_nulls.push_back(0);
-    m_texts.push_back(0);
+    startRow();
     for (int column = 0; column < kColumns; ++column)
         appendValue(column, column < values.size() ? values.at(column) : QVariant());
+}
+
+void VisitRows::appendNull(int column)
+{
+    m_nulls.back() |= quint16(1u << column);
+    newCell(column) = (0);
+}
+
+void VisitRows::appendInteger(int column, qint64 value)
+{
+    if (m_kinds[column] == CellKind::Number) {
+        newCell(column) = (value);
+        return;
+    }
+    Scratch scratch;
+    storeText(column, formatNumber(value, scratch), m_kinds[column] != CellKind::Text);
+}
+
+void VisitRows::appendReal(int column, double value)
+{
+    // A number stored as a real (older SQLite files) still reads as digits.
+    if (m_kinds[column] == CellKind::Number && std::isfinite(value) && std::fabs(value) < 9e18) {
+        newCell(column) = (std::llround(value));
+        return;
+    }
+    storeText(column, QString::number(value), m_kinds[column] != CellKind::Text);
+}
+
+void VisitRows::appendText(int column, QStringView text)
+{
+    switch (m_kinds[column]) {
+    case CellKind::Text:
+        storeText(column, text, false);
+        return;
+    case CellKind::Number:
+        break;
+    case CellKind::Date:
+        if (const qint64 date = isoDate(text); date >= 0) {
+            newCell(column) = (date);
+            return;
+        }
+        break;
+    case CellKind::Time:
+        if (const qint64 seconds = clockTime(text); seconds >= 0) {
+            newCell(column) = (seconds);
+            return;
+        }
+        break;
+    }
+    storeText(column, text, true);
 }
 
 void VisitRows::appendValue(int column, const QVariant &value)
 {
     if (value.isNull()) {
-        m_nulls.back() |= quint16(1u << column);
-        m_cells.push_back(0);
+        appendNull(column);
         return;
     }
-    const int type = value.typeId();
-    const bool isString = type == QMetaType::QString;
-    switch (m_kinds[column]) {
-    case CellKind::Text:
-        if (isString)
-            appendText(column, stringOf(value), false);
-        else
-            appendText(column, value.toString(), false);
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        appendText(column, *static_cast<const QString *>(value.constData()));
         return;
-    case CellKind::Number:
-        if (type == QMetaType::LongLong || type == QMetaType::Int || type == QMetaType::ULongLong
-            || type == QMetaType::UInt) {
-            m_cells.push_back(value.toLongLong());
-            return;
-        }
-        // A number stored as a real (older SQLite files) still reads as digits.
-        if (type == QMetaType::Double && std::isfinite(value.toDouble())
-            && std::fabs(value.toDouble()) < 9e18) {
-            m_cells.push_back(std::llround(value.toDouble()));
-            return;
-        }
-        break;
-    case CellKind::Date:
-        if (isString) {
-            if (const qint64 date = isoDate(stringOf(value)); date >= 0) {
-                m_cells.push_back(date);
-                return;
-            }
-        } else if (type == QMetaType::QDate || type == QMetaType::QDateTime) {
-            const QDate date = type == QMetaType::QDate ? value.toDate() : value.toDateTime().date();
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+    case QMetaType::ULongLong:
+    case QMetaType::UInt:
+        appendInteger(column, value.toLongLong());
+        return;
+    case QMetaType::Double:
+        appendReal(column, value.toDouble());
+        return;
+    case QMetaType::QDate:
+    case QMetaType::QDateTime:
+        if (m_kinds[column] == CellKind::Date) {
+            const QDate date = value.typeId() == QMetaType::QDate ? value.toDate()
+                                                                  : value.toDateTime().date();
             if (date.isValid() && date.year() > 0 && date.year() <= 9999) {
-                m_cells.push_back(packDate(date.year(), date.month(), date.day()));
+                newCell(column) = (packDate(date.year(), date.month(), date.day()));
                 return;
             }
         }
         break;
-    case CellKind::Time:
-        if (isString) {
-            if (const qint64 seconds = clockTime(stringOf(value)); seconds >= 0) {
-                m_cells.push_back(seconds);
-                return;
-            }
-        } else if (type == QMetaType::QTime || type == QMetaType::QDateTime) {
-            const QTime time = type == QMetaType::QTime ? value.toTime() : value.toDateTime().time();
-            if (time.isValid()) {
-                m_cells.push_back(time.msecsSinceStartOfDay() / 1000);
-                return;
-            }
+    case QMetaType::QTime:
+        if (m_kinds[column] == CellKind::Time && value.toTime().isValid()) {
+            newCell(column) = (value.toTime().msecsSinceStartOfDay() / 1000);
+            return;
         }
+        break;
+    default:
         break;
     }
-    appendText(column, isString ? stringOf(value) : value.toString(), true);
+    appendText(column, value.toString());
 }
 
-void VisitRows::appendText(int column, QStringView text, bool typedColumn)
+void VisitRows::storeText(int column, QStringView text, bool typedColumn)
 {
     if (typedColumn)
         m_texts.back() |= quint16(1u << column);
     if (text.isEmpty()) {
-        m_cells.push_back(0);
+        newCell(column) = (0);
         return;
     }
-    const size_t hash = qHash(text);
+    const auto hash = quint32(qHash(text));
     Recent &recent = m_recent[size_t(column) * kRecentSlots + (hash % kRecentSlots)];
     if (recent.cell >= 0 && recent.hash == hash && storedText(recent.cell) == text) {
-        m_cells.push_back(recent.cell);
+        newCell(column) = recent.cell;
         return;
     }
-    const qint64 start = qint64(m_chars.size());
     const qsizetype length = std::min<qsizetype>(text.size(), kLengthMask);
-    m_chars.insert(m_chars.end(), reinterpret_cast<const char16_t *>(text.data()),
-                   reinterpret_cast<const char16_t *>(text.data()) + length);
+    if (m_charBlocks.empty() || m_charBlocks.back().size() + size_t(length) > m_charBlocks.back().capacity()) {
+        m_charBlocks.emplace_back();
+        m_charBlocks.back().reserve(size_t(std::max(length, kBlockChars)));
+    }
+    std::vector<char16_t> &block = m_charBlocks.back();
+    const qsizetype offset = qsizetype(block.size());
+    block.insert(block.end(), reinterpret_cast<const char16_t *>(text.data()),
+                 reinterpret_cast<const char16_t *>(text.data()) + length);
     recent.hash = hash;
-    recent.cell = textCell(start, length);
-    m_cells.push_back(recent.cell);
+    recent.cell = textCell(m_charBlocks.size() - 1, offset, length);
+    newCell(column) = recent.cell;
 }
 
 QStringView VisitRows::storedText(qint64 cell) const
@@ -254,14 +297,15 @@ QStringView VisitRows::storedText(qint64 cell) const
     const qsizetype length = qsizetype(cell & kLengthMask);
     if (length == 0)
         return {};
-    return QStringView(m_chars.data() + (cell >> kLengthBits), length);
+    const auto &block = m_charBlocks[size_t(cell >> (kLengthBits + kOffsetBits))];
+    return QStringView(block.data() + ((cell >> kLengthBits) & kOffsetMask), length);
 }
 
 QStringView VisitRows::view(int row, int column, Scratch &scratch) const
 {
     if (m_nulls[size_t(row)] & (1u << column))
         return {};
-    const qint64 cell = m_cells[size_t(row) * kColumns + size_t(column)];
+    const qint64 cell = cellAt(row, column);
     const CellKind kind = m_kinds[column];
     if (kind == CellKind::Text || (m_texts[size_t(row)] & (1u << column)))
         return storedText(cell);
@@ -294,8 +338,8 @@ int VisitRows::compare(int rowA, int rowB, int column) const
     const bool textA = m_kinds[column] == CellKind::Text || (m_texts[size_t(rowA)] & bit);
     const bool textB = m_kinds[column] == CellKind::Text || (m_texts[size_t(rowB)] & bit);
     if (!textA && !textB) {
-        const qint64 a = m_cells[size_t(rowA) * kColumns + size_t(column)];
-        const qint64 b = m_cells[size_t(rowB) * kColumns + size_t(column)];
+        const qint64 a = cellAt(rowA, column);
+        const qint64 b = cellAt(rowB, column);
         return a < b ? -1 : (a > b ? 1 : 0);
     }
     Scratch scratchA;
@@ -303,11 +347,22 @@ int VisitRows::compare(int rowA, int rowB, int column) const
     return view(rowA, column, scratchA).compare(view(rowB, column, scratchB), Qt::CaseInsensitive);
 }
 
+void VisitRows::keepFreedMemoryForReuse()
+{
+#ifdef __GLIBC__
+    constexpr int kKeptBytes = 256 << 20;
+    mallopt(M_TRIM_THRESHOLD, kKeptBytes);
+#endif
+}
+
 qsizetype VisitRows::bytesHeld() const
 {
-    return qsizetype(m_cells.capacity() * sizeof(qint64) + m_nulls.capacity() * sizeof(quint16)
-                     + m_texts.capacity() * sizeof(quint16) + m_chars.capacity() * sizeof(char16_t)
-                     + m_recent.capacity() * sizeof(Recent));
+    qsizetype bytes = qsizetype(m_cellBlocks.size()) * kBlockRows * kColumns * qsizetype(sizeof(qint64))
+        + qsizetype((m_nulls.capacity() + m_texts.capacity()) * sizeof(quint16)
+                    + m_recent.capacity() * sizeof(Recent));
+    for (const auto &block : m_charBlocks)
+        bytes += qsizetype(block.capacity() * sizeof(char16_t));
+    return bytes;
 }
 
 } // namespace kest

@@ -3,7 +3,9 @@
 #include "data/Database.h"
 #include "data/Values.h"
 
+#include <QSqlDriver>
 #include <QSqlQuery>
+#include <sqlite3.h>
 #include <array>
 #include <optional>
 
@@ -123,13 +125,96 @@ QStringList SearchResult::row(int row) const
     return cells;
 }
 
-VisitCursor::VisitCursor(QSqlQuery query)
-    : m_query(std::move(query))
+namespace {
+
+// The connection's own SQLite handle, or null for another database.
+sqlite3 *sqliteHandle(const QSqlDatabase &db)
 {
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.constData());
+}
+
+QSqlError sqliteError(sqlite3 *db)
+{
+    return QSqlError(QStringLiteral("Unable to fetch row"), QString::fromUtf8(sqlite3_errmsg(db)),
+                     QSqlError::StatementError, QString::number(sqlite3_extended_errcode(db)));
+}
+
+// UTF-8 from SQLite as UTF-16 for the rows; plain ASCII, nearly every cell, is widened in place.
+QStringView utf16(const unsigned char *text, int size, std::u16string &buffer)
+{
+    buffer.resize(size_t(size));
+    for (int i = 0; i < size; ++i) {
+        if (text[i] >= 0x80) {
+            const QString decoded = QString::fromUtf8(reinterpret_cast<const char *>(text), size);
+            buffer.assign(reinterpret_cast<const char16_t *>(decoded.constData()),
+                          size_t(decoded.size()));
+            return QStringView(buffer.data(), qsizetype(buffer.size()));
+        }
+        buffer[size_t(i)] = char16_t(text[i]);
+    }
+    return QStringView(buffer.data(), size);
+}
+
+} // namespace
+
+VisitCursor::VisitCursor(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
+    : m_query(db)
+{
+    if (sqlite3 *handle = sqliteHandle(db)) {
+        const QByteArray text = sql.toUtf8();
+        if (sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &m_statement, nullptr)
+            != SQLITE_OK) {
+            m_error = sqliteError(handle);
+            finishSqlite();
+            return;
+        }
+        for (int i = 0; i < values.size(); ++i) {
+            const QVariant &value = values.at(i);
+            int bound = SQLITE_OK;
+            if (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int) {
+                bound = sqlite3_bind_int64(m_statement, i + 1, value.toLongLong());
+            } else {
+                const QByteArray utf8 = value.toString().toUtf8();
+                bound = sqlite3_bind_text(m_statement, i + 1, utf8.constData(), int(utf8.size()),
+                                          SQLITE_TRANSIENT);
+            }
+            if (bound != SQLITE_OK) {
+                m_error = sqliteError(handle);
+                finishSqlite();
+                return;
+            }
+        }
+        return;
+    }
+    // PostgreSQL is handed the whole result, so the connection stays free for the look-ups
+    // while the grid is filled.
+    m_query.setForwardOnly(false);
+    const bool prepared = m_query.prepare(sql);
+    for (const QVariant &value : values)
+        m_query.addBindValue(value);
+    if (!prepared || !m_query.exec()) {
+        m_error = m_query.lastError();
+        m_atEnd = true;
+    }
+}
+
+VisitCursor::~VisitCursor() { finishSqlite(); }
+
+void VisitCursor::finishSqlite()
+{
+    if (m_statement)
+        sqlite3_finalize(m_statement);
+    m_statement = nullptr;
+    m_atEnd = true;
 }
 
 bool VisitCursor::fetch(int maxRows, VisitRows &rows)
 {
+    if (m_statement)
+        return fetchSqlite(maxRows, rows);
     for (int read = 0; !m_atEnd && (maxRows < 0 || read < maxRows); ++read) {
         if (m_query.next()) {
             rows.append(m_query);
@@ -137,8 +222,42 @@ bool VisitCursor::fetch(int maxRows, VisitRows &rows)
         }
         m_atEnd = true;
         m_error = m_query.lastError();
-        // Done: the statement lets go of the database.
         m_query.finish();
+    }
+    return m_error.type() == QSqlError::NoError;
+}
+
+bool VisitCursor::fetchSqlite(int maxRows, VisitRows &rows)
+{
+    for (int read = 0; maxRows < 0 || read < maxRows; ++read) {
+        const int stepped = sqlite3_step(m_statement);
+        if (stepped != SQLITE_ROW) {
+            if (stepped != SQLITE_DONE)
+                m_error = sqliteError(sqlite3_db_handle(m_statement));
+            // Done: the statement lets go of the database.
+            finishSqlite();
+            break;
+        }
+        rows.startRow();
+        for (int column = 0; column < VisitRows::kColumns; ++column) {
+            switch (sqlite3_column_type(m_statement, column)) {
+            case SQLITE_NULL:
+                rows.appendNull(column);
+                break;
+            case SQLITE_INTEGER:
+                rows.appendInteger(column, sqlite3_column_int64(m_statement, column));
+                break;
+            case SQLITE_FLOAT:
+                rows.appendReal(column, sqlite3_column_double(m_statement, column));
+                break;
+            default: {
+                const unsigned char *text = sqlite3_column_text(m_statement, column);
+                const int size = sqlite3_column_bytes(m_statement, column);
+                rows.appendText(column, utf16(text, size, m_text));
+                break;
+            }
+            }
+        }
     }
     return m_error.type() == QSqlError::NoError;
 }
@@ -206,18 +325,7 @@ DbResult<SearchResult> VisitSearch::start(const SearchCriteria &criteria, int fi
     found.rows = VisitRows(found.searchCase == SearchCase::NameAndEmployee ? kKindsCompanyFirst
                                                                              : kKindsTelephoneFirst);
 
-    QSqlQuery query(m_db);
-    // SQLite reads on from the open statement; PostgreSQL is given the whole result at once,
-    // so the connection stays free for the look-ups while the grid is filled.
-    query.setForwardOnly(Database::backendOf(m_db) == Backend::SQLite);
-    bool ran = query.prepare(statement(found.searchCase));
-    for (const QVariant &value : std::as_const(values))
-        query.addBindValue(value);
-    if (!ran || !query.exec()) {
-        result.error = query.lastError();
-        return result;
-    }
-    auto cursor = std::make_shared<VisitCursor>(std::move(query));
+    auto cursor = std::make_shared<VisitCursor>(m_db, statement(found.searchCase), values);
     if (!cursor->fetch(firstRows, found.rows)) {
         result.error = cursor->error();
         found.rows = VisitRows();

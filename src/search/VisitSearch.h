@@ -5,9 +5,13 @@
 
 #include <QDate>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <string>
+
+struct sqlite3_stmt;
 
 namespace kest {
 
@@ -49,13 +53,18 @@ struct SearchResult
     QStringList row(int row) const;
 };
 
-// The rows of a search still to be read, in the order the search gives them. SQLite reads them
-// from its open statement as they are asked for; other statements on the same connection do
-// not disturb it. PostgreSQL has the whole result at hand once the statement has run.
+// The rows of a search still to be read, in the order the search gives them. In SQLite the
+// statement stays open and is stepped as rows are asked for, straight through SQLite's own
+// interface so a cell costs no more than SQLite takes to hand it over; other statements on the
+// same connection do not disturb it. PostgreSQL has the whole result at hand once it has run.
 class VisitCursor
 {
 public:
-    explicit VisitCursor(QSqlQuery query);
+    // Prepares and runs `sql` with `values` bound in order; error() tells when it failed.
+    VisitCursor(const QSqlDatabase &db, const QString &sql, const QVariantList &values);
+    ~VisitCursor();
+    VisitCursor(const VisitCursor &) = delete;
+    VisitCursor &operator=(const VisitCursor &) = delete;
 
     // Reads up to `maxRows` more rows into `rows` (every row left when negative). False when
     // reading failed: error() says why, and no more rows come.
@@ -64,7 +73,12 @@ public:
     QSqlError error() const { return m_error; }
 
 private:
-    QSqlQuery m_query;
+    bool fetchSqlite(int maxRows, VisitRows &rows);
+    void finishSqlite();
+
+    QSqlQuery m_query;                  // PostgreSQL
+    sqlite3_stmt *m_statement = nullptr; // SQLite
+    std::u16string m_text;              // a text cell, made UTF-16
     bool m_atEnd = false;
     QSqlError m_error;
 };

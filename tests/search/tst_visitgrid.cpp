@@ -163,7 +163,7 @@ void VisitGridTest::csvHoldsHeadingsAndEveryRow()
     result.rows.append({QStringLiteral("Zoë"), QStringLiteral("Delta, Ltd"), QVariant()});
     result.rows.append({QStringLiteral("Priya"), QStringLiteral("Gamma"), QStringLiteral("12:00:00")});
     VisitGridModel model;
-    model.setResult(result);
+    model.setResult(std::move(result));
 
     QBuffer buffer;
     QVERIFY(buffer.open(QIODevice::WriteOnly));
