@@ -549,37 +549,47 @@ void gatePassFigures(const QSqlDatabase &db, const bench::FloorDatabase &floor, 
 void startUpFigures(const QString &path, const QString &dir, int rounds)
 {
     const QString settings = QDir(dir).filePath(QStringLiteral("kest.ini"));
+    // Milliseconds until the child prints "ready", and until it prints "panels ready" (or ends).
     const auto readyAfter = [](const QString &program, const QStringList &arguments) {
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         QElapsedTimer timer;
         timer.start();
         child.start(program, arguments);
-        double ms = -1;
+        double ready = -1;
+        QByteArray said;
         while (child.waitForReadyRead(30000)) {
-            if (child.readAll().contains("ready")) {
-                ms = double(timer.nsecsElapsed()) / 1e6;
+            said += child.readAll();
+            if (ready < 0 && said.contains("ready"))
+                ready = double(timer.nsecsElapsed()) / 1e6;
+            if (said.contains("panels ready"))
                 break;
-            }
         }
         child.waitForFinished(30000);
-        return ms;
+        const double done = double(timer.nsecsElapsed()) / 1e6;
+        return std::pair<double, double>{ready, said.contains("panels ready") ? done : ready};
     };
     const QString kest = QStringLiteral(KEST_PROGRAM);
     const QStringList kestArguments = {QStringLiteral("--benchmark-startup"),
                                        QStringLiteral("--database"), path,
                                        QStringLiteral("--settings"), settings};
     const QStringList emptyArguments = {QStringLiteral("--empty-window")};
-    std::vector<double> programTimes, floorTimes;
+    std::vector<double> programTimes, panelTimes, floorTimes, floorDone;
     readyAfter(kest, kestArguments);
     readyAfter(QCoreApplication::applicationFilePath(), emptyArguments);
     for (int round = 0; round < std::max(rounds, 5); ++round) {
-        programTimes.push_back(readyAfter(kest, kestArguments));
-        floorTimes.push_back(readyAfter(QCoreApplication::applicationFilePath(), emptyArguments));
+        const auto [ready, panels] = readyAfter(kest, kestArguments);
+        programTimes.push_back(ready);
+        panelTimes.push_back(panels);
+        const auto [emptyReady, emptyDone] = readyAfter(QCoreApplication::applicationFilePath(), emptyArguments);
+        floorTimes.push_back(emptyReady);
+        floorDone.push_back(emptyDone);
     }
     report({QStringLiteral("start-up to the main window ready (floor: an empty Qt window)"),
             QStringLiteral("ms"), median(programTimes), median(floorTimes),
             QStringLiteral("≤ 1.5 × floor")});
+    report({QStringLiteral("start-up until every panel is built and prepared"),
+            QStringLiteral("ms"), median(panelTimes), median(floorDone), QString()});
 }
 
 // Child process: an empty main window, shown, then "ready" and gone.

@@ -92,7 +92,9 @@ int runApplication(int argc, char *argv[])
 
     MainWindow window(ctx);
     messenger.setParent(&window);
-    window.startUp();
+    // The window shows with its login first; the other panels are built and prepared right
+    // after, while the splash is up.
+    window.showLoginAtStartUp();
 
     if (commandLine.noSplash) {
         window.show();
@@ -101,9 +103,15 @@ int runApplication(int argc, char *argv[])
             // After the events that show the window: it is on screen and takes input.
             QTimer::singleShot(0, &app, [&app] {
                 QTextStream(stdout) << "ready" << Qt::endl;
-                app.quit();
             });
         }
+        QTimer::singleShot(0, &window, [&window, &app, &commandLine] {
+            window.prepareWorkingPanels();
+            if (commandLine.benchmarkStartup) {
+                QTextStream(stdout) << "panels ready" << Qt::endl;
+                app.quit();
+            }
+        });
         return app.exec();
     }
 
@@ -114,6 +122,7 @@ int runApplication(int argc, char *argv[])
     QObject::connect(&splash, &SplashWindow::finished, &window, &MainWindow::finishStartUp);
     splash.ShowSplash();
     QCoreApplication::processEvents();
+    window.prepareWorkingPanels();
     splash.ReadyToWork();
     return app.exec();
 }

@@ -184,6 +184,14 @@ void MainWindow::buildMenus()
 void MainWindow::buildPanels()
 {
     m_login = new LoginPanel(m_ctx);
+    m_host->addPanel(m_login);
+    connect(m_login, &LoginPanel::loggedIn, this, &MainWindow::onLoggedIn);
+}
+
+void MainWindow::buildWorkingPanels()
+{
+    if (m_entry)
+        return;
     m_entry = new VisitorEntryPanel(m_ctx);
     m_timeOut = new TimeOutPanel(m_ctx);
     m_search = new SearchPanel(m_ctx);
@@ -192,10 +200,50 @@ void MainWindow::buildPanels()
     m_employee = new EmployeePanel(m_ctx);
     m_department = new DepartmentPanel(m_ctx);
     for (QWidget *panel : std::initializer_list<QWidget *>{
-             m_login, m_entry, m_timeOut, m_search, m_userCreation, m_modifyUser, m_employee,
-             m_department})
+             m_entry, m_timeOut, m_search, m_userCreation, m_modifyUser, m_employee, m_department})
         m_host->addPanel(panel);
-    connect(m_login, &LoginPanel::loggedIn, this, &MainWindow::onLoggedIn);
+}
+
+VisitorEntryPanel *MainWindow::visitorEntryPanel() const
+{
+    const_cast<MainWindow *>(this)->buildWorkingPanels();
+    return m_entry;
+}
+
+TimeOutPanel *MainWindow::timeOutPanel() const
+{
+    const_cast<MainWindow *>(this)->buildWorkingPanels();
+    return m_timeOut;
+}
+
+SearchPanel *MainWindow::searchPanel() const
+{
+    const_cast<MainWindow *>(this)->buildWorkingPanels();
+    return m_search;
+}
+
+UserCreationPanel *MainWindow::userCreationPanel() const
+{
+    const_cast<MainWindow *>(this)->buildWorkingPanels();
+    return m_userCreation;
+}
+
+ModifyUserPanel *MainWindow::modifyUserPanel() const
+{
+    const_cast<MainWindow *>(this)->buildWorkingPanels();
+    return m_modifyUser;
+}
+
+EmployeePanel *MainWindow::employeePanel() const
+{
+    const_cast<MainWindow *>(this)->buildWorkingPanels();
+    return m_employee;
+}
+
+DepartmentPanel *MainWindow::departmentPanel() const
+{
+    const_cast<MainWindow *>(this)->buildWorkingPanels();
+    return m_department;
 }
 
 void MainWindow::connectMenus()
@@ -207,16 +255,16 @@ void MainWindow::connectMenus()
     on(QStringLiteral("LogoffMenu"), [this] { logoff(); });
     on(QStringLiteral("HelpMenu"), [this] { showHelp(); });
     on(QStringLiteral("ExitMenu"), [] { QApplication::quit(); });
-    on(QStringLiteral("ToolsTimeout"), [this] { m_timeOut->open(); });
-    on(QStringLiteral("ToolsSearch"), [this] { m_search->open(); });
-    on(QStringLiteral("AdminCreateUser"), [this] { m_userCreation->open(); });
-    on(QStringLiteral("AdminDelModUser"), [this] { m_modifyUser->open(); });
-    on(QStringLiteral("ToolsEmployeeMasterEntry"), [this] { m_employee->open(); });
-    on(QStringLiteral("ToolsDepartmentMasterEntry"), [this] { m_department->open(); });
-    on(QStringLiteral("ToolsVist"), [this] { m_entry->open(); });
+    on(QStringLiteral("ToolsTimeout"), [this] { timeOutPanel()->open(); });
+    on(QStringLiteral("ToolsSearch"), [this] { searchPanel()->open(); });
+    on(QStringLiteral("AdminCreateUser"), [this] { userCreationPanel()->open(); });
+    on(QStringLiteral("AdminDelModUser"), [this] { modifyUserPanel()->open(); });
+    on(QStringLiteral("ToolsEmployeeMasterEntry"), [this] { employeePanel()->open(); });
+    on(QStringLiteral("ToolsDepartmentMasterEntry"), [this] { departmentPanel()->open(); });
+    on(QStringLiteral("ToolsVist"), [this] { visitorEntryPanel()->open(); });
     on(QStringLiteral("VisitorInfo"), [this] {
-        m_entry->openVisitorInformation();
-        m_timeOut->showCurrentTime();
+        visitorEntryPanel()->openVisitorInformation();
+        timeOutPanel()->showCurrentTime();
     });
 }
 
@@ -237,13 +285,23 @@ void MainWindow::setActionsEnabled(const QStringList &names, bool enabled)
 
 void MainWindow::startUp()
 {
+    showLoginAtStartUp();
+    prepareWorkingPanels();
+}
+
+void MainWindow::showLoginAtStartUp()
+{
+    m_login->open();
+    applyLoggedOutState();
+}
+
+void MainWindow::prepareWorkingPanels()
+{
+    buildWorkingPanels();
     m_entry->prepareAtStartUp();
     m_timeOut->prepareAtStartUp();
     m_modifyUser->FillUserList();
     m_employee->appendDepartmentCodes();
-
-    m_login->open();
-    applyLoggedOutState();
 }
 
 void MainWindow::finishStartUp()
@@ -276,13 +334,13 @@ void MainWindow::showLogin()
     setActionsEnabled({QStringLiteral("ToolsMenu"), QStringLiteral("AdminMenu"),
                 QStringLiteral("OptionsMenu")},
                false);
-    m_entry->clearForLogin();
+    visitorEntryPanel()->clearForLogin();
 }
 
 void MainWindow::onLoggedIn()
 {
     applyLoggedInState();
-    m_entry->openAfterLogin(m_ctx.session.isAdministrator());
+    visitorEntryPanel()->openAfterLogin(m_ctx.session.isAdministrator());
 }
 
 void MainWindow::logoff()
