@@ -314,8 +314,7 @@ void searchFigures(const QSqlDatabase &db, const bench::FloorDatabase &floor, co
 }
 
 // The grid shows the first rows of a result of every visit, and the memory that takes.
-void firstPaintFigures(DeskContext &ctx, const QString &path, const bench::FloorDatabase &,
-                       qint64 visits, int rounds)
+void firstPaintFigures(DeskContext &ctx, const QString &path, qint64 visits, int rounds)
 {
     const SearchCriteria everything{QStringLiteral("Rahul"), {}, {}, {}, kFirstDay, kLastDay};
     const QString sql = VisitSearch::statement(VisitSearch::caseFor(everything));
@@ -688,7 +687,7 @@ int main(int argc, char **argv)
                 searchFigures(opened.db, floor, set, visits, searchRounds, largest);
                 if (largest && oneName) {
                     DeskContext ctx{opened.db, clock, messenger, settings, Session{}, nullptr};
-                    firstPaintFigures(ctx, path, floor, visits, rounds);
+                    firstPaintFigures(ctx, path, visits, rounds);
                     exportFigures(opened.db, floor, dir.path(), visits, searchRounds);
                 }
                 if (largest && !oneName) {

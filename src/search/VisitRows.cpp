@@ -143,12 +143,6 @@ VisitRows::VisitRows(const Kinds &kinds)
 {
 }
 
-void VisitRows::reserve(int rows)
-{
-    m_nulls.reserve(size_t(rows));
-    m_texts.reserve(size_t(rows));
-}
-
 void VisitRows::startRow()
 {
     if (m_rows % kBlockRows == 0)

@@ -58,7 +58,6 @@ public:
     // would have every page of its rows faulted in afresh; this keeps up to a few hundred MiB
     // of freed memory in the process for the next result. Called once at start-up.
     static void keepFreedMemoryForReuse();
-    void reserve(int rows);
 
 private:
     void appendValue(int column, const QVariant &value);
