@@ -27,6 +27,8 @@ void VisitGridModel::clearTexts()
     if (m_blank)
         return;
     m_blank = true;
+    // A blanked grid reads no more rows: the statement lets go of the database.
+    m_result.rest.reset();
     if (columnCount() == 0)
         return;
     Q_EMIT headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
@@ -71,8 +73,7 @@ Qt::ItemFlags VisitGridModel::flags(const QModelIndex &index) const
 
 bool VisitGridModel::canFetchMore(const QModelIndex &parent) const
 {
-    // A blanked grid shows no more rows until the next search.
-    return !parent.isValid() && !m_blank && m_result.rest != nullptr;
+    return !parent.isValid() && m_result.rest != nullptr;
 }
 
 void VisitGridModel::fetchMore(const QModelIndex &parent)

@@ -324,6 +324,14 @@ void VisitSearchTest::gridReadsLargeResultsAsItScrolls()
     QCOMPARE(model.index(count - 1, 9).data().toString(), QStringLiteral("Accounts"));
     QCOMPARE(model.index(count - 1, 11).data().toString(), QStringLiteral("01-03-2026"));
     QCOMPARE(model.index(count - 1, 13).data().toString(), QString());
+
+    // Refresh blanks the grid: its rows stay, and no more are read.
+    VisitGridModel blanked;
+    blanked.setResult(VisitSearch(m_db->db()).start(criteria, VisitGridModel::kFirstRows).value);
+    blanked.clearTexts();
+    QVERIFY(!blanked.canFetchMore());
+    QCOMPARE(blanked.rowCount(), VisitGridModel::kFirstRows);
+    QCOMPARE(blanked.index(0, 0).data().toString(), QString());
 }
 
 void VisitSearchTest::sortingAndExportSeeEveryRow()
