@@ -8,7 +8,7 @@ packages=(g++ cmake ninja-build pkg-config qt6-base-dev libqt6sql6-sqlite libqt6
           qt6-image-formats-plugins libsodium-dev libsqlite3-dev libgl-dev fonts-dejavu-core)
 if [ "${1:-}" = "--tests" ]; then
   packages+=(postgresql xvfb xauth poppler-utils desktop-file-utils appstream dpkg-dev file
-             fakeroot man-db)
+             fakeroot man-db strace)
 fi
 
 missing=()

@@ -11,6 +11,7 @@
 #include "app/Titles.h"
 #include "data/Database.h"
 #include "data/DatabaseBackup.h"
+#include "search/VisitRows.h"
 #include "session/AdministratorPasswordDialog.h"
 #include "session/AdministratorSetup.h"
 #include "session/Scramble.h"
@@ -21,6 +22,7 @@
 #include <QLocale>
 #include <QTextStream>
 #include <QTranslator>
+#include <QTimer>
 
 namespace kest {
 
@@ -96,6 +98,7 @@ int runApplication(int argc, char *argv[])
         return runBackup(deskLocation(settings), commandLine.backupFile);
     }
 
+    VisitRows::keepFreedMemoryForReuse();
     QApplication app(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral(KEST_DESKTOP_ID));
     // A translation of the desk, when one is installed beside the program
@@ -128,11 +131,26 @@ int runApplication(int argc, char *argv[])
 
     MainWindow window(ctx);
     messenger.setParent(&window);
-    window.startUp();
+    // The window shows with its login first; the other panels are built and prepared right
+    // after, while the splash is up.
+    window.showLoginAtStartUp();
 
     if (commandLine.noSplash) {
         window.show();
         window.finishStartUp();
+        if (commandLine.benchmarkStartup) {
+            // After the events that show the window: it is on screen and takes input.
+            QTimer::singleShot(0, &app, [&app] {
+                QTextStream(stdout) << "ready" << Qt::endl;
+            });
+        }
+        QTimer::singleShot(0, &window, [&window, &app, &commandLine] {
+            window.prepareWorkingPanels();
+            if (commandLine.benchmarkStartup) {
+                QTextStream(stdout) << "panels ready" << Qt::endl;
+                app.quit();
+            }
+        });
         return app.exec();
     }
 
@@ -143,6 +161,7 @@ int runApplication(int argc, char *argv[])
     QObject::connect(&splash, &SplashWindow::finished, &window, &MainWindow::finishStartUp);
     splash.ShowSplash();
     QCoreApplication::processEvents();
+    window.prepareWorkingPanels();
     splash.ReadyToWork();
     return app.exec();
 }

@@ -35,7 +35,13 @@ CommandLine CommandLine::parse(const QStringList &arguments)
         tr("Copy the SQLite database into FILE while desks may keep working on it, "
            "check the copy and exit."),
         tr("FILE"));
-    parser.addOptions({help, version, database, settings, noSplash, setPassword, backup});
+    QCommandLineOption benchmarkStartup(
+        QStringLiteral("benchmark-startup"),
+        tr("Start without the splash window, print \"ready\" when the main window is "
+           "shown, and exit (for timing the start-up)."));
+    benchmarkStartup.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOptions(
+        {help, version, database, settings, noSplash, setPassword, backup, benchmarkStartup});
 
     CommandLine result;
     if (!parser.parse(arguments)) {
@@ -63,7 +69,8 @@ CommandLine CommandLine::parse(const QStringList &arguments)
     }
     result.database = parser.value(database);
     result.settingsFile = parser.value(settings);
-    result.noSplash = parser.isSet(noSplash);
+    result.benchmarkStartup = parser.isSet(benchmarkStartup);
+    result.noSplash = parser.isSet(noSplash) || result.benchmarkStartup;
     result.setPasswordUser = parser.value(setPassword);
     result.backupFile = parser.value(backup);
     if (parser.isSet(setPassword) && result.setPasswordUser.trimmed().isEmpty()) {

@@ -19,6 +19,9 @@ public:
     QString database;      // --database: a file path or a postgresql:// URL
     QString settingsFile;  // --settings: another settings file
     bool noSplash = false; // --no-splash: start without the splash window
+    // --benchmark-startup: start without the splash, print "ready" once the main window is
+    // shown and end; the benchmark times start-up with it.
+    bool benchmarkStartup = false;
     QString setPasswordUser; // --set-password USER: read a password from standard input
     QString backupFile;      // --backup FILE: copy the database into FILE and exit
 

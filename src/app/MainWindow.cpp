@@ -181,6 +181,14 @@ void MainWindow::buildMenus()
 void MainWindow::buildPanels()
 {
     m_login = new LoginPanel(m_ctx);
+    m_host->addPanel(m_login);
+    connect(m_login, &LoginPanel::loggedIn, this, &MainWindow::onLoggedIn);
+}
+
+void MainWindow::buildWorkingPanels()
+{
+    if (m_entry)
+        return;
     m_entry = new VisitorEntryPanel(m_ctx);
     m_timeOut = new TimeOutPanel(m_ctx);
     m_search = new SearchPanel(m_ctx);
@@ -189,10 +197,50 @@ void MainWindow::buildPanels()
     m_employee = new EmployeePanel(m_ctx);
     m_department = new DepartmentPanel(m_ctx);
     for (QWidget *panel : std::initializer_list<QWidget *>{
-             m_login, m_entry, m_timeOut, m_search, m_userCreation, m_modifyUser, m_employee,
-             m_department})
+             m_entry, m_timeOut, m_search, m_userCreation, m_modifyUser, m_employee, m_department})
         m_host->addPanel(panel);
-    connect(m_login, &LoginPanel::loggedIn, this, &MainWindow::onLoggedIn);
+}
+
+VisitorEntryPanel *MainWindow::visitorEntryPanel() const
+{
+    const_cast<MainWindow *>(this)->buildWorkingPanels();
+    return m_entry;
+}
+
+TimeOutPanel *MainWindow::timeOutPanel() const
+{
+    const_cast<MainWindow *>(this)->buildWorkingPanels();
+    return m_timeOut;
+}
+
+SearchPanel *MainWindow::searchPanel() const
+{
+    const_cast<MainWindow *>(this)->buildWorkingPanels();
+    return m_search;
+}
+
+UserCreationPanel *MainWindow::userCreationPanel() const
+{
+    const_cast<MainWindow *>(this)->buildWorkingPanels();
+    return m_userCreation;
+}
+
+ModifyUserPanel *MainWindow::modifyUserPanel() const
+{
+    const_cast<MainWindow *>(this)->buildWorkingPanels();
+    return m_modifyUser;
+}
+
+EmployeePanel *MainWindow::employeePanel() const
+{
+    const_cast<MainWindow *>(this)->buildWorkingPanels();
+    return m_employee;
+}
+
+DepartmentPanel *MainWindow::departmentPanel() const
+{
+    const_cast<MainWindow *>(this)->buildWorkingPanels();
+    return m_department;
 }
 
 void MainWindow::connectMenus()
@@ -208,16 +256,16 @@ void MainWindow::connectMenus()
         QApplication::quit();
     });
     on(m_backUpDatabase, [this] { askAndBackUp(); });
-    on(m_timeOutCommand, [this] { m_timeOut->open(); });
-    on(m_searchInformation, [this] { m_search->open(); });
-    on(m_createUser, [this] { m_userCreation->open(); });
-    on(m_modifyUsers, [this] { m_modifyUser->open(); });
-    on(m_employeeMaster, [this] { m_employee->open(); });
-    on(m_departmentMaster, [this] { m_department->open(); });
-    on(m_visitorEntry, [this] { m_entry->open(); });
+    on(m_timeOutCommand, [this] { timeOutPanel()->open(); });
+    on(m_searchInformation, [this] { searchPanel()->open(); });
+    on(m_createUser, [this] { userCreationPanel()->open(); });
+    on(m_modifyUsers, [this] { modifyUserPanel()->open(); });
+    on(m_employeeMaster, [this] { employeePanel()->open(); });
+    on(m_departmentMaster, [this] { departmentPanel()->open(); });
+    on(m_visitorEntry, [this] { visitorEntryPanel()->open(); });
     on(m_visitorInformation, [this] {
-        m_entry->openVisitorInformation();
-        m_timeOut->showCurrentTime();
+        visitorEntryPanel()->openVisitorInformation();
+        timeOutPanel()->showCurrentTime();
     });
 }
 
@@ -253,13 +301,23 @@ void MainWindow::applyMenuState()
 
 void MainWindow::startUp()
 {
+    showLoginAtStartUp();
+    prepareWorkingPanels();
+}
+
+void MainWindow::showLoginAtStartUp()
+{
+    m_login->open();
+    applyMenuState();
+}
+
+void MainWindow::prepareWorkingPanels()
+{
+    buildWorkingPanels();
     m_entry->prepareAtStartUp();
     m_timeOut->prepareAtStartUp();
     m_modifyUser->FillUserList();
     m_employee->appendDepartmentCodes();
-
-    m_login->open();
-    applyMenuState();
 }
 
 void MainWindow::finishStartUp()
@@ -272,13 +330,13 @@ void MainWindow::finishStartUp()
 void MainWindow::showLogin()
 {
     m_login->open();
-    m_entry->clearForLogin();
+    visitorEntryPanel()->clearForLogin();
 }
 
 void MainWindow::onLoggedIn()
 {
     applyMenuState();
-    m_entry->openAfterLogin(m_ctx.session.isAdministrator());
+    visitorEntryPanel()->openAfterLogin(m_ctx.session.isAdministrator());
 }
 
 void MainWindow::logoff()

@@ -30,8 +30,11 @@ public:
 
     // Everything the window does before the splash closes: times and dates, the user list,
     // the next gate pass number, the department list, and the logged-out state with the login
-    // panel shown.
+    // panel shown. The same in two steps: the login first, so the window can show at once,
+    // then the working panels, built and prepared while the splash is up.
     void startUp();
+    void showLoginAtStartUp();
+    void prepareWorkingPanels();
     // The splash has closed: the window takes input and the focus goes to the user name.
     void finishStartUp();
 
@@ -61,13 +64,14 @@ public:
     QAction *action(const QString &name) const;
     PanelHost *host() const { return m_host; }
     LoginPanel *loginPanel() const { return m_login; }
-    VisitorEntryPanel *visitorEntryPanel() const { return m_entry; }
-    TimeOutPanel *timeOutPanel() const { return m_timeOut; }
-    SearchPanel *searchPanel() const { return m_search; }
-    UserCreationPanel *userCreationPanel() const { return m_userCreation; }
-    ModifyUserPanel *modifyUserPanel() const { return m_modifyUser; }
-    EmployeePanel *employeePanel() const { return m_employee; }
-    DepartmentPanel *departmentPanel() const { return m_department; }
+    // The working panels are built when first needed (at the latest by prepareWorkingPanels).
+    VisitorEntryPanel *visitorEntryPanel() const;
+    TimeOutPanel *timeOutPanel() const;
+    SearchPanel *searchPanel() const;
+    UserCreationPanel *userCreationPanel() const;
+    ModifyUserPanel *modifyUserPanel() const;
+    EmployeePanel *employeePanel() const;
+    DepartmentPanel *departmentPanel() const;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -85,6 +89,7 @@ private:
     QWidget *buildHeadingStrip();
     void buildMenus();
     void buildPanels();
+    void buildWorkingPanels();
     void connectMenus();
     QMenu *addMenu(const QString &name, const QString &caption, Enabled when);
     // An item of `menu`, or a command on the menu bar itself when `menu` is none.

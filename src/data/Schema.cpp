@@ -88,8 +88,29 @@ const QStringList kVersion2 = {
                    "user_name text, failed_at text, desk text, reason text)"),
 };
 
+// Version 3: indexes in the order the searches show their rows (meeting date, time in, gate
+// pass number) behind the value each search asks for, so a date range is read straight from the
+// index and no sort is needed; the same for the earlier visits of a first name and the open
+// passes of a day. They replace the single-column indexes they begin with.
+const QStringList kVersion3 = {
+    QStringLiteral("create index if not exists visitor_information_first_name_date "
+                   "on visitor_information (lower(first_name), meeting_date, timein, "
+                   "gatepass_num)"),
+    QStringLiteral("create index if not exists visitor_information_emp_id_date "
+                   "on visitor_information (lower(emp_id), meeting_date, timein, gatepass_num)"),
+    QStringLiteral("create index if not exists visitor_information_contact_no_date "
+                   "on visitor_information (contact_no, meeting_date, timein, gatepass_num)"),
+    QStringLiteral("create index if not exists visitor_information_first_name_pass "
+                   "on visitor_information (lower(first_name), gatepass_num)"),
+    QStringLiteral("create index if not exists visitor_information_open_passes "
+                   "on visitor_information (meeting_date, gatepass_num) where timeout is null"),
+    QStringLiteral("drop index if exists visitor_information_first_name"),
+    QStringLiteral("drop index if exists visitor_information_emp_id"),
+    QStringLiteral("drop index if exists visitor_information_contact_no"),
+};
+
 // Each entry brings a database from the version before it to its own number.
-const QList<QStringList> kSteps = {kVersion1, kVersion2};
+const QList<QStringList> kSteps = {kVersion1, kVersion2, kVersion3};
 
 // Any fixed number: the key of the PostgreSQL advisory lock that serialises schema changes.
 constexpr qint64 kSchemaLockKey = 0x6b657374; // "kest"

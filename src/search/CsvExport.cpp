@@ -7,18 +7,8 @@ namespace kest {
 
 namespace {
 
-// Rows are written in pieces of this size, so a large grid never sits in memory twice.
+// Lines are written in pieces of this size, so a large grid never sits in memory twice.
 constexpr qsizetype kChunkBytes = 1 << 16;
-
-void appendLine(QString &line, const QStringList &fields)
-{
-    for (qsizetype i = 0; i < fields.size(); ++i) {
-        if (i > 0)
-            line += QLatin1Char(',');
-        line += csvField(fields.at(i));
-    }
-    line += QLatin1String("\r\n");
-}
 
 } // namespace
 
@@ -47,29 +37,55 @@ QString csvField(const QString &text)
     return QLatin1Char('"') + cell + QLatin1Char('"');
 }
 
+CsvWriter::CsvWriter(QIODevice &device)
+    : m_device(device)
+{
+    m_pending.reserve(kChunkBytes + 1024);
+}
+
+void CsvWriter::field(const QString &text)
+{
+    if (m_lineStarted)
+        m_pending += QLatin1Char(',');
+    m_lineStarted = true;
+    m_pending += csvField(text);
+}
+
+void CsvWriter::endLine()
+{
+    m_pending += QLatin1String("\r\n");
+    m_lineStarted = false;
+    if (m_pending.size() >= kChunkBytes)
+        write();
+}
+
+void CsvWriter::write()
+{
+    if (m_ok && m_device.write(m_pending.toUtf8()) < 0)
+        m_ok = false;
+    m_pending.clear();
+}
+
+bool CsvWriter::finish()
+{
+    write();
+    return m_ok;
+}
+
 bool writeCsv(const QAbstractItemModel &model, QIODevice &device)
 {
+    CsvWriter csv(device);
     const int columns = model.columnCount();
-    QString pending;
-    QStringList fields;
-    fields.reserve(columns);
     for (int column = 0; column < columns; ++column)
-        fields << model.headerData(column, Qt::Horizontal).toString();
-    appendLine(pending, fields);
-
+        csv.field(model.headerData(column, Qt::Horizontal).toString());
+    csv.endLine();
     const int rows = model.rowCount();
-    for (int row = 0; row < rows; ++row) {
-        fields.clear();
+    for (int row = 0; row < rows && csv.ok(); ++row) {
         for (int column = 0; column < columns; ++column)
-            fields << model.data(model.index(row, column)).toString();
-        appendLine(pending, fields);
-        if (pending.size() >= kChunkBytes) {
-            if (device.write(pending.toUtf8()) < 0)
-                return false;
-            pending.clear();
-        }
+            csv.field(model.data(model.index(row, column)).toString());
+        csv.endLine();
     }
-    return device.write(pending.toUtf8()) >= 0;
+    return csv.finish();
 }
 
 } // namespace kest

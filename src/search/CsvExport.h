@@ -16,4 +16,27 @@ bool writeCsv(const QAbstractItemModel &model, QIODevice &device);
 // dropped, a leading quote before a cell a spreadsheet would take for a formula.
 QString csvField(const QString &text);
 
+// Writes CSV lines field by field to a device in pieces, so a large table never sits in
+// memory whole. Every field goes through csvField().
+class CsvWriter
+{
+public:
+    explicit CsvWriter(QIODevice &device);
+
+    void field(const QString &text);
+    void endLine();
+    // False once the device has failed.
+    bool ok() const { return m_ok; }
+    // Writes what is still pending; false when the device failed at any point.
+    bool finish();
+
+private:
+    void write();
+
+    QIODevice &m_device;
+    QString m_pending;
+    bool m_lineStarted = false;
+    bool m_ok = true;
+};
+
 } // namespace kest

@@ -6,7 +6,6 @@
 #include "app/Messenger.h"
 #include "app/Titles.h"
 #include "input/EnterMoves.h"
-#include "search/CsvExport.h"
 #include "search/SearchLookups.h"
 #include "search/VisitGridModel.h"
 #include "search/VisitSearch.h"
@@ -189,6 +188,10 @@ SearchPanel::SearchPanel(DeskContext &ctx, QWidget *parent)
     connect(m_refresh, &QPushButton::clicked, this, &SearchPanel::refresh);
     connect(m_exit, &QPushButton::clicked, this, &SearchPanel::hidePanel);
     connect(m_exportCsv, &QPushButton::clicked, this, &SearchPanel::askAndExportCsv);
+    connect(m_model, &VisitGridModel::fetchFailed, this, [this](const QString &error) {
+        this->ctx().messenger.message(QStringLiteral("The search could not be run.\n%1").arg(error),
+                                      kTitleVersion, MessageIcon::Critical);
+    });
     connect(m_model, &QAbstractItemModel::modelReset, this,
             [this] { m_exportCsv->setEnabled(m_model->columnCount() > 0); });
 }
@@ -265,7 +268,8 @@ void SearchPanel::search()
     if (VisitSearch::caseFor(criteria) == SearchCase::None)
         return;
 
-    auto result = VisitSearch(ctx().db).run(criteria);
+    // The first rows show at once; the grid reads the others as it is scrolled.
+    auto result = VisitSearch(ctx().db).start(criteria, VisitGridModel::kFirstRows);
     if (!result.ok()) {
         ctx().messenger.message(tr("The search could not be run.\n%1")
                                     .arg(result.error.text()),
@@ -311,8 +315,10 @@ void SearchPanel::askAndExportCsv()
 bool SearchPanel::exportCsv(const QString &path)
 {
     QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && writeCsv(*m_model, file) && file.commit())
+    if (file.open(QIODevice::WriteOnly) && m_model->writeCsv(file) && file.commit())
         return true;
+    if (file.error() == QFileDevice::NoError)
+        return false; // reading the rows failed, and that has been reported
     ctx().messenger.message(tr("The file %1 could not be written.\n%2")
                                 .arg(QDir::toNativeSeparators(path), file.errorString()),
                             titleVersion(), MessageIcon::Critical);

@@ -1,8 +1,13 @@
 #include "search/VisitSearch.h"
 
+#include "data/Connection.h"
+
+#include "data/Database.h"
 #include "data/Values.h"
 
+#include <QSqlDriver>
 #include <QSqlQuery>
+#include <sqlite3.h>
 #include <array>
 #include <optional>
 
@@ -47,43 +52,17 @@ const QString kSearchByEmployeeId = kColumnsTelephoneFirst + kFromRange
 const QString kSearchByTelephone = kColumnsTelephoneFirst + kFromRange
     + QStringLiteral("and visitor_information.contact_no = ? ") + kOrder;
 
-enum class Kind { Text, Number, Date, Time };
+using Kind = CellKind;
 
-using Kinds = std::array<Kind, VisitSearch::kColumnCount>;
-
-constexpr Kinds kKindsCompanyFirst = {Kind::Text, Kind::Text, Kind::Text, Kind::Text,
-                                      Kind::Number, Kind::Text, Kind::Text, Kind::Text,
-                                      Kind::Text, Kind::Text, Kind::Text, Kind::Date,
-                                      Kind::Time, Kind::Time};
-constexpr Kinds kKindsTelephoneFirst = {Kind::Text, Kind::Text, Kind::Text, Kind::Number,
-                                        Kind::Text, Kind::Text, Kind::Text, Kind::Text,
-                                        Kind::Text, Kind::Text, Kind::Text, Kind::Date,
-                                        Kind::Time, Kind::Time};
-
-// As the desk shows them: dates day first, times on the 24-hour clock, NULL as nothing.
-QString shown(const QVariant &value, Kind kind)
-{
-    if (value.isNull())
-        return {};
-    switch (kind) {
-    case Kind::Text:
-        return value.toString();
-    case Kind::Number:
-        // A number stored as a real (older SQLite files) must still read as digits.
-        if (value.typeId() == QMetaType::Double)
-            return QString::number(value.toDouble(), 'f', 0);
-        return value.toString();
-    case Kind::Date: {
-        const QDate date = dateFromSql(value);
-        return date.isValid() ? formatDate(date, DateForm::DayMonthYearHyphen) : value.toString();
-    }
-    case Kind::Time: {
-        const QTime time = timeFromSql(value);
-        return time.isValid() ? formatTime(time) : value.toString();
-    }
-    }
-    return value.toString();
-}
+constexpr VisitRows::Kinds kKindsCompanyFirst = {Kind::Text, Kind::Text, Kind::Text, Kind::Text,
+                                                 Kind::Number, Kind::Text, Kind::Text, Kind::Text,
+                                                 Kind::Text, Kind::Text, Kind::Text, Kind::Date,
+                                                 Kind::Time, Kind::Time};
+constexpr VisitRows::Kinds kKindsTelephoneFirst = {Kind::Text, Kind::Text, Kind::Text,
+                                                   Kind::Number, Kind::Text, Kind::Text,
+                                                   Kind::Text, Kind::Text, Kind::Text,
+                                                   Kind::Text, Kind::Text, Kind::Date,
+                                                   Kind::Time, Kind::Time};
 
 // The telephone number compared as a number. A text that is no whole number matches no
 // stored number.
@@ -140,55 +119,232 @@ QStringList VisitSearch::headings(SearchCase searchCase)
     return start + QStringList{tr("Tel.No."), tr("Company")} + rest;
 }
 
+QStringList SearchResult::row(int row) const
+{
+    QStringList cells;
+    for (int column = 0; column < columnCount(); ++column)
+        cells << cell(row, column);
+    return cells;
+}
+
+namespace {
+
+// The connection's own SQLite handle, or null for another database.
+sqlite3 *sqliteHandle(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.constData());
+}
+
+QSqlError sqliteError(sqlite3 *db)
+{
+    return QSqlError(QStringLiteral("Unable to fetch row"), QString::fromUtf8(sqlite3_errmsg(db)),
+                     QSqlError::StatementError, QString::number(sqlite3_extended_errcode(db)));
+}
+
+// UTF-8 from SQLite as UTF-16 for the rows; plain ASCII, nearly every cell, is widened in place.
+QStringView utf16(const unsigned char *text, int size, std::u16string &buffer)
+{
+    buffer.resize(size_t(size));
+    for (int i = 0; i < size; ++i) {
+        if (text[i] >= 0x80) {
+            const QString decoded = QString::fromUtf8(reinterpret_cast<const char *>(text), size);
+            buffer.assign(reinterpret_cast<const char16_t *>(decoded.constData()),
+                          size_t(decoded.size()));
+            return QStringView(buffer.data(), qsizetype(buffer.size()));
+        }
+        buffer[size_t(i)] = char16_t(text[i]);
+    }
+    return QStringView(buffer.data(), size);
+}
+
+} // namespace
+
+VisitCursor::VisitCursor(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
+    : m_query(db)
+{
+    if (sqlite3 *handle = sqliteHandle(db)) {
+        const QByteArray text = sql.toUtf8();
+        if (sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &m_statement, nullptr)
+            != SQLITE_OK) {
+            m_error = sqliteError(handle);
+            finishSqlite();
+            return;
+        }
+        for (int i = 0; i < values.size(); ++i) {
+            const QVariant &value = values.at(i);
+            int bound = SQLITE_OK;
+            if (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int) {
+                bound = sqlite3_bind_int64(m_statement, i + 1, value.toLongLong());
+            } else {
+                const QByteArray utf8 = value.toString().toUtf8();
+                bound = sqlite3_bind_text(m_statement, i + 1, utf8.constData(), int(utf8.size()),
+                                          SQLITE_TRANSIENT);
+            }
+            if (bound != SQLITE_OK) {
+                m_error = sqliteError(handle);
+                finishSqlite();
+                return;
+            }
+        }
+        return;
+    }
+    // PostgreSQL is handed the whole result, so the connection stays free for the look-ups
+    // while the grid is filled.
+    const auto run = [&] {
+        m_query.setForwardOnly(false);
+        const bool prepared = m_query.prepare(sql);
+        for (const QVariant &value : values)
+            m_query.addBindValue(value);
+        return prepared && m_query.exec();
+    };
+    if (run())
+        return;
+    // A search may run again on a connection the server dropped and that is now reopened.
+    if (restoreConnection(db) == Link::Reopened) {
+        m_query = QSqlQuery(db);
+        if (run())
+            return;
+    }
+    m_error = failureOf(m_query);
+    m_atEnd = true;
+}
+
+VisitCursor::~VisitCursor() { finishSqlite(); }
+
+void VisitCursor::finishSqlite()
+{
+    if (m_statement)
+        sqlite3_finalize(m_statement);
+    m_statement = nullptr;
+    m_atEnd = true;
+}
+
+bool VisitCursor::fetch(int maxRows, VisitRows &rows)
+{
+    if (m_statement)
+        return fetchSqlite(maxRows, rows);
+    for (int read = 0; !m_atEnd && (maxRows < 0 || read < maxRows); ++read) {
+        if (m_query.next()) {
+            rows.append(m_query);
+            continue;
+        }
+        m_atEnd = true;
+        if (m_query.lastError().isValid())
+            m_error = failureOf(m_query);
+        m_query.finish();
+    }
+    return m_error.type() == QSqlError::NoError;
+}
+
+bool VisitCursor::fetchSqlite(int maxRows, VisitRows &rows)
+{
+    for (int read = 0; maxRows < 0 || read < maxRows; ++read) {
+        const int stepped = sqlite3_step(m_statement);
+        if (stepped != SQLITE_ROW) {
+            if (stepped != SQLITE_DONE)
+                m_error = sqliteError(sqlite3_db_handle(m_statement));
+            // Done: the statement lets go of the database.
+            finishSqlite();
+            break;
+        }
+        rows.startRow();
+        for (int column = 0; column < VisitRows::kColumns; ++column) {
+            switch (sqlite3_column_type(m_statement, column)) {
+            case SQLITE_NULL:
+                rows.appendNull(column);
+                break;
+            case SQLITE_INTEGER:
+                rows.appendInteger(column, sqlite3_column_int64(m_statement, column));
+                break;
+            case SQLITE_FLOAT:
+                rows.appendReal(column, sqlite3_column_double(m_statement, column));
+                break;
+            default: {
+                const unsigned char *text = sqlite3_column_text(m_statement, column);
+                const int size = sqlite3_column_bytes(m_statement, column);
+                rows.appendText(column, utf16(text, size, m_text));
+                break;
+            }
+            }
+        }
+    }
+    return m_error.type() == QSqlError::NoError;
+}
+
+QString VisitSearch::statement(SearchCase searchCase)
+{
+    switch (searchCase) {
+    case SearchCase::None:
+        break;
+    case SearchCase::NameAndEmployee:
+        return kSearchByNameAndEmployee;
+    case SearchCase::FirstName:
+        return kSearchByFirstName;
+    case SearchCase::EmployeeId:
+        return kSearchByEmployeeId;
+    case SearchCase::Telephone:
+        return kSearchByTelephone;
+    }
+    return {};
+}
+
+QVariantList VisitSearch::boundValues(const SearchCriteria &criteria)
+{
+    QVariantList values = {sqlDate(criteria.from), sqlDate(criteria.to)};
+    switch (caseFor(criteria)) {
+    case SearchCase::None:
+        return {};
+    case SearchCase::NameAndEmployee:
+        values << criteria.firstName << criteria.lastName << criteria.employeeId;
+        break;
+    case SearchCase::FirstName:
+        values << criteria.firstName;
+        break;
+    case SearchCase::EmployeeId:
+        values << criteria.employeeId;
+        break;
+    case SearchCase::Telephone: {
+        const std::optional<qint64> number = telephoneNumber(criteria.telephone);
+        if (!number)
+            return {};
+        values << *number;
+        break;
+    }
+    }
+    return values;
+}
+
 DbResult<SearchResult> VisitSearch::run(const SearchCriteria &criteria) const
+{
+    return start(criteria, -1);
+}
+
+DbResult<SearchResult> VisitSearch::start(const SearchCriteria &criteria, int firstRows) const
 {
     DbResult<SearchResult> result;
     SearchResult &found = result.value;
     found.searchCase = caseFor(criteria);
     found.headings = headings(found.searchCase);
 
-    QString sql;
-    QVariantList values = {sqlDate(criteria.from), sqlDate(criteria.to)};
-    switch (found.searchCase) {
-    case SearchCase::None:
+    if (found.searchCase == SearchCase::None)
         return result;
-    case SearchCase::NameAndEmployee:
-        sql = kSearchByNameAndEmployee;
-        values << criteria.firstName << criteria.lastName << criteria.employeeId;
-        break;
-    case SearchCase::FirstName:
-        sql = kSearchByFirstName;
-        values << criteria.firstName;
-        break;
-    case SearchCase::EmployeeId:
-        sql = kSearchByEmployeeId;
-        values << criteria.employeeId;
-        break;
-    case SearchCase::Telephone: {
-        const std::optional<qint64> number = telephoneNumber(criteria.telephone);
-        if (!number)
-            return result; // the headings of the case, no rows
-        sql = kSearchByTelephone;
-        values << *number;
-        break;
-    }
-    }
+    const QVariantList values = boundValues(criteria);
+    if (values.isEmpty())
+        return result; // the headings of the case, no rows
+    found.rows = VisitRows(found.searchCase == SearchCase::NameAndEmployee ? kKindsCompanyFirst
+                                                                             : kKindsTelephoneFirst);
 
-    const Kinds &kinds = found.searchCase == SearchCase::NameAndEmployee ? kKindsCompanyFirst
-                                                                          : kKindsTelephoneFirst;
-    QSqlQuery query(m_db);
-    if (!execBound(query, sql, values)) {
-        result.error = failureOf(query);
+    auto cursor = std::make_shared<VisitCursor>(m_db, statement(found.searchCase), values);
+    if (!cursor->fetch(firstRows, found.rows)) {
+        result.error = cursor->error();
+        found.rows = VisitRows();
         return result;
     }
-    while (query.next()) {
-        for (int column = 0; column < kColumnCount; ++column)
-            found.cells.append(shown(query.value(column), kinds[column]));
-    }
-    if (query.lastError().isValid()) {
-        result.error = failureOf(query);
-        found.cells.clear();
-    }
+    if (!cursor->atEnd())
+        found.rest = std::move(cursor);
     return result;
 }
 

@@ -1,12 +1,18 @@
 #pragma once
 
 #include "data/Sql.h"
+#include "search/VisitRows.h"
 
 #include <QCoreApplication>
 #include <QDate>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
+#include <memory>
+#include <string>
+
+struct sqlite3_stmt;
 
 namespace kest {
 
@@ -30,17 +36,52 @@ enum class SearchCase {
     Telephone,       // the visitor's telephone number
 };
 
-// The rows of a search as the grid shows them: texts, NULL as the empty text.
+class VisitCursor;
+
+// The rows of a search: those read so far, and the open statement for the rest.
 struct SearchResult
 {
     SearchCase searchCase = SearchCase::None;
     QStringList headings;
-    QStringList cells; // row after row, headings.size() cells each
+    VisitRows rows;
+    // The rows not read yet; null once every row is read.
+    std::shared_ptr<VisitCursor> rest;
 
     int columnCount() const { return int(headings.size()); }
-    int rowCount() const { return headings.isEmpty() ? 0 : int(cells.size() / headings.size()); }
-    QString cell(int row, int column) const { return cells.at(row * columnCount() + column); }
-    QStringList row(int row) const { return cells.mid(row * columnCount(), columnCount()); }
+    int rowCount() const { return rows.rowCount(); }
+    // A cell as the grid shows it: NULL as the empty text.
+    QString cell(int row, int column) const { return rows.text(row, column); }
+    QStringList row(int row) const;
+};
+
+// The rows of a search still to be read, in the order the search gives them. In SQLite the
+// statement stays open and is stepped as rows are asked for, straight through SQLite's own
+// interface so a cell costs no more than SQLite takes to hand it over; other statements on the
+// same connection do not disturb it. PostgreSQL has the whole result at hand once it has run.
+class VisitCursor
+{
+public:
+    // Prepares and runs `sql` with `values` bound in order; error() tells when it failed.
+    VisitCursor(const QSqlDatabase &db, const QString &sql, const QVariantList &values);
+    ~VisitCursor();
+    VisitCursor(const VisitCursor &) = delete;
+    VisitCursor &operator=(const VisitCursor &) = delete;
+
+    // Reads up to `maxRows` more rows into `rows` (every row left when negative). False when
+    // reading failed: error() says why, and no more rows come.
+    bool fetch(int maxRows, VisitRows &rows);
+    bool atEnd() const { return m_atEnd; }
+    QSqlError error() const { return m_error; }
+
+private:
+    bool fetchSqlite(int maxRows, VisitRows &rows);
+    void finishSqlite();
+
+    QSqlQuery m_query;                  // PostgreSQL
+    sqlite3_stmt *m_statement = nullptr; // SQLite
+    std::u16string m_text;              // a text cell, made UTF-16
+    bool m_atEnd = false;
+    QSqlError m_error;
 };
 
 // Finds stored visits: always inside the meeting-date range (both ends included), and only
@@ -58,8 +99,16 @@ public:
     // The grid's fourteen headings for a case (empty for None).
     static QStringList headings(SearchCase searchCase);
 
-    // Runs the search. With SearchCase::None nothing is asked and the result has no headings.
+    // Runs the search and reads every row. With SearchCase::None nothing is asked and the
+    // result has no headings.
     DbResult<SearchResult> run(const SearchCriteria &criteria) const;
+    // Runs the search and reads its first `firstRows` rows; the rest are read from
+    // SearchResult::rest when they are wanted.
+    DbResult<SearchResult> start(const SearchCriteria &criteria, int firstRows) const;
+    // The statement of a case and the values bound to it, for checking how the database runs
+    // it. No values when no statement runs (no case, or a telephone that is no number).
+    static QString statement(SearchCase searchCase);
+    static QVariantList boundValues(const SearchCriteria &criteria);
 
 private:
     QSqlDatabase m_db;

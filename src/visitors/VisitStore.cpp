@@ -15,11 +15,15 @@ namespace {
 const QString kSelectMaxGatePass =
     QStringLiteral("select max(gatepass_num) from visitor_information");
 
-// Rows without a number (second rows of a visit in older files) come last.
+// The visit with the highest number, read straight from the index of first name and number;
+// rows without a number (second rows of a visit in older files) only when no other is stored.
 const QString kSelectEarlierVisitor = QStringLiteral(
     "select middle_name, last_name, address, vist_company, contact_no from visitor_information "
-    "where lower(first_name) = lower(?) "
-    "order by gatepass_num is null, gatepass_num desc");
+    "where lower(first_name) = lower(?) and gatepass_num is not null "
+    "order by gatepass_num desc limit 1");
+const QString kSelectEarlierVisitorWithoutNumber = QStringLiteral(
+    "select middle_name, last_name, address, vist_company, contact_no from visitor_information "
+    "where lower(first_name) = lower(?) and gatepass_num is null limit 1");
 
 const QString kSelectDeptCodes =
     QStringLiteral("select dept_code from dept_mast order by dept_code");
@@ -115,7 +119,12 @@ DbResult<std::optional<EarlierVisitor>> VisitStore::findEarlierVisitor(const QSt
         result.error = failureOf(query);
         return result;
     }
-    if (query.next()) {
+    if (!query.next() && !query.lastError().isValid()
+        && !execBound(query, kSelectEarlierVisitorWithoutNumber, {text(firstName)})) {
+        result.error = query.lastError();
+        return result;
+    }
+    if (query.isValid() || query.next()) {
         const QVariant contact = query.value(4);
         result.value = EarlierVisitor{textFromSql(query.value(0)), textFromSql(query.value(1)),
                                       textFromSql(query.value(2)), textFromSql(query.value(3)),

@@ -29,6 +29,7 @@ private Q_SLOTS:
     void keysRefuseDuplicatesAndEmptyValues();
     void datesAndTimesRoundTrip();
     void newerSchemaIsRefused();
+    void upgradeAddsTheSearchIndexes();
     void missingFileIsCreated();
     void unusableFilesAreReportedClearly_data();
     void unusableFilesAreReportedClearly();
@@ -205,6 +206,51 @@ void SchemaTest::newerSchemaIsRefused()
     QVERIFY2(reopened.error.contains(QLatin1String("newer version of kest")), qPrintable(reopened.error));
 }
 
+void SchemaTest::upgradeAddsTheSearchIndexes()
+{
+    // A database as the first version left it: single-column indexes on the searched values.
+    TestDatabase database;
+    QVERIFY2(database.ok(), qPrintable(database.error()));
+    const QStringList searchIndexes = {
+        QStringLiteral("visitor_information_first_name_date"),
+        QStringLiteral("visitor_information_emp_id_date"),
+        QStringLiteral("visitor_information_contact_no_date"),
+        QStringLiteral("visitor_information_first_name_pass"),
+        QStringLiteral("visitor_information_open_passes")};
+    for (const QString &index : searchIndexes)
+        KEST_VERIFY_SQL(database, QStringLiteral("drop index ") + index);
+    KEST_VERIFY_SQL(database, QStringLiteral("create index visitor_information_first_name "
+                                             "on visitor_information (lower(first_name))"));
+    KEST_VERIFY_SQL(database, QStringLiteral("insert into visitor_information (gatepass_num, "
+                                             "first_name) values (1, 'Asha')"));
+    KEST_VERIFY_SQL(database, QStringLiteral("update kest_schema set version = 1"));
+
+    const QString name = QStringLiteral("upgraded");
+    {
+        const Database::Opened reopened =
+            Database::open(DatabaseLocation::parse(database.location()), name);
+        QVERIFY2(reopened.ok(), qPrintable(reopened.error));
+        QCOMPARE(Schema::storedVersion(reopened.db), Schema::kCurrentVersion);
+        const QString listIndexes = database.backend() == Backend::SQLite
+            ? QStringLiteral("select name from sqlite_master where type = 'index' "
+                             "and tbl_name = 'visitor_information' order by name")
+            : QStringLiteral("select indexname from pg_indexes "
+                             "where tablename = 'visitor_information' order by indexname");
+        QStringList indexes;
+        QSqlQuery query(reopened.db);
+        QVERIFY(query.exec(listIndexes));
+        while (query.next())
+            indexes << query.value(0).toString();
+        for (const QString &index : searchIndexes)
+            QVERIFY2(indexes.contains(index), qPrintable(indexes.join(QLatin1Char(' '))));
+        QVERIFY(!indexes.contains(QStringLiteral("visitor_information_first_name")));
+        QVERIFY(query.exec(QStringLiteral("select first_name from visitor_information")));
+        QVERIFY(query.next());
+        QCOMPARE(query.value(0).toString(), QStringLiteral("Asha"));
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
 void SchemaTest::missingFileIsCreated()
 {
     QTemporaryDir dir;
@@ -373,7 +419,12 @@ void SchemaTest::writeAheadLogIsInForce()
             QSqlQuery query(db);
             QVERIFY(query.exec(QStringLiteral("create table kest_schema (version integer not null)")));
             QVERIFY(query.exec(QStringLiteral("insert into kest_schema values (1)")));
-            QVERIFY(query.exec(QStringLiteral("create table visitor_information (gatepass_num integer)")));
+            QVERIFY(query.exec(QStringLiteral(
+                "create table visitor_information (gatepass_num integer, first_name text, "
+                "middle_name text, last_name text, address text, vist_company text, "
+                "contact_no bigint, emp_id text, purpose text, meeting_date date, timein time, "
+                "timeout time, item1 text, item2 text, item3 text, itemquantity integer, "
+                "exitdate date)")));
             QVERIFY(query.exec(QStringLiteral("pragma journal_mode")) && query.next());
             QCOMPARE(query.value(0).toString(), QStringLiteral("delete"));
         }

@@ -16,8 +16,10 @@ SearchResult resultOf(int rows, const QString &firstName = QStringLiteral("Rahul
     result.searchCase = SearchCase::FirstName;
     result.headings = VisitSearch::headings(SearchCase::FirstName);
     for (int row = 0; row < rows; ++row) {
+        QVariantList cells;
         for (int column = 0; column < VisitSearch::kColumnCount; ++column)
-            result.cells << (column == 0 ? firstName : QStringLiteral("r%1c%2").arg(row).arg(column));
+            cells << (column == 0 ? firstName : QStringLiteral("r%1c%2").arg(row).arg(column));
+        result.rows.append(cells);
     }
     return result;
 }
@@ -28,12 +30,79 @@ class VisitGridTest : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void cellsShowAsTheDeskShowsThem_data();
+    void cellsShowAsTheDeskShowsThem();
+    void repeatedTextsAreKeptApart();
     void secondSearchReplacesTheRows();
     void clearingKeepsRowsButNotTexts();
     void csvQuotesWhatNeedsIt_data();
     void csvQuotesWhatNeedsIt();
     void csvHoldsHeadingsAndEveryRow();
 };
+
+Q_DECLARE_METATYPE(kest::CellKind)
+
+void VisitGridTest::cellsShowAsTheDeskShowsThem_data()
+{
+    QTest::addColumn<CellKind>("kind");
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<QString>("shown");
+    const auto text = [](const char *value) { return QVariant(QString::fromUtf8(value)); };
+    QTest::newRow("text kept as stored") << CellKind::Text << text("Official ") << "Official ";
+    QTest::newRow("NULL text empty") << CellKind::Text << QVariant() << QString();
+    QTest::newRow("number") << CellKind::Number << QVariant(qint64(9876543210)) << "9876543210";
+    QTest::newRow("number stored as a real") << CellKind::Number << QVariant(9876543210.0)
+                                             << "9876543210";
+    QTest::newRow("number stored as text") << CellKind::Number << text("12ab") << "12ab";
+    QTest::newRow("ISO date day first") << CellKind::Date << text("2026-03-02") << "02-03-2026";
+    QTest::newRow("date value") << CellKind::Date << QVariant(QDate(2026, 3, 2)) << "02-03-2026";
+    QTest::newRow("date and time") << CellKind::Date << text("2026-03-02 00:00:00") << "02-03-2026";
+    QTest::newRow("no date kept as stored") << CellKind::Date << text("2026-02-30") << "2026-02-30";
+    QTest::newRow("NULL date empty") << CellKind::Date << QVariant() << QString();
+    QTest::newRow("time") << CellKind::Time << text("09:05:07") << "09:05:07";
+    QTest::newRow("time with one hour digit") << CellKind::Time << text("9:05:07") << "09:05:07";
+    QTest::newRow("time after a date") << CellKind::Time << text("1899-12-30 14:15:00")
+                                       << "14:15:00";
+    QTest::newRow("time after an ISO date") << CellKind::Time << text("1899-12-30T14:15:00.000")
+                                            << "14:15:00";
+    QTest::newRow("time value") << CellKind::Time << QVariant(QTime(23, 59, 59)) << "23:59:59";
+    QTest::newRow("no time kept as stored") << CellKind::Time << text("25:00:00") << "25:00:00";
+    QTest::newRow("NULL time out empty") << CellKind::Time << QVariant() << QString();
+}
+
+void VisitGridTest::cellsShowAsTheDeskShowsThem()
+{
+    QFETCH(CellKind, kind);
+    QFETCH(QVariant, stored);
+    QFETCH(QString, shown);
+    VisitRows::Kinds kinds{};
+    kinds[5] = kind;
+    VisitRows rows(kinds);
+    rows.append({QStringLiteral("before"), {}, {}, {}, {}, stored, QStringLiteral("after")});
+    QCOMPARE(rows.rowCount(), 1);
+    QCOMPARE(rows.text(0, 5), shown);
+    QCOMPARE(rows.text(0, 5).isEmpty(), shown.isEmpty());
+    QCOMPARE(rows.text(0, 4), QString());
+    QCOMPARE(rows.text(0, 0), QStringLiteral("before"));
+    QCOMPARE(rows.text(0, 6), QStringLiteral("after"));
+}
+
+void VisitGridTest::repeatedTextsAreKeptApart()
+{
+    // Texts kept once for several rows still read back as their own rows' texts.
+    VisitRows rows;
+    const QStringList names = {QStringLiteral("Asha"), QStringLiteral("Ravi"), QStringLiteral("Asha"),
+                               QStringLiteral("asha"), QString(), QStringLiteral("Ravi")};
+    for (const QString &name : names)
+        rows.append({name, QStringLiteral("Acme")});
+    for (int row = 0; row < names.size(); ++row) {
+        QCOMPARE(rows.text(row, 0), names.at(row));
+        QCOMPARE(rows.text(row, 1), QStringLiteral("Acme"));
+    }
+    QCOMPARE(rows.compare(0, 3, 0), 0); // letter case ignored when ordering
+    QVERIFY(rows.compare(4, 0, 0) < 0); // NULL first
+    QVERIFY(rows.compare(0, 1, 0) < 0);
+}
 
 void VisitGridTest::secondSearchReplacesTheRows()
 {
@@ -107,10 +176,10 @@ void VisitGridTest::csvHoldsHeadingsAndEveryRow()
     SearchResult result;
     result.headings = {QStringLiteral("Visitor First Name"), QStringLiteral("Company"),
                        QStringLiteral("Time Out")};
-    result.cells = {QStringLiteral("Zoë"), QStringLiteral("Delta, Ltd"), QString(),
-                    QStringLiteral("Priya"), QStringLiteral("Gamma"), QStringLiteral("12:00:00")};
+    result.rows.append({QStringLiteral("Zoë"), QStringLiteral("Delta, Ltd"), QVariant()});
+    result.rows.append({QStringLiteral("Priya"), QStringLiteral("Gamma"), QStringLiteral("12:00:00")});
     VisitGridModel model;
-    model.setResult(result);
+    model.setResult(std::move(result));
 
     QBuffer buffer;
     QVERIFY(buffer.open(QIODevice::WriteOnly));

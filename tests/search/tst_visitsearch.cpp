@@ -1,9 +1,13 @@
 // The search of stored visits: which case applies, which rows come back, headings and column
 // order, the date range, the joins, and values shown as the desk shows them.
+#include "search/SearchLookups.h"
+#include "search/VisitGridModel.h"
 #include "search/VisitSearch.h"
 #include "support/TestDesk.h"
 #include "VisitFixture.h"
 
+#include <QBuffer>
+#include <QSqlQuery>
 #include <QtTest>
 
 using namespace kest;
@@ -24,8 +28,15 @@ private Q_SLOTS:
     void nothingFilledAsksNothing();
     void dateRangeIncludesBothEnds_data();
     void dateRangeIncludesBothEnds();
+    void searchesReadTheirIndex_data();
+    void searchesReadTheirIndex();
+    void gridReadsLargeResultsAsItScrolls();
+    void sortingAndExportSeeEveryRow();
 
 private:
+    // Adds `count` visits of "Zed" on the fixture's first day, numbered from 101, each a second
+    // later than the one before, stored in scrambled order.
+    bool addManyVisits(int count) const;
     // The times in of a result's rows, which tell the fixture's visits apart.
     static QStringList timesIn(const SearchResult &result);
     std::unique_ptr<TestDatabase> m_db;
@@ -213,6 +224,142 @@ void VisitSearchTest::dateRangeIncludesBothEnds()
     const auto result = VisitSearch(m_db->db()).run(criteria);
     QVERIFY2(result.ok(), qPrintable(result.error.text()));
     QCOMPARE(timesIn(result.value), expectedTimesIn);
+}
+
+void VisitSearchTest::searchesReadTheirIndex_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("last");
+    QTest::addColumn<QString>("employee");
+    QTest::addColumn<QString>("telephone");
+    QTest::newRow("first, last name and employee")
+        << QStringLiteral("Rahul") << QStringLiteral("Sharma") << QStringLiteral("E1") << QString();
+    QTest::newRow("first name") << QStringLiteral("Rahul") << QString() << QString() << QString();
+    QTest::newRow("employee id") << QString() << QString() << QStringLiteral("E1") << QString();
+    QTest::newRow("telephone") << QString() << QString() << QString()
+                               << QStringLiteral("9876543210");
+}
+
+void VisitSearchTest::searchesReadTheirIndex()
+{
+    if (m_db->backend() != Backend::SQLite)
+        QSKIP("The plan is read through SQLite's EXPLAIN QUERY PLAN.");
+    QFETCH(QString, first);
+    QFETCH(QString, last);
+    QFETCH(QString, employee);
+    QFETCH(QString, telephone);
+    const SearchCriteria criteria{first, last, employee, telephone, kRangeFrom, kRangeTo};
+    QSqlQuery query(m_db->db());
+    QVERIFY(query.prepare(QStringLiteral("explain query plan ")
+                          + VisitSearch::statement(VisitSearch::caseFor(criteria))));
+    for (const QVariant &value : VisitSearch::boundValues(criteria))
+        query.addBindValue(value);
+    QVERIFY2(query.exec(), qPrintable(query.lastError().text()));
+    QStringList plan;
+    while (query.next())
+        plan << query.value(3).toString();
+    const QString shown = plan.join(QLatin1String("; "));
+    // The visits are found through an index holding the date range, in the order shown.
+    QVERIFY2(shown.contains(QLatin1String("visitor_information USING INDEX")), qPrintable(shown));
+    QVERIFY2(!shown.contains(QLatin1String("SCAN visitor_information")), qPrintable(shown));
+    QVERIFY2(!shown.contains(QLatin1String("TEMP B-TREE")), qPrintable(shown));
+    QVERIFY2(shown.contains(QLatin1String("meeting_date>? AND meeting_date<?")), qPrintable(shown));
+}
+
+bool VisitSearchTest::addManyVisits(int count) const
+{
+    QSqlDatabase db = m_db->db();
+    if (!db.transaction())
+        return false;
+    QSqlQuery insert(db);
+    if (!insert.prepare(QStringLiteral(
+            "insert into visitor_information (gatepass_num, first_name, middle_name, last_name, "
+            "vist_company, contact_no, address, emp_id, purpose, meeting_date, timein, timeout) "
+            "values (?, 'Zed', '', 'Long', 'Acme', 1, 'Here', 'E1', 'Official ', ?, ?, null)")))
+        return false;
+    for (int i = 0; i < count; ++i) {
+        // 7919 is prime to any count used here, so every visit is stored once, out of order.
+        const int visit = int((qint64(i) * 7919) % count);
+        insert.addBindValue(101 + visit);
+        insert.addBindValue(sqlDate(kRangeFrom));
+        insert.addBindValue(sqlTime(QTime(8, 0).addSecs(visit)));
+        if (!insert.exec())
+            return false;
+    }
+    return db.commit();
+}
+
+void VisitSearchTest::gridReadsLargeResultsAsItScrolls()
+{
+    const int count = VisitGridModel::kFirstRows + VisitGridModel::kFetchRows + 50;
+    QVERIFY(addManyVisits(count));
+    const SearchCriteria criteria{QStringLiteral("zed"), {}, {}, {}, kRangeFrom, kRangeTo};
+    auto result = VisitSearch(m_db->db()).start(criteria, VisitGridModel::kFirstRows);
+    QVERIFY2(result.ok(), qPrintable(result.error.text()));
+    VisitGridModel model;
+    model.setResult(std::move(result.value));
+    QCOMPARE(model.rowCount(), VisitGridModel::kFirstRows);
+    QVERIFY(model.canFetchMore());
+    QCOMPARE(model.headerData(3, Qt::Horizontal).toString(), QStringLiteral("Tel.No."));
+    QCOMPARE(model.headerData(13, Qt::Horizontal).toString(), QStringLiteral("Time Out"));
+
+    // Look-ups on the same connection while the grid still has rows to read.
+    QVERIFY(SearchLookups(m_db->db()).firstNames().ok());
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    model.fetchMore();
+    QCOMPARE(model.rowCount(), VisitGridModel::kFirstRows + VisitGridModel::kFetchRows);
+    QVERIFY(SearchLookups(m_db->db()).lastNames().ok());
+    model.fetchMore();
+    QCOMPARE(model.rowCount(), count);
+    QVERIFY(!model.canFetchMore());
+    QCOMPARE(inserted.count(), 2);
+
+    // Every visit once, in the order of their times in, shown as the desk shows them.
+    for (int row = 0; row < count; ++row) {
+        QCOMPARE(model.index(row, 12).data().toString(),
+                 QTime(8, 0).addSecs(row).toString(QStringLiteral("HH:mm:ss")));
+    }
+    QCOMPARE(model.index(count - 1, 0).data().toString(), QStringLiteral("Zed"));
+    QCOMPARE(model.index(count - 1, 3).data().toString(), QStringLiteral("1"));
+    QCOMPARE(model.index(count - 1, 9).data().toString(), QStringLiteral("Accounts"));
+    QCOMPARE(model.index(count - 1, 11).data().toString(), QStringLiteral("01-03-2026"));
+    QCOMPARE(model.index(count - 1, 13).data().toString(), QString());
+
+    // Refresh blanks the grid: its rows stay, and no more are read.
+    VisitGridModel blanked;
+    blanked.setResult(VisitSearch(m_db->db()).start(criteria, VisitGridModel::kFirstRows).value);
+    blanked.clearTexts();
+    QVERIFY(!blanked.canFetchMore());
+    QCOMPARE(blanked.rowCount(), VisitGridModel::kFirstRows);
+    QCOMPARE(blanked.index(0, 0).data().toString(), QString());
+}
+
+void VisitSearchTest::sortingAndExportSeeEveryRow()
+{
+    const int count = VisitGridModel::kFirstRows + VisitGridModel::kFetchRows + 50;
+    QVERIFY(addManyVisits(count));
+    const SearchCriteria criteria{QStringLiteral("Zed"), {}, {}, {}, kRangeFrom, kRangeTo};
+
+    VisitGridModel sorted;
+    sorted.setResult(VisitSearch(m_db->db()).start(criteria, VisitGridModel::kFirstRows).value);
+    sorted.sort(12, Qt::DescendingOrder);
+    QCOMPARE(sorted.rowCount(), count);
+    QVERIFY(!sorted.canFetchMore());
+    QCOMPARE(sorted.index(0, 12).data().toString(),
+             QTime(8, 0).addSecs(count - 1).toString(QStringLiteral("HH:mm:ss")));
+    QCOMPARE(sorted.index(count - 1, 12).data().toString(), QStringLiteral("08:00:00"));
+
+    VisitGridModel exported;
+    exported.setResult(VisitSearch(m_db->db()).start(criteria, VisitGridModel::kFirstRows).value);
+    QBuffer buffer;
+    QVERIFY(buffer.open(QIODevice::WriteOnly));
+    QVERIFY(exported.writeCsv(buffer));
+    const QList<QByteArray> lines = buffer.data().split('\n');
+    QCOMPARE(lines.size(), count + 2); // headings, the rows, and nothing after the last CR LF
+    QVERIFY(lines.at(0).startsWith("Visitor First Name,"));
+    QVERIFY(lines.at(count).contains(
+        QTime(8, 0).addSecs(count - 1).toString(QStringLiteral("HH:mm:ss")).toLatin1()));
+    QCOMPARE(exported.rowCount(), count);
 }
 
 QTEST_GUILESS_MAIN(VisitSearchTest)

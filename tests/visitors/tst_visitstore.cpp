@@ -5,7 +5,10 @@
 #include "support/TestDesk.h"
 #include "visitors/VisitStore.h"
 
+#include <QSqlDriver>
+#include <QSqlQuery>
 #include <QtTest>
+#include <sqlite3.h>
 
 using namespace kest;
 using namespace kest::test;
@@ -30,6 +33,7 @@ private Q_SLOTS:
     void openPassesAreTodaysWithoutTimeOut();
     void timeOutClosesThePassAndRemovesOnlyReturnedItems();
     void timeOutOfAnUnknownPassChangesNothing();
+    void lookUpsReadTheirIndex();
 
 private:
     std::unique_ptr<TestDatabase> m_db;
@@ -310,6 +314,59 @@ void VisitStoreTest::timeOutOfAnUnknownPassChangesNothing()
     QVERIFY(store().recordTimeOut(pass + 1, QTime(12, 0), {QStringLiteral("SN-1")}).isValid());
     QCOMPARE(storedItems(*m_db, pass).size(), 1);
     QVERIFY(!storedVisits(*m_db).at(0).timedOut);
+}
+
+namespace {
+
+// Collects the text of every statement SQLite runs on a connection.
+int recordStatement(unsigned, void *statements, void *statement, void *)
+{
+    const char *sql = sqlite3_sql(static_cast<sqlite3_stmt *>(statement));
+    if (sql)
+        static_cast<QStringList *>(statements)->append(QString::fromUtf8(sql));
+    return 0;
+}
+
+} // namespace
+
+void VisitStoreTest::lookUpsReadTheirIndex()
+{
+    if (m_db->backend() != Backend::SQLite)
+        QSKIP("The plan is read through SQLite's EXPLAIN QUERY PLAN.");
+    // A visitor known only from a row without a number is still found.
+    KEST_VERIFY_SQL(*m_db, QStringLiteral("insert into visitor_information (first_name, last_name) "
+                                          "values (?, ?)"),
+                    {QStringLiteral("Ravi"), QStringLiteral("Unnumbered")});
+
+    const QVariant handle = m_db->db().driver()->handle();
+    QCOMPARE(handle.typeName(), "sqlite3*");
+    sqlite3 *db = *static_cast<sqlite3 *const *>(handle.constData());
+    QStringList statements;
+    sqlite3_trace_v2(db, SQLITE_TRACE_STMT, recordStatement, &statements);
+    const auto earlier = store().findEarlierVisitor(QStringLiteral("ravi"));
+    const auto open = store().openPasses(QDate(2026, 3, 2));
+    sqlite3_trace_v2(db, 0, nullptr, nullptr);
+    QVERIFY(earlier.ok() && earlier.value.has_value());
+    QCOMPARE(earlier.value->lastName, QStringLiteral("Unnumbered"));
+    QVERIFY(open.ok());
+
+    // The earlier visitor (numbered rows, then the rows without a number) and the open passes
+    // of a day are read from their indexes in the order wanted: no table scan, no sort.
+    QCOMPARE(statements.size(), 3);
+    for (const QString &statement : std::as_const(statements)) {
+        QSqlQuery query(m_db->db());
+        QVERIFY(query.prepare(QStringLiteral("explain query plan ") + statement));
+        for (qsizetype i = 0; i < statement.count(QLatin1Char('?')); ++i)
+            query.addBindValue(QString()); // the plan does not depend on the values
+        QVERIFY2(query.exec(), qPrintable(query.lastError().text()));
+        QStringList plan;
+        while (query.next())
+            plan << query.value(3).toString();
+        const QString shown = plan.join(QLatin1String("; "));
+        QVERIFY2(shown.contains(QLatin1String("USING INDEX")), qPrintable(statement + shown));
+        QVERIFY2(!shown.contains(QLatin1String("SCAN visitor_information")), qPrintable(shown));
+        QVERIFY2(!shown.contains(QLatin1String("TEMP B-TREE")), qPrintable(shown));
+    }
 }
 
 QTEST_GUILESS_MAIN(VisitStoreTest)

@@ -1,0 +1,736 @@
+// Measures the desk at many visits, each figure beside its floor: the same SQL on the same file
+// through the plain sqlite3 C API, run in alternation with the program's own code in the same
+// run. Prints figure, program, floor and ratio (medians) as a table and as JSON.
+//
+//   kest_bench [--quick] [--visits 10000,100000,1000000] [--rounds N] [--json FILE]
+//
+// Figures: the four search cases and a one-month search, rows taken into the grid's model, on
+// a mixed set of visitors and on one where every visitor has the same first name; at the
+// largest size the first paint of the grid for the whole result (time and memory), the CSV
+// export, the memory a whole result holds, a gate pass issue (time and fdatasync calls, counted
+// with strace) and the start-up to the main window beside an empty Qt window.
+#include "Floor.h"
+
+#include "app/Clock.h"
+#include "app/DeskContext.h"
+#include "app/Messenger.h"
+#include "app/Settings.h"
+#include "data/Database.h"
+#include "data/Values.h"
+#include "search/SearchPanel.h"
+#include "search/VisitGridModel.h"
+#include "search/VisitSearch.h"
+#include "session/UserAccounts.h"
+#include "visitors/VisitStore.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMainWindow>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QTimer>
+
+#include <algorithm>
+#include <functional>
+#include <malloc.h>
+#include <memory>
+#include <sqlite3.h>
+#include <sys/resource.h>
+
+using namespace kest;
+
+namespace {
+
+QTextStream &out()
+{
+    static QTextStream stream(stdout);
+    return stream;
+}
+
+// ---- the data ---------------------------------------------------------------------------
+
+const char *const kFirstNames[] = {"Rahul", "Priya",  "Anil",  "Sunita", "Vikram", "Meena", "Arjun",
+                                   "Kavita", "Suresh", "Neha",  "Rohan",  "Pooja",  "Amit",  "Divya",
+                                   "Karan", "Asha",   "Manoj", "Ritu",   "Sanjay", "Lata"};
+const char *const kLastNames[] = {"Sharma", "Verma", "Nair",   "Rao",   "Mehta", "Iyer",  "Kapoor",
+                                  "Das",    "Pinto", "Joshi",  "Gupta", "Reddy", "Bose",  "Shah",
+                                  "Menon",  "Khan",  "Singh",  "Patel", "Dutta", "Kulkarni"};
+constexpr int kVisitors = 400;
+constexpr int kEmployees = 100;
+constexpr int kDepartments = 10;
+// A million passes in five years: the visits are spread over 2021 to 2025.
+const QDate kFirstDay(2021, 1, 1);
+const QDate kLastDay(2025, 12, 31);
+
+// Creates the desk's tables through the program, then fills them through the C API (it is
+// only the setting up). With `oneFirstName` every visitor is called Rahul, so a search by
+// first name brings back every visit.
+bool fill(const QString &path, qint64 visits, bool oneFirstName)
+{
+    {
+        const auto opened = Database::open(DatabaseLocation::parse(path), QStringLiteral("fill"));
+        if (!opened.ok()) {
+            out() << opened.error << Qt::endl;
+            return false;
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("fill"));
+
+    bench::FloorDatabase db(path);
+    if (!db.ok() || !db.exec("begin"))
+        return false;
+    for (int d = 0; d < kDepartments; ++d) {
+        const QByteArray sql = QStringLiteral("insert into dept_mast values ('D%1', 'Department %1')")
+                                   .arg(d)
+                                   .toUtf8();
+        if (!db.exec(sql.constData()))
+            return false;
+    }
+    for (int e = 0; e < kEmployees; ++e) {
+        const QByteArray sql =
+            QStringLiteral("insert into empmast (emp_id, first_name, middle_name, last_name, "
+                           "dept_code) values ('E%1', '%2', 'K', '%3', 'D%4')")
+                .arg(e, 3, 10, QLatin1Char('0'))
+                .arg(QLatin1String(kFirstNames[e % 20]), QLatin1String(kLastNames[e / 5 % 20]))
+                .arg(e % kDepartments)
+                .toUtf8();
+        if (!db.exec(sql.constData()))
+            return false;
+    }
+    sqlite3_stmt *insert = nullptr;
+    const char *sql =
+        "insert into visitor_information (gatepass_num, first_name, middle_name, last_name, "
+        "vist_company, contact_no, address, emp_id, purpose, meeting_date, timein, timeout) "
+        "values (?, ?, 'S', ?, ?, ?, ?, ?, 'Official ', ?, ?, ?)";
+    if (sqlite3_prepare_v2(db.handle(), sql, -1, &insert, nullptr) != SQLITE_OK)
+        return false;
+    const qint64 days = kFirstDay.daysTo(kLastDay) + 1;
+    char text[128];
+    for (qint64 v = 0; v < visits; ++v) {
+        // 64-bit arithmetic: v * 7919 leaves int at 271,183 visits.
+        const int visitor = int((v * 7919) % kVisitors);
+        sqlite3_bind_int64(insert, 1, v + 1);
+        sqlite3_bind_text(insert, 2, oneFirstName ? "Rahul" : kFirstNames[visitor % 20], -1,
+                          SQLITE_STATIC);
+        sqlite3_bind_text(insert, 3, kLastNames[visitor / 20], -1, SQLITE_STATIC);
+        std::snprintf(text, sizeof text, "Company %d, Pune", visitor % 37);
+        sqlite3_bind_text(insert, 4, text, -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int64(insert, 5, 9000000000LL + visitor);
+        std::snprintf(text, sizeof text, "%d Park Street, near the old railway station", visitor);
+        sqlite3_bind_text(insert, 6, text, -1, SQLITE_TRANSIENT);
+        std::snprintf(text, sizeof text, "E%03d", int((v * 31) % kEmployees));
+        sqlite3_bind_text(insert, 7, text, -1, SQLITE_TRANSIENT);
+        // Visits in order of time, as the desk issues them.
+        const QDate day = kFirstDay.addDays(v * days / visits);
+        const QByteArray date = day.toString(Qt::ISODate).toLatin1();
+        sqlite3_bind_text(insert, 8, date.constData(), -1, SQLITE_TRANSIENT);
+        const int minute = int(v % 600);
+        std::snprintf(text, sizeof text, "%02d:%02d:00", 8 + minute / 60, minute % 60);
+        sqlite3_bind_text(insert, 9, text, -1, SQLITE_TRANSIENT);
+        if (v % 10 == 0) {
+            sqlite3_bind_null(insert, 10);
+        } else {
+            std::snprintf(text, sizeof text, "%02d:%02d:00", 9 + minute / 60, minute % 60);
+            sqlite3_bind_text(insert, 10, text, -1, SQLITE_TRANSIENT);
+        }
+        if (sqlite3_step(insert) != SQLITE_DONE)
+            return false;
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    return db.exec("commit") && db.exec("analyze");
+}
+
+// ---- measuring ----------------------------------------------------------------------------
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+double msOf(const std::function<void()> &work)
+{
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// Bytes of the heap in use, SQLite's page cache included.
+qint64 heapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return qint64(info.uordblks + info.hblkhd);
+}
+
+struct Figure
+{
+    QString name;
+    QString unit;
+    double program = 0;
+    double floor = 0; // 0: no floor
+    QString goal;
+};
+
+std::vector<Figure> &figures()
+{
+    static std::vector<Figure> all;
+    return all;
+}
+
+void report(const Figure &figure)
+{
+    figures().push_back(figure);
+    out() << "| " << figure.name << " | " << QString::number(figure.program, 'f', 2) << ' '
+          << figure.unit << " | ";
+    if (figure.floor > 0)
+        out() << QString::number(figure.floor, 'f', 2) << ' ' << figure.unit << " | "
+              << QString::number(figure.program / figure.floor, 'f', 2) << " |";
+    else
+        out() << "| |";
+    out() << ' ' << figure.goal << " |" << Qt::endl;
+}
+
+// Runs the program's work and the floor's `rounds` times each, taking turns at going first, and
+// reports the medians. `tidy` runs after each of the program's turns, outside the time.
+void compare(const QString &name, int rounds, const std::function<void()> &program,
+             const std::function<void()> &floor, const QString &goal = {},
+             const std::function<void()> &tidy = {})
+{
+    std::vector<double> programTimes;
+    std::vector<double> floorTimes;
+    // One turn each first, unmeasured, so both start with the file in the page cache.
+    program();
+    if (tidy)
+        tidy();
+    floor();
+    for (int round = 0; round < rounds; ++round) {
+        if (round % 2 == 0) {
+            programTimes.push_back(msOf(program));
+            if (tidy)
+                tidy();
+            floorTimes.push_back(msOf(floor));
+        } else {
+            floorTimes.push_back(msOf(floor));
+            programTimes.push_back(msOf(program));
+            if (tidy)
+                tidy();
+        }
+    }
+    report({name, QStringLiteral("ms"), median(programTimes), median(floorTimes), goal});
+}
+
+class PrintingMessenger final : public Messenger
+{
+public:
+    void message(const QString &text, const QString &, MessageIcon) override
+    {
+        out() << "message: " << text << Qt::endl;
+    }
+    bool askYesNo(const QString &text, const QString &, MessageIcon) override
+    {
+        out() << "question: " << text << Qt::endl;
+        return false;
+    }
+};
+
+// ---- the figures ----------------------------------------------------------------------------
+
+struct SearchCaseRun
+{
+    QString name;
+    SearchCriteria criteria;
+};
+
+QList<SearchCaseRun> searchCases()
+{
+    return {
+        {QStringLiteral("first, last name and employee"),
+         {QStringLiteral("Rahul"), QStringLiteral("Sharma"), QStringLiteral("E000"), {}, kFirstDay,
+          kLastDay}},
+        {QStringLiteral("first name"), {QStringLiteral("rahul"), {}, {}, {}, kFirstDay, kLastDay}},
+        {QStringLiteral("employee id"), {{}, {}, QStringLiteral("e042"), {}, kFirstDay, kLastDay}},
+        {QStringLiteral("telephone number"),
+         {{}, {}, {}, QStringLiteral("9000000007"), kFirstDay, kLastDay}},
+        {QStringLiteral("first name, one month"),
+         {QStringLiteral("Rahul"), {}, {}, {}, QDate(2025, 6, 1), QDate(2025, 6, 30)}},
+    };
+}
+
+QString sizeName(qint64 visits)
+{
+    if (visits >= 1000000 && visits % 1000000 == 0)
+        return QStringLiteral("%1M").arg(visits / 1000000);
+    if (visits >= 1000 && visits % 1000 == 0)
+        return QStringLiteral("%1k").arg(visits / 1000);
+    return QString::number(visits);
+}
+
+// The search cases: rows taken into the grid's model against the rows read by the C API.
+void searchFigures(const QSqlDatabase &db, const bench::FloorDatabase &floor, const QString &set,
+                   qint64 visits, int rounds, bool largest)
+{
+    for (const SearchCaseRun &run : searchCases()) {
+        const SearchCase searchCase = VisitSearch::caseFor(run.criteria);
+        const QString sql = VisitSearch::statement(searchCase);
+        const QVariantList values = VisitSearch::boundValues(run.criteria);
+        std::unique_ptr<VisitGridModel> model;
+        qint64 programRows = 0;
+        qint64 floorRows = 0;
+        const auto program = [&] {
+            model = std::make_unique<VisitGridModel>();
+            auto result = VisitSearch(db).start(run.criteria, VisitGridModel::kFirstRows);
+            if (!result.ok())
+                out() << "search failed: " << result.error.text() << Qt::endl;
+            model->setResult(std::move(result.value));
+            model->fetchAll();
+            programRows = model->rowCount();
+        };
+        const auto floorRun = [&] { floorRows = floor.readRows(sql, values); };
+        compare(QStringLiteral("search by %1, %2, %3 visits (%4 rows)")
+                    .arg(run.name, set, sizeName(visits))
+                    .arg(floor.readRows(sql, values)),
+                rounds, program, floorRun,
+                largest ? QStringLiteral("≤ 1.5 × floor") : QString(), [&] { model.reset(); });
+        if (programRows != floorRows)
+            out() << "  rows differ: program " << programRows << ", floor " << floorRows << Qt::endl;
+    }
+}
+
+// The grid shows the first rows of a result of every visit, and the memory that takes.
+void firstPaintFigures(DeskContext &ctx, const QString &path, qint64 visits, int rounds)
+{
+    const SearchCriteria everything{QStringLiteral("Rahul"), {}, {}, {}, kFirstDay, kLastDay};
+    const QString sql = VisitSearch::statement(VisitSearch::caseFor(everything));
+    const QVariantList values = VisitSearch::boundValues(everything);
+
+    SearchPanel panel(ctx);
+    panel.resize(1200, 800);
+    panel.show();
+    QCoreApplication::processEvents();
+    panel.findChild<QComboBox *>(QStringLiteral("txtVistFirstName"))->setEditText(everything.firstName);
+    panel.findChild<QDateEdit *>(QStringLiteral("dtpFrom"))->setDate(everything.from);
+    panel.findChild<QDateEdit *>(QStringLiteral("dtpto"))->setDate(everything.to);
+    auto *grid = panel.findChild<QTableView *>(QStringLiteral("MSFlexGrid2"));
+
+    std::vector<double> programTimes, floorTimes, programBytes, floorBytes;
+    int shownRows = 0;
+    for (int round = -1; round < rounds; ++round) {
+        // Each turn on a connection of its own, so both read the file from a cold page cache.
+        {
+            const QString name = QStringLiteral("paint%1").arg(round + 1);
+            const auto opened = Database::open(DatabaseLocation::parse(path), name);
+            ctx.db = opened.db;
+            panel.gridModel()->setResult({});
+            QCoreApplication::processEvents();
+            const qint64 before = heapInUse();
+            const double ms = msOf([&] {
+                panel.search();
+                grid->grab();
+            });
+            const qint64 after = heapInUse();
+            shownRows = panel.gridModel()->rowCount();
+            if (round >= 0) {
+                programTimes.push_back(ms);
+                programBytes.push_back(double(after - before));
+            }
+            panel.gridModel()->setResult({});
+            ctx.db = QSqlDatabase();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("paint%1").arg(round + 1));
+        {
+            const qint64 before = heapInUse();
+            qint64 after = 0;
+            const double ms = msOf([&] {
+                bench::FloorDatabase fresh(path);
+                // The same rows, read and held as the texts a screen shows.
+                sqlite3_stmt *statement = nullptr;
+                const QByteArray text = sql.toUtf8();
+                sqlite3_prepare_v2(fresh.handle(), text.constData(), -1, &statement, nullptr);
+                for (int i = 0; i < values.size(); ++i) {
+                    if (values.at(i).typeId() == QMetaType::QString) {
+                        sqlite3_bind_text(statement, i + 1, values.at(i).toString().toUtf8().constData(),
+                                          -1, SQLITE_TRANSIENT);
+                    } else {
+                        sqlite3_bind_int64(statement, i + 1, values.at(i).toLongLong());
+                    }
+                }
+                std::vector<QByteArray> held;
+                for (int row = 0; row < shownRows && sqlite3_step(statement) == SQLITE_ROW; ++row) {
+                    for (int column = 0; column < VisitSearch::kColumnCount; ++column)
+                        held.emplace_back(reinterpret_cast<const char *>(sqlite3_column_text(statement, column)),
+                                          sqlite3_column_bytes(statement, column));
+                }
+                after = heapInUse();
+                sqlite3_finalize(statement);
+            });
+            if (round >= 0) {
+                floorTimes.push_back(ms);
+                floorBytes.push_back(double(after - before));
+            }
+        }
+    }
+    report({QStringLiteral("first rows of a %1-row result on screen (%2 rows read)")
+                .arg(sizeName(visits))
+                .arg(shownRows),
+            QStringLiteral("ms"), median(programTimes), median(floorTimes), QStringLiteral("≤ 200 ms")});
+    report({QStringLiteral("memory for the first rows of a %1-row result").arg(sizeName(visits)),
+            QStringLiteral("KiB"), median(programBytes) / 1024, median(floorBytes) / 1024,
+            QStringLiteral("≤ 2 × floor")});
+}
+
+// CSV export of a result of every visit: the program's search and export against the rows
+// written by the C API.
+void exportFigures(const QSqlDatabase &db, const bench::FloorDatabase &floor, const QString &dir,
+                   qint64 visits, int rounds)
+{
+    const SearchCriteria everything{QStringLiteral("Rahul"), {}, {}, {}, kFirstDay, kLastDay};
+    const SearchCase searchCase = VisitSearch::caseFor(everything);
+    const QString sql = VisitSearch::statement(searchCase);
+    const QVariantList values = VisitSearch::boundValues(everything);
+    const QString programPath = QDir(dir).filePath(QStringLiteral("program.csv"));
+    const QString floorPath = QDir(dir).filePath(QStringLiteral("floor.csv"));
+    std::unique_ptr<VisitGridModel> model;
+    const auto program = [&] {
+        model = std::make_unique<VisitGridModel>();
+        model->setResult(VisitSearch(db).start(everything, VisitGridModel::kFirstRows).value);
+        QFile file(programPath);
+        if (!file.open(QIODevice::WriteOnly) || !model->writeCsv(file))
+            out() << "export failed" << Qt::endl;
+    };
+    const auto floorRun = [&] {
+        floor.writeCsv(sql, values, VisitSearch::headings(searchCase), 11, floorPath);
+    };
+    compare(QStringLiteral("CSV export of a %1-row result").arg(sizeName(visits)), rounds, program,
+            floorRun, QStringLiteral("≤ 1.5 × floor"), [&] { model.reset(); });
+    if (QFileInfo(programPath).size() != QFileInfo(floorPath).size())
+        out() << "  files differ: program " << QFileInfo(programPath).size() << " bytes, floor "
+              << QFileInfo(floorPath).size() << " bytes" << Qt::endl;
+
+    // The memory a whole result holds in the model, against the bytes SQLite hands over.
+    const auto result = VisitSearch(db).run(everything);
+    qint64 textBytes = 0;
+    floor.readRows(sql, values, -1, &textBytes);
+    const qint64 rows = result.value.rowCount();
+    report({QStringLiteral("memory held for a whole %1-row result").arg(sizeName(visits)),
+            QStringLiteral("MiB"), double(result.value.rows.bytesHeld()) / (1 << 20),
+            double(textBytes + rows * 8 * 4) / (1 << 20), QString()});
+    QFile::remove(programPath);
+    QFile::remove(floorPath);
+}
+
+QVariantList passValues()
+{
+    return {QStringLiteral("Asha"), QStringLiteral("M"), QStringLiteral("Rao"),
+            QStringLiteral("5 Hill Road"), QStringLiteral("Acme"), qint64(9811111111),
+            QStringLiteral("E001"), QStringLiteral("Official "),
+            sqlDate(QDate::currentDate()), sqlTime(QTime(10, 0))};
+}
+
+VisitEntry passEntry()
+{
+    VisitEntry entry;
+    entry.firstName = QStringLiteral("Asha");
+    entry.middleName = QStringLiteral("M");
+    entry.lastName = QStringLiteral("Rao");
+    entry.address = QStringLiteral("5 Hill Road");
+    entry.company = QStringLiteral("Acme");
+    entry.contactNo = 9811111111;
+    entry.empId = QStringLiteral("E001");
+    entry.purpose = QStringLiteral("Official");
+    entry.meetingDate = QDate::currentDate();
+    entry.timeIn = QTime(10, 0);
+    return entry;
+}
+
+// Child process: issues `passes` gate passes (the program's or the floor's way) and exits.
+int issuePasses(const QString &path, int passes, bool floorWay)
+{
+    if (floorWay) {
+        bench::FloorDatabase floor(path);
+        for (int i = 0; i < passes; ++i) {
+            if (!floor.issuePass(passValues()))
+                return 1;
+        }
+        return 0;
+    }
+    const auto opened = Database::open(DatabaseLocation::parse(path), QStringLiteral("passes"));
+    if (!opened.ok())
+        return 1;
+    const VisitStore store(opened.db);
+    for (int i = 0; i < passes; ++i) {
+        if (!store.issue(passEntry()).ok())
+            return 1;
+    }
+    return 0;
+}
+
+// fdatasync and fsync calls of a child issuing passes, counted by strace; -1 without strace.
+double syncCallsPerPass(const QString &path, bool floorWay)
+{
+    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+    if (strace.isEmpty())
+        return -1;
+    const auto count = [&](int passes) -> qint64 {
+        QTemporaryDir dir;
+        const QString log = dir.filePath(QStringLiteral("strace.txt"));
+        QStringList arguments = {QStringLiteral("-f"), QStringLiteral("-c"),
+                                 QStringLiteral("-e"), QStringLiteral("trace=fdatasync,fsync"),
+                                 QStringLiteral("-o"), log, QCoreApplication::applicationFilePath(),
+                                 QStringLiteral("--issue-passes"), QString::number(passes),
+                                 QStringLiteral("--database"), path};
+        if (floorWay)
+            arguments << QStringLiteral("--floor");
+        QProcess child;
+        child.start(strace, arguments);
+        if (!child.waitForFinished(120000) || child.exitCode() != 0)
+            return -1;
+        QFile file(log);
+        if (!file.open(QIODevice::ReadOnly))
+            return -1;
+        qint64 calls = 0;
+        static const QRegularExpression line(
+            QStringLiteral("^\\s*[\\d.]+\\s+[\\d.]+\\s+\\d+\\s+(\\d+)\\s+(?:\\d+\\s+)?(fdatasync|fsync)$"));
+        for (const QString &text : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+            const auto match = line.match(text);
+            if (match.hasMatch())
+                calls += match.captured(1).toLongLong();
+        }
+        return calls;
+    };
+    constexpr int kPasses = 10;
+    const qint64 none = count(0);
+    const qint64 some = count(kPasses);
+    if (none < 0 || some < 0)
+        return -1;
+    return double(some - none) / kPasses;
+}
+
+void gatePassFigures(const QSqlDatabase &db, const bench::FloorDatabase &floor, const QString &path,
+                     int rounds)
+{
+    const VisitStore store(db);
+    compare(QStringLiteral("gate pass issue"), std::max(rounds, 5),
+            [&] {
+                if (!store.issue(passEntry()).ok())
+                    out() << "issue failed" << Qt::endl;
+            },
+            [&] { floor.issuePass(passValues()); });
+    const double program = syncCallsPerPass(path, false);
+    const double floorCalls = syncCallsPerPass(path, true);
+    if (program < 0 || floorCalls < 0) {
+        out() << "| fdatasync per gate pass | (strace not available) | | | ≤ 2 |" << Qt::endl;
+        return;
+    }
+    Figure figure{QStringLiteral("fdatasync and fsync calls per gate pass"), QStringLiteral("calls"),
+                  program, floorCalls, QStringLiteral("≤ 2")};
+    report(figure);
+}
+
+// Start-up: from starting the process to the main window shown and ready, beside an empty Qt
+// window started the same way.
+void startUpFigures(const QString &path, const QString &dir, int rounds)
+{
+    const QString settings = QDir(dir).filePath(QStringLiteral("kest.ini"));
+    // Milliseconds until the child prints "ready", and until it prints "panels ready" (or ends).
+    const auto readyAfter = [](const QString &program, const QStringList &arguments) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QElapsedTimer timer;
+        timer.start();
+        child.start(program, arguments);
+        double ready = -1;
+        QByteArray said;
+        while (child.waitForReadyRead(30000)) {
+            said += child.readAll();
+            if (ready < 0 && said.contains("ready"))
+                ready = double(timer.nsecsElapsed()) / 1e6;
+            if (said.contains("panels ready"))
+                break;
+        }
+        child.waitForFinished(30000);
+        const double done = double(timer.nsecsElapsed()) / 1e6;
+        return std::pair<double, double>{ready, said.contains("panels ready") ? done : ready};
+    };
+    const QString kest = QStringLiteral(KEST_PROGRAM);
+    const QStringList kestArguments = {QStringLiteral("--benchmark-startup"),
+                                       QStringLiteral("--database"), path,
+                                       QStringLiteral("--settings"), settings};
+    const QStringList emptyArguments = {QStringLiteral("--empty-window")};
+    std::vector<double> programTimes, panelTimes, floorTimes, floorDone;
+    readyAfter(kest, kestArguments);
+    readyAfter(QCoreApplication::applicationFilePath(), emptyArguments);
+    for (int round = 0; round < std::max(rounds, 5); ++round) {
+        const auto [ready, panels] = readyAfter(kest, kestArguments);
+        programTimes.push_back(ready);
+        panelTimes.push_back(panels);
+        const auto [emptyReady, emptyDone] = readyAfter(QCoreApplication::applicationFilePath(), emptyArguments);
+        floorTimes.push_back(emptyReady);
+        floorDone.push_back(emptyDone);
+    }
+    report({QStringLiteral("start-up to the main window ready (floor: an empty Qt window)"),
+            QStringLiteral("ms"), median(programTimes), median(floorTimes),
+            QStringLiteral("≤ 1.5 × floor")});
+    report({QStringLiteral("start-up until every panel is built and prepared"),
+            QStringLiteral("ms"), median(panelTimes), median(floorDone), QString()});
+}
+
+// Child process: an empty main window, shown, then "ready" and gone.
+int emptyWindow(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QMainWindow window;
+    window.resize(1024, 768);
+    window.show();
+    QTimer::singleShot(0, &app, [&app] {
+        QTextStream(stdout) << "ready" << Qt::endl;
+        app.quit();
+    });
+    return app.exec();
+}
+
+QString argumentAfter(const QStringList &arguments, const QString &name)
+{
+    const qsizetype at = arguments.indexOf(name);
+    return at >= 0 && at + 1 < arguments.size() ? arguments.at(at + 1) : QString();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
+        && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    if (arguments.contains(QStringLiteral("--empty-window")))
+        return emptyWindow(argc, argv);
+    if (arguments.contains(QStringLiteral("--issue-passes"))) {
+        QCoreApplication app(argc, argv);
+        return issuePasses(argumentAfter(arguments, QStringLiteral("--database")),
+                           argumentAfter(arguments, QStringLiteral("--issue-passes")).toInt(),
+                           arguments.contains(QStringLiteral("--floor")));
+    }
+
+    // As the program runs.
+    VisitRows::keepFreedMemoryForReuse();
+    QApplication app(argc, argv);
+    QStandardPaths::setTestModeEnabled(true);
+    const bool quick = arguments.contains(QStringLiteral("--quick"));
+    QList<qint64> sizes = quick ? QList<qint64>{2000} : QList<qint64>{10000, 100000, 1000000};
+    if (const QString given = argumentAfter(arguments, QStringLiteral("--visits")); !given.isEmpty()) {
+        sizes.clear();
+        for (const QString &size : given.split(QLatin1Char(',')))
+            sizes << size.toLongLong();
+    }
+    int rounds = quick ? 1 : 5;
+    if (const QString given = argumentAfter(arguments, QStringLiteral("--rounds")); !given.isEmpty())
+        rounds = given.toInt();
+    const QString jsonPath = argumentAfter(arguments, QStringLiteral("--json"));
+    if (sizes.isEmpty() || sizes.contains(0) || rounds < 1) {
+        out() << "usage: kest_bench [--quick] [--visits N,N,...] [--rounds N] [--json FILE]" << Qt::endl;
+        return 2;
+    }
+
+    QTemporaryDir dir;
+    out() << "kest benchmark, SQLite " << sqlite3_libversion() << ", medians of " << rounds
+          << " rounds; floor: the same SQL through the sqlite3 C API" << Qt::endl
+          << Qt::endl
+          << "| figure | program | floor | ratio | goal |" << Qt::endl
+          << "|---|---|---|---|---|" << Qt::endl;
+    ManualClock clock(QDateTime(kLastDay, QTime(12, 0)));
+    PrintingMessenger messenger;
+    Settings settings(dir.filePath(QStringLiteral("kest.ini")));
+
+    for (const qint64 visits : sizes) {
+        const bool largest = visits == *std::max_element(sizes.begin(), sizes.end());
+        for (const bool oneName : {false, true}) {
+            const QString set = oneName ? QStringLiteral("one first name") : QStringLiteral("mixed");
+            const QString path = dir.filePath(QStringLiteral("%1-%2.sqlite")
+                                                  .arg(oneName ? QStringLiteral("one") : QStringLiteral("mixed"))
+                                                  .arg(visits));
+            QElapsedTimer filling;
+            filling.start();
+            if (!fill(path, visits, oneName)) {
+                out() << "cannot fill " << path << Qt::endl;
+                return 1;
+            }
+            out() << "| (" << set << ": " << visits << " visits stored in "
+                  << filling.elapsed() / 1000.0 << " s) | | | | |" << Qt::endl;
+            const QString name = QStringLiteral("bench");
+            {
+                const auto opened = Database::open(DatabaseLocation::parse(path), name);
+                if (!opened.ok()) {
+                    out() << opened.error << Qt::endl;
+                    return 1;
+                }
+                bench::FloorDatabase floor(path);
+                const int searchRounds = visits >= 1000000 ? std::max(1, rounds - 2) : rounds;
+                searchFigures(opened.db, floor, set, visits, searchRounds, largest);
+                if (largest && oneName) {
+                    DeskContext ctx{opened.db, clock, messenger, settings, Session{}, nullptr};
+                    firstPaintFigures(ctx, path, visits, rounds);
+                    exportFigures(opened.db, floor, dir.path(), visits, searchRounds);
+                }
+                if (largest && !oneName) {
+                    UserAccounts accounts(opened.db, QString());
+                    accounts.setPassword(QStringLiteral("admin"), QStringLiteral("bench-admin"));
+                    startUpFigures(path, dir.path(), rounds);
+                    gatePassFigures(opened.db, floor, path, rounds);
+                }
+            }
+            QSqlDatabase::removeDatabase(name);
+            QFile::remove(path);
+        }
+    }
+
+    struct rusage usage = {};
+    getrusage(RUSAGE_SELF, &usage);
+    out() << Qt::endl << "peak memory of the benchmark process: " << usage.ru_maxrss / 1024 << " MiB"
+          << Qt::endl;
+
+    QJsonArray json;
+    for (const Figure &figure : figures()) {
+        QJsonObject item{{QStringLiteral("figure"), figure.name},
+                         {QStringLiteral("unit"), figure.unit},
+                         {QStringLiteral("program"), figure.program},
+                         {QStringLiteral("goal"), figure.goal}};
+        if (figure.floor > 0) {
+            item.insert(QStringLiteral("floor"), figure.floor);
+            item.insert(QStringLiteral("ratio"), figure.program / figure.floor);
+        }
+        json.append(item);
+    }
+    QJsonObject document{{QStringLiteral("figures"), json},
+                         {QStringLiteral("peakMemoryMiB"), double(usage.ru_maxrss) / 1024}};
+    const QByteArray text = QJsonDocument(document).toJson(QJsonDocument::Indented);
+    if (jsonPath.isEmpty()) {
+        out() << Qt::endl << text;
+    } else {
+        QFile file(jsonPath);
+        if (!file.open(QIODevice::WriteOnly) || file.write(text) < 0) {
+            out() << "cannot write " << jsonPath << Qt::endl;
+            return 1;
+        }
+    }
+    out().flush();
+    return 0;
+}
