@@ -8,6 +8,7 @@
 #include "input/KeyFilters.h"
 #include "input/KeyRuleFilter.h"
 #include "masters/DepartmentStore.h"
+#include "masters/MasterChanges.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -54,7 +55,12 @@ void DepartmentPanel::open()
 
 void DepartmentPanel::add()
 {
-    if (DepartmentStore(ctx().db).add(m_code->text(), m_name->text()).isValid()) {
+    const auto added = MasterChanges(ctx().db).addDepartment(m_code->text(), m_name->text());
+    if (!added.ok()) {
+        ctx().messenger.message(added.error.text(), titleApp(), MessageIcon::Critical);
+        return;
+    }
+    if (added.value != MasterChanges::Outcome::Done) {
         ctx().messenger.message(tr("Fill the valid entry"), titleApp(),
                                 MessageIcon::Information);
         return;

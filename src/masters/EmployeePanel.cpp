@@ -10,6 +10,7 @@
 #include "input/FocusEvents.h"
 #include "masters/DepartmentStore.h"
 #include "masters/EmployeeStore.h"
+#include "masters/MasterChanges.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -140,17 +141,35 @@ void EmployeePanel::refillDepartments()
         list.append(code);
 }
 
-void EmployeePanel::add()
+bool EmployeePanel::refused(const DbResult<MasterChanges::Outcome> &outcome)
 {
-    if (!IsValidEmail(m_mailId->text())) {
+    if (!outcome.ok()) {
+        reportFailure(outcome.error.text());
+        return true;
+    }
+    switch (outcome.value) {
+    case MasterChanges::Outcome::Done:
+        return false;
+    case MasterChanges::Outcome::InvalidMail:
         ctx().messenger.message(tr("Enter the Correct Mail ID!"), titleVersion(),
                                 MessageIcon::Information);
-        return;
-    }
-    if (EmployeeStore(ctx().db).add(typed()).isValid()) {
+        break;
+    case MasterChanges::Outcome::InvalidEntry:
         ctx().messenger.message(tr("Fill the valid entry"), titleApp());
-        return;
+        break;
+    case MasterChanges::Outcome::UnknownId:
+        // Nothing was changed: the fields stay for the operator to correct the id.
+        ctx().messenger.message(tr("No employee has the Emp ID \"%1\".").arg(m_id->text()),
+                                titleVersion(), MessageIcon::Information);
+        break;
     }
+    return true;
+}
+
+void EmployeePanel::add()
+{
+    if (refused(MasterChanges(ctx().db).addEmployee(typed())))
+        return;
     ctx().messenger.message(tr("Employee Information Inserted Successfully"),
                             titleVersion(), MessageIcon::Information);
     refresh();
@@ -158,17 +177,8 @@ void EmployeePanel::add()
 
 void EmployeePanel::update()
 {
-    const auto updated = EmployeeStore(ctx().db).update(typed());
-    if (!updated.ok()) {
-        reportFailure(updated.error.text());
+    if (refused(MasterChanges(ctx().db).updateEmployee(typed())))
         return;
-    }
-    if (updated.value == 0) {
-        // Nothing was changed: the fields stay for the operator to correct the id.
-        ctx().messenger.message(tr("No employee has the Emp ID \"%1\".").arg(m_id->text()),
-                                titleVersion(), MessageIcon::Information);
-        return;
-    }
     ctx().messenger.message(tr("Record Updated Successfully!"), titleVersion(),
                             MessageIcon::Information);
     refresh();
@@ -178,16 +188,16 @@ void EmployeePanel::remove()
 {
     if (ctx().messenger.askYesNo(tr("Are you sure you want to delete Employee details ?"),
                                  titleVersion(), MessageIcon::Question)) {
-        const auto removed = EmployeeStore(ctx().db).remove(m_id->text());
+        const auto removed = MasterChanges(ctx().db).removeEmployee(m_id->text());
         if (!removed.ok()) {
             reportFailure(removed.error.text());
             return;
         }
-        if (removed.value == 0)
-            ctx().messenger.message(tr("No employee has the Emp ID \"%1\".").arg(m_id->text()),
-                                    titleVersion(), MessageIcon::Information);
-        else
+        // An unknown id is named; either way the panel is emptied, as Delete always did.
+        if (removed.value == MasterChanges::Outcome::Done)
             ctx().messenger.message(tr("! Employee Details Deleted !"), titleApp());
+        else
+            refused(removed);
     }
     refresh();
 }

@@ -2,6 +2,7 @@
 
 #include "app/Panel.h"
 #include "masters/Employee.h"
+#include "masters/MasterChanges.h"
 
 class QComboBox;
 class QLineEdit;
@@ -38,6 +39,8 @@ public:
 private:
     Employee typed() const;
     void reportFailure(const QString &text);
+    // Shows why a change was refused or failed; false when it was made.
+    bool refused(const DbResult<MasterChanges::Outcome> &outcome);
 
     QLineEdit *m_id;
     QLineEdit *m_firstName;

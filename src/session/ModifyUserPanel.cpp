@@ -7,6 +7,7 @@
 #include "input/EnterMoves.h"
 #include "session/Scramble.h"
 #include "session/UserAccounts.h"
+#include "session/UserAdministration.h"
 #include "session/UserStore.h"
 
 #include <QComboBox>
@@ -133,52 +134,46 @@ void ModifyUserPanel::exitPanel()
 
 void ModifyUserPanel::deleteUser()
 {
-    if (!ctx().session.isAdministrator())
-        return;
     Messenger &messenger = ctx().messenger;
     const QString userName = m_userId->currentText();
-    if (userName.trimmed().toUpper() == kAdministrator) {
-        messenger.message(tr(" Chief cannot be deleted !"), titleVersion(),
-                          MessageIcon::Information);
-        return;
-    }
-    if (userName.isEmpty()) {
-        messenger.message(tr("Blank User can not be deleted!"), titleVersion(),
-                          MessageIcon::Information);
-        return;
-    }
-
-    const QString failed = tr(
-        "You can not delete the user which is currently connected ! Please try after some time!");
     UserAccounts accounts(ctx().db, scrambleKey(ctx().settings));
-    const auto check = accounts.checkDeletion(userName, m_newPassword->text());
+    const UserAdministration administration(accounts, ctx().session);
+    const auto check = administration.checkDeletion(userName, m_newPassword->text());
     if (!check.ok()) {
-        messenger.message(failed, titleVersion(), MessageIcon::Critical);
+        messenger.message(tr("The user could not be deleted: %1").arg(check.error.text()),
+                          titleVersion(), MessageIcon::Critical);
         return;
     }
     switch (check.value) {
-    case UserAccounts::Deletion::Administrator:
+    case UserAdministration::Deletion::NotAllowed:
+        return;
+    case UserAdministration::Deletion::Administrator:
         messenger.message(tr(" Chief cannot be deleted !"), titleVersion(),
                           MessageIcon::Information);
         return;
-    case UserAccounts::Deletion::UnknownUser:
-        messenger.message(tr("The User you want to delete, does not exist!"),
-                          titleVersion());
+    case UserAdministration::Deletion::BlankName:
+        messenger.message(tr("Blank User can not be deleted!"), titleVersion(),
+                          MessageIcon::Information);
+        return;
+    case UserAdministration::Deletion::UnknownUser:
+        messenger.message(tr("The User you want to delete, does not exist!"), titleVersion());
         break;
-    case UserAccounts::Deletion::WrongPassword:
+    case UserAdministration::Deletion::WrongPassword:
         // Deleting a user takes that user's own password; a wrong one just clears the fields.
         break;
-    case UserAccounts::Deletion::Allowed:
+    case UserAdministration::Deletion::Allowed: {
         if (!messenger.askYesNo(tr("Are you sure you want to delete this user ?"),
                                 titleVersion(), MessageIcon::Question))
             return;
-        if (!accounts.deleteUser(userName).ok()) {
-            messenger.message(failed, titleVersion(), MessageIcon::Critical);
+        const auto deleted = administration.deleteUser(userName);
+        if (!deleted.ok()) {
+            messenger.message(tr("The user could not be deleted: %1").arg(deleted.error.text()),
+                              titleVersion(), MessageIcon::Critical);
             return;
         }
-        messenger.message(tr("! User Deleted !"), titleVersion(),
-                          MessageIcon::Information);
+        messenger.message(tr("! User Deleted !"), titleVersion(), MessageIcon::Information);
         break;
+    }
     }
     resetFields();
 }
@@ -194,33 +189,34 @@ void ModifyUserPanel::modify()
     }
     Messenger &messenger = ctx().messenger;
     setUserListLocked(true);
-    const QString userName = m_userId->currentText();
-    if (userName.isEmpty()) {
-        messenger.message(tr("Not a valid Name Entry"), titleVersion(),
-                          MessageIcon::Information);
+    UserAccounts accounts(ctx().db, scrambleKey(ctx().settings));
+    const auto changed = UserAdministration(accounts, ctx().session)
+                             .changePassword(m_userId->currentText(), m_newPassword->text());
+    if (!changed.ok()) {
+        // The change was rolled back; the fields stay as they are for another try.
+        messenger.message(tr("The password could not be changed: %1").arg(changed.error.text()),
+                          titleVersion(), MessageIcon::Information);
         return;
     }
-    if (m_newPassword->text().isEmpty()) {
+    switch (changed.value) {
+    case UserAdministration::Change::NotAllowed:
+        return;
+    case UserAdministration::Change::BlankName:
+        messenger.message(tr("Not a valid Name Entry"), titleVersion(), MessageIcon::Information);
+        return;
+    case UserAdministration::Change::BlankPassword:
         messenger.message(tr("Not a valid Password Entry"), titleVersion(),
                           MessageIcon::Information);
         return;
-    }
-
-    UserAccounts accounts(ctx().db, scrambleKey(ctx().settings));
-    const auto changed = accounts.changePassword(userName, m_newPassword->text());
-    if (!changed.ok()) {
-        // The change was rolled back; the fields stay as they are for another try.
-        messenger.message(tr("The password could not be changed: %1")
-                              .arg(changed.error.text()),
-                          titleVersion(), MessageIcon::Information);
-        return;
-    }
-    if (changed.value == UserAccounts::Change::UnknownUser)
-        messenger.message(tr("The User you want to modify, does not exist!"),
-                          titleVersion(), MessageIcon::Information);
-    else
+    case UserAdministration::Change::UnknownUser:
+        messenger.message(tr("The User you want to modify, does not exist!"), titleVersion(),
+                          MessageIcon::Information);
+        break;
+    case UserAdministration::Change::Changed:
         messenger.message(tr("Record Updated Successfully"), titleVersion(),
                           MessageIcon::Information);
+        break;
+    }
     resetFields();
 }
 

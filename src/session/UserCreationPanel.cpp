@@ -9,6 +9,7 @@
 #include "input/KeyRuleFilter.h"
 #include "session/Scramble.h"
 #include "session/UserAccounts.h"
+#include "session/UserAdministration.h"
 
 #include <QFocusEvent>
 #include <QGridLayout>
@@ -18,9 +19,9 @@
 namespace kest {
 
 namespace {
-constexpr int kMinLength = 4;
+constexpr int kMinLength = UserAdministration::kShortestName;
 // The name's message has always named 10 as the upper limit; it is held to it.
-constexpr int kMaxNameLength = 10;
+constexpr int kMaxNameLength = UserAdministration::kLongestName;
 constexpr int kMaxPasswordLength = 12;
 } // namespace
 
@@ -90,35 +91,34 @@ void UserCreationPanel::checkUserNameFirst()
 
 void UserCreationPanel::save()
 {
-    if (!ctx().session.isAdministrator())
-        return;
     Messenger &messenger = ctx().messenger;
-    const QString userName = m_userName->text();
-    if (userName.size() < kMinLength || userName.size() > kMaxNameLength) {
+    UserAccounts accounts(ctx().db, scrambleKey(ctx().settings));
+    const auto created = UserAdministration(accounts, ctx().session)
+                             .createUser(m_userName->text(), m_password->text());
+    if (!created.ok()) {
+        messenger.message(tr("The user could not be created: %1").arg(created.error.text()),
+                          titleApp(), MessageIcon::Critical);
+        return;
+    }
+    switch (created.value) {
+    case UserAdministration::Creation::NotAllowed:
+        return;
+    case UserAdministration::Creation::BadNameLength:
         messenger.message(tr("Please Enter the User Name in between 4 - 10 Charcters!"),
                           titleApp());
         return;
-    }
-    if (m_password->text().size() < kMinLength) {
+    case UserAdministration::Creation::BadPasswordLength:
         messenger.message(tr("Please Enter the Password in between 4 - 12 Characters!"),
                           titleApp());
         m_password->setFocus();
         return;
-    }
-
-    UserAccounts accounts(ctx().db, scrambleKey(ctx().settings));
-    const auto created = accounts.createUser(userName, m_password->text());
-    if (!created.ok()) {
-        messenger.message(tr("The user could not be created: %1")
-                              .arg(created.error.text()),
-                          titleApp(), MessageIcon::Critical);
-        return;
-    }
-    if (created.value == UserAccounts::Creation::AlreadyExists) {
+    case UserAdministration::Creation::AlreadyExists:
         messenger.message(tr("This user is already Exist Please Select other name!"),
                           titleApp());
         m_userName->setFocus();
         return;
+    case UserAdministration::Creation::Created:
+        break;
     }
     messenger.message(tr("User is created"), titleApp());
     m_userName->clear();

@@ -205,17 +205,25 @@ void MasterPanelsTest::leavingTheIdLoadsTheEmployee()
 void MasterPanelsTest::updateReportsAfterCommitOrSaysNobodyHasTheId_data()
 {
     QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("mail");
     QTest::addColumn<QString>("message");
     QTest::addColumn<bool>("emptied");
-    QTest::newRow("stored employee") << QStringLiteral("E003")
+    const QString mail = QStringLiteral("lena.ortiz@example.com");
+    QTest::newRow("stored employee") << QStringLiteral("E003") << mail
                                      << QStringLiteral("Record Updated Successfully!") << true;
-    QTest::newRow("no such employee") << QStringLiteral("E404")
+    QTest::newRow("id in other letter case") << QStringLiteral("e003") << mail
+                                             << QStringLiteral("Record Updated Successfully!") << true;
+    QTest::newRow("no such employee") << QStringLiteral("E404") << mail
                                       << QStringLiteral("No employee has the Emp ID \"E404\".") << false;
+    // The mail address is checked on update as on add.
+    QTest::newRow("mail address not valid") << QStringLiteral("E003") << QString()
+                                            << QStringLiteral("Enter the Correct Mail ID!") << false;
 }
 
 void MasterPanelsTest::updateReportsAfterCommitOrSaysNobodyHasTheId()
 {
     QFETCH(QString, id);
+    QFETCH(QString, mail);
     QFETCH(QString, message);
     QFETCH(bool, emptied);
     EmployeePanel *panel = m_employees.get();
@@ -223,14 +231,20 @@ void MasterPanelsTest::updateReportsAfterCommitOrSaysNobodyHasTheId()
     field<QLineEdit>(panel, "txtEmp_Id")->setText(id);
     field<QLineEdit>(panel, "txtEmpFirst_Name")->setText(QStringLiteral("Lena"));
     field<QLineEdit>(panel, "txtEmpLast_Name")->setText(QStringLiteral("Ortiz-Diaz"));
+    field<QLineEdit>(panel, "txtEmpMail_Id")->setText(mail);
     field<QComboBox>(panel, "cmbDept_code")->setEditText(QStringLiteral("FIN"));
     panel->update();
     QCOMPARE(m_desk->messenger.texts(), QStringList{message});
     QCOMPARE(field<QLineEdit>(panel, "txtEmp_Id")->text().isEmpty(), emptied);
     QCOMPARE(m_desk->database.scalar(QStringLiteral("select last_name from empmast")).toString(),
              emptied ? QStringLiteral("Ortiz-Diaz") : QStringLiteral("Ortiz"));
-    if (emptied) // the mail address is not checked on update: an empty one is stored
-        QCOMPARE(m_desk->database.scalar(QStringLiteral("select mailid from empmast")).toString(), QString());
+    if (emptied) {
+        // Every field is empty after the update.
+        for (const char *name : {"txtEmp_Id", "txtEmpFirst_Name", "txtEmpMiddle_Name",
+                                 "txtEmpLast_Name", "txtEmpMail_Id"})
+            QVERIFY2(field<QLineEdit>(panel, name)->text().isEmpty(), name);
+        QCOMPARE(field<QComboBox>(panel, "cmbDept_code")->currentText(), QString());
+    }
 }
 
 void MasterPanelsTest::deleteAsksFirst_data()

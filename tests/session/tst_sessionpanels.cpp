@@ -479,9 +479,10 @@ void SessionPanelsTest::failuresReportTheRealErrorAndChangeNothing()
     panel->userList()->setEditText(QStringLiteral("DESK"));
     panel->newPasswordField()->setText(QStringLiteral("desk99"));
     panel->deleteUser();
-    QCOMPARE(d.desk.messenger.texts().constLast(),
-             QStringLiteral("You can not delete the user which is currently connected ! Please try "
-                            "after some time!"));
+    // A database failure is named as one, not as a user still connected.
+    QVERIFY2(d.desk.messenger.lastText().startsWith(QLatin1String("The user could not be deleted: "))
+                 && d.desk.messenger.lastText().contains(QLatin1String("changes refused")),
+             qPrintable(d.desk.messenger.lastText()));
     QCOMPARE(d.desk.messenger.last().icon, MessageIcon::Critical);
     QCOMPARE(d.desk.database.rows(QStringLiteral("select user_name, user_pwd from login")), before);
 }
