@@ -56,7 +56,8 @@ bool UserAccounts::passwordMatches(const QVariant &stored, const QString &typed)
     // Every check costs one hash verification, so that the time an answer takes does not tell
     // an unknown name, a missing password or an old scrambled one from a wrong password.
     PasswordHash::verify(standInHash(), typed);
-    if (stored.isNull())
+    // No password stored (NULL or empty) is no password to log in with.
+    if (stored.isNull() || value.trimmed().isEmpty())
         return false;
     return value.toUpper().trimmed() == szEncryptDecrypt(typed, m_scrambleKey).toUpper().trimmed();
 }
