@@ -46,7 +46,7 @@ MainWindow::MainWindow(DeskContext &ctx, QWidget *parent)
     , m_ctx(ctx)
 {
     setObjectName(QStringLiteral("frmMain"));
-    setWindowTitle(tr("KEST ver. 1.1 - Visitor and Gate Pass Desk"));
+    setWindowTitle(tr("KEST ver. %1 - Visitor and Gate Pass Desk").arg(kVersion));
     setWindowIcon(QIcon(QPixmap::fromImage(logoImage(64))));
 
     auto *central = new QWidget(this);
@@ -85,7 +85,7 @@ QWidget *MainWindow::buildHeadingStrip()
     auto *picture = new QLabel(strip);
     picture->setObjectName(QStringLiteral("imgLogo"));
     picture->setPixmap(QPixmap::fromImage(logoImage(56)));
-    auto *heading = new QLabel(tr("KEST  Ver. 1.1"), strip);
+    auto *heading = new QLabel(tr("KEST  Ver. %1").arg(kVersion), strip);
     heading->setObjectName(QStringLiteral("lblMainHeading"));
     auto *credit = new QLabel(tr("Visitor and gate pass management"), strip);
     credit->setObjectName(QStringLiteral("lbldesignmain"));

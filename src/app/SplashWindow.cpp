@@ -2,6 +2,7 @@
 
 #include "app/Logo.h"
 #include "app/SplashGate.h"
+#include "app/Titles.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -38,7 +39,7 @@ SplashWindow::SplashWindow(int minimumMs, QWidget *parent)
     auto *name = new QLabel(tr("KEST"), this);
     name->setObjectName(QStringLiteral("lblProductName"));
     name->setAlignment(Qt::AlignCenter);
-    auto *version = new QLabel(tr("  Version  1.1"), this);
+    auto *version = new QLabel(tr("  Version  %1").arg(kVersion), this);
     version->setObjectName(QStringLiteral("lblVersion"));
     version->setAlignment(Qt::AlignCenter);
     auto *maker = new QLabel(tr("Reception desk software"), this);

@@ -419,7 +419,7 @@ private:
         paragraph(gatepass::shown(gatepass::kReturnAtGate), note, kTeal, m_x + 0.6 * m_em,
                   y + 0.4 * m_em, m_m.width - 1.2 * m_em, Qt::AlignHCenter);
         y += bandHeight + 0.5 * m_em;
-        y += paragraph(gatepass::shown(gatepass::kCredit), credit, kCaption, m_x, y, m_m.width,
+        y += paragraph(gatepass::shown(gatepass::kCredit).arg(kVersion), credit, kCaption, m_x, y, m_m.width,
                        Qt::AlignHCenter);
         return y;
     }

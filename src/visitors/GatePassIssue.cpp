@@ -59,7 +59,7 @@ GatePassIssue::Result GatePassIssue::issue(const VisitForm &form)
     slip.employeeMiddleName = form.empMiddleName;
     slip.employeeLastName = form.empLastName;
     slip.purpose = form.purpose;
-    slip.items = QStringList{QString(), QString(), QString()};
+    slip.items = QStringList(kItemSlots, QString());
     slip.visitorCardNumber = form.cardNumber;
     return result;
 }

@@ -6,6 +6,10 @@
 
 namespace kest {
 
+// A pass carries at most three items: the items frame, the slip and the visit's row have three
+// slots each.
+constexpr int kItemSlots = 3;
+
 // What a gate pass slip shows: one issued visit, as the desk prints it.
 struct GatePassSlip
 {
@@ -21,7 +25,7 @@ struct GatePassSlip
     QString employeeMiddleName;
     QString employeeLastName;
     QString purpose;
-    QStringList items;   // the item texts carried, up to three; empty strings for empty slots
+    QStringList items;   // the item texts carried, up to kItemSlots; empty strings for empty slots
     QString visitorCardNumber;
     QImage photo;        // the visitor's photo; null when there is none
 

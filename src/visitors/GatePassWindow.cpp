@@ -23,7 +23,7 @@ namespace kest {
 
 namespace {
 // The message after a printed slip has always carried the title without the trailing blank.
-QString titleSlipStored() { return GatePassWindow::tr("KEST Ver 1.1"); }
+QString titleSlipStored() { return titleVersionNoBlank(); }
 
 QFrame *rule(QWidget *parent)
 {
@@ -112,7 +112,7 @@ GatePassWindow::GatePassWindow(DeskContext &ctx, QWidget *mainWindow)
     section(tr("Items carried"));
     const QStringList captions = {tr("Item 1"), tr("Item2"),
                                   tr("Item 3")};
-    for (int slot = 0; slot < 3; ++slot)
+    for (int slot = 0; slot < kItemSlots; ++slot)
         field(slot, captions.at(slot), m_items[slot]);
     for (int column : {1, 3, 5})
         grid->setColumnStretch(column, 1);
@@ -206,7 +206,7 @@ QWidget *GatePassWindow::buildSignatures()
         layout->addWidget(makeLabel(area, captions.at(column)), 1, column, Qt::AlignHCenter);
     }
     auto *credit = makeLabel(area, tr("Issued at the reception desk with ") + productName()
-                                       + tr(" ver. 1.1"));
+                                       + tr(" ver. %1").arg(kVersion));
     credit->setStyleSheet(
         QStringLiteral("color: %1; font-size: 8pt;").arg(palette::css(palette::kFaint)));
     layout->addWidget(credit, 2, 0, 1, 2, Qt::AlignHCenter);
@@ -229,7 +229,7 @@ void GatePassWindow::showSlip(const GatePassSlip &slip, std::optional<int> itemQ
     m_empMiddle->setText(slip.employeeMiddleName);
     m_empLast->setText(slip.employeeLastName);
     m_timeIn->setText(slip.timeIn);
-    for (int slot = 0; slot < 3; ++slot)
+    for (int slot = 0; slot < kItemSlots; ++slot)
         m_items[slot]->setText(slot < slip.items.size() ? slip.items.at(slot) : QString());
     if (slip.photo.isNull()) {
         m_picture->clear();

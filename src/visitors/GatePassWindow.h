@@ -93,7 +93,7 @@ private:
     QLineEdit *m_empMiddle;
     QLineEdit *m_empLast;
     QLineEdit *m_timeIn;
-    QLineEdit *m_items[3];
+    QLineEdit *m_items[kItemSlots];
     QPushButton *m_print;
     QPushButton *m_previewButton;
     QPushButton *m_savePdf;

@@ -18,7 +18,7 @@ ItemsFrame::ItemsFrame(QWidget *parent)
     setObjectName(QStringLiteral("itemframe"));
     auto *grid = new QGridLayout;
     grid->setHorizontalSpacing(10);
-    for (int slot = 0; slot < 3; ++slot) {
+    for (int slot = 0; slot < kItemSlots; ++slot) {
         const QString n = QString::number(slot + 1);
         m_items[slot] = makeLineEdit(this, QStringLiteral("txtitem") + n, 25);
         m_serials[slot] = makeLineEdit(this, QStringLiteral("txtitem%1SrNo").arg(n), 15);
@@ -50,7 +50,7 @@ ItemsFrame::ItemsFrame(QWidget *parent)
 
 void ItemsFrame::clearItems()
 {
-    for (int slot = 0; slot < 3; ++slot) {
+    for (int slot = 0; slot < kItemSlots; ++slot) {
         m_items[slot]->clear();
         m_serials[slot]->clear();
     }
@@ -65,7 +65,7 @@ void ItemsFrame::clearAll()
 QList<CarriedItem> ItemsFrame::carriedItems() const
 {
     QList<CarriedItem> all;
-    for (int slot = 0; slot < 3; ++slot)
+    for (int slot = 0; slot < kItemSlots; ++slot)
         all.append({m_serials[slot]->text(), m_items[slot]->text()});
     return all;
 }

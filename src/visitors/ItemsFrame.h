@@ -1,5 +1,6 @@
 #pragma once
 
+#include "visitors/GatePassSlip.h"
 #include "visitors/VisitStore.h"
 
 #include <QGroupBox>
@@ -38,8 +39,8 @@ Q_SIGNALS:
     void okClicked();
 
 private:
-    QLineEdit *m_items[3];
-    QLineEdit *m_serials[3];
+    QLineEdit *m_items[kItemSlots];
+    QLineEdit *m_serials[kItemSlots];
     QLineEdit *m_total;
     QPushButton *m_ok;
     QPushButton *m_refresh;

@@ -278,7 +278,7 @@ void VisitorEntryPanel::openAfterLogin(bool focusFirstName)
 {
     showAlone();
     clearVisitorFields();
-    for (int slot = 0; slot < 3; ++slot)
+    for (int slot = 0; slot < kItemSlots; ++slot)
         m_itemsFrame->itemField(slot)->clear();
     // A new session starts with a visit that can be issued and today's date and time.
     m_gatePass->setEnabled(true);

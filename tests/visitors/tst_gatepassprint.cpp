@@ -1,5 +1,6 @@
 // The printed gate pass: one page of real text on every paper it may meet, the same page
 // saved as a PDF, failures to write, every fixed text and the photo, and the preview window.
+#include "app/Titles.h"
 #include "visitors/GatePassDocument.h"
 #include "visitors/GatePassPreviewWindow.h"
 #include "visitors/GatePassTexts.h"
@@ -311,7 +312,7 @@ void GatePassPrintTest::printedPassCarriesEveryFixedTextAndThePhoto()
           gatepass::kPurpose, gatepass::kTimeIn, gatepass::kItems, gatepass::kCardNo,
           gatepass::kTitle, gatepass::kNotTransferable, gatepass::kReturnAtGate,
           gatepass::kTimeOut, gatepass::kOfficialSignature, gatepass::kReceptionist,
-          gatepass::kCredit})
+          gatepass::kCredit.arg(kVersion)})
         QVERIFY2(printed.contains(fixed.simplified()), qPrintable(fixed));
 
     // The photo is one picture more than the logo alone.
