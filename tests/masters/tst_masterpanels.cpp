@@ -24,6 +24,8 @@ private Q_SLOTS:
     void leavingTheIdLoadsTheEmployee();
     void updateReportsAfterCommitOrSaysNobodyHasTheId_data();
     void updateReportsAfterCommitOrSaysNobodyHasTheId();
+    void everyFieldIsEmptyAfter_data();
+    void everyFieldIsEmptyAfter();
     void deleteAsksFirst_data();
     void deleteAsksFirst();
     void employeeEnterMoves();
@@ -245,6 +247,32 @@ void MasterPanelsTest::updateReportsAfterCommitOrSaysNobodyHasTheId()
             QVERIFY2(field<QLineEdit>(panel, name)->text().isEmpty(), name);
         QCOMPARE(field<QComboBox>(panel, "cmbDept_code")->currentText(), QString());
     }
+}
+
+void MasterPanelsTest::everyFieldIsEmptyAfter_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::newRow("Add") << QStringLiteral("cmdEmployeeAdd");
+    QTest::newRow("Refresh") << QStringLiteral("Command1");
+    QTest::newRow("Exit") << QStringLiteral("cmdEmployeeExit");
+}
+
+void MasterPanelsTest::everyFieldIsEmptyAfter()
+{
+    QFETCH(QString, button);
+    EmployeePanel *panel = m_employees.get();
+    panel->open();
+    field<QLineEdit>(panel, "txtEmp_Id")->setText(QStringLiteral("E010"));
+    field<QLineEdit>(panel, "txtEmpFirst_Name")->setText(QStringLiteral("Ravi"));
+    field<QLineEdit>(panel, "txtEmpMiddle_Name")->setText(QStringLiteral("K"));
+    field<QLineEdit>(panel, "txtEmpLast_Name")->setText(QStringLiteral("Nair"));
+    field<QLineEdit>(panel, "txtEmpMail_Id")->setText(QStringLiteral("ravi@example.com"));
+    field<QComboBox>(panel, "cmbDept_code")->setEditText(QStringLiteral("FIN"));
+    click(panel, qPrintable(button));
+    for (const char *name : {"txtEmp_Id", "txtEmpFirst_Name", "txtEmpMiddle_Name",
+                             "txtEmpLast_Name", "txtEmpMail_Id"})
+        QVERIFY2(field<QLineEdit>(panel, name)->text().isEmpty(), name);
+    QCOMPARE(field<QComboBox>(panel, "cmbDept_code")->currentText(), QString());
 }
 
 void MasterPanelsTest::deleteAsksFirst_data()

@@ -129,6 +129,7 @@ private Q_SLOTS:
     void aPrinterThatFailsReturnsToTheEntryPanelSilently();
     void savingAsPdfWhereNoFileCanBeWrittenSaysSo();
     void firstNameLooksUpTheEarlierVisit();
+    void anEarlierVisitWithoutTelephoneLeavesTheFieldEmpty();
     void aBlankFirstNameIsRefused();
     void employeeCascade();
     void enterMovesTheFocus_data();
@@ -485,6 +486,22 @@ void VisitorEntryTest::savingAsPdfWhereNoFileCanBeWrittenSaysSo()
     QTest::mouseClick(slip->findChild<QPushButton *>(QStringLiteral("cmdSavePdf")), Qt::LeftButton);
     QVERIFY(d.desk.messenger.shown.isEmpty());
     slip->back();
+}
+
+void VisitorEntryTest::anEarlierVisitWithoutTelephoneLeavesTheFieldEmpty()
+{
+    EntryDesk d;
+    KEST_VERIFY_SQL(d.desk.database,
+                    QStringLiteral("insert into visitor_information (gatepass_num, first_name, "
+                                   "last_name, contact_no) values (?, ?, ?, ?)"),
+                    {1, QStringLiteral("Priya"), QStringLiteral("Menon"), QVariant(QMetaType(QMetaType::LongLong))});
+    d.showActive();
+    QLineEdit *first = d.edit("txtVisitorFirstName");
+    first->setFocus();
+    QTest::keyClicks(first, QStringLiteral("Priya"));
+    d.edit("txtVisitorMiddleName")->setFocus();
+    QCOMPARE(d.edit("txtVisitorLastName")->text(), QStringLiteral("Menon"));
+    QCOMPARE(d.edit("txtcontact")->text(), QString());
 }
 
 void VisitorEntryTest::firstNameLooksUpTheEarlierVisit()
