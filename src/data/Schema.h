@@ -1,17 +1,60 @@
 #pragma once
 
+#include "data/Database.h"
+
+#include <QList>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 
 namespace kest {
 
-// The tables of the desk database, created on first open and upgraded step by step.
-// The same statements serve SQLite and PostgreSQL.
+// The tables of the desk database, declared once below (Schema.cpp): the statements that create
+// them on SQLite and PostgreSQL and the list of tables are made from that declaration. A new
+// database is created, an older one upgraded, step by step.
 class Schema
 {
 public:
     static constexpr int kCurrentVersion = 2;
+
+    // Column types. How each is written for each backend is one table in Schema.cpp.
+    enum class Type { Integer, BigInt, Text, Date, Time };
+    // What a column refuses.
+    enum class Rule {
+        None,
+        NotNull,
+        NotEmpty, // neither NULL nor the empty text: a key typed by the operator
+    };
+    struct Column
+    {
+        QString name;
+        Type type = Type::Text;
+        Rule rule = Rule::None;
+    };
+    struct Index
+    {
+        QString name;
+        QStringList columns;
+        bool unique = false;
+        bool ignoreCase = false; // on lower(column): texts match whatever their letter case
+        int since = 1;           // the schema version that adds it (never before its table)
+    };
+    // The desk's own tables, or the program's bookkeeping beside them.
+    enum class Owner { Desk, Program };
+    struct Declaration
+    {
+        QString name;
+        QList<Column> columns;
+        QList<Index> indexes;
+        Owner owner = Owner::Desk;
+        int since = 1; // the schema version that creates it
+    };
+
+    // Every table the program creates, in the order they are created.
+    static const QList<Declaration> &declarations();
+
+    // The statements that bring a database of version `version - 1` to `version`.
+    static QStringList stepStatements(int version, Backend backend);
 
     struct Outcome
     {
@@ -27,7 +70,7 @@ public:
     // The stored version, 0 for a database without one.
     static int storedVersion(const QSqlDatabase &db);
 
-    // Every table of the desk and its columns, in their order.
+    // Every table of the desk (not the program's own) and its columns, in their order.
     struct Table
     {
         QString name;
