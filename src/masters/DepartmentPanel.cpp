@@ -54,7 +54,7 @@ void DepartmentPanel::open()
 
 void DepartmentPanel::add()
 {
-    if (DepartmentStore(ctx().db).add(m_code->text(), m_name->text()).isValid()) {
+    if (DepartmentStore(ctx().db).add(m_code->text(), m_name->text()).error.isValid()) {
         ctx().messenger.message(QStringLiteral("Fill the valid entry"), kTitleApp,
                                 MessageIcon::Information);
         return;

@@ -47,15 +47,15 @@ const QString kSearchByEmployeeId = kColumnsTelephoneFirst + kFromRange
 const QString kSearchByTelephone = kColumnsTelephoneFirst + kFromRange
     + QStringLiteral("and visitor_information.contact_no = ? ") + kOrder;
 
-enum class Kind { Text, Number, Date, Time };
+enum class Kind { Text, Telephone, Date, Time };
 
 using Kinds = std::array<Kind, VisitSearch::kColumnCount>;
 
 constexpr Kinds kKindsCompanyFirst = {Kind::Text, Kind::Text, Kind::Text, Kind::Text,
-                                      Kind::Number, Kind::Text, Kind::Text, Kind::Text,
+                                      Kind::Telephone, Kind::Text, Kind::Text, Kind::Text,
                                       Kind::Text, Kind::Text, Kind::Text, Kind::Date,
                                       Kind::Time, Kind::Time};
-constexpr Kinds kKindsTelephoneFirst = {Kind::Text, Kind::Text, Kind::Text, Kind::Number,
+constexpr Kinds kKindsTelephoneFirst = {Kind::Text, Kind::Text, Kind::Text, Kind::Telephone,
                                         Kind::Text, Kind::Text, Kind::Text, Kind::Text,
                                         Kind::Text, Kind::Text, Kind::Text, Kind::Date,
                                         Kind::Time, Kind::Time};
@@ -68,11 +68,8 @@ QString shown(const QVariant &value, Kind kind)
     switch (kind) {
     case Kind::Text:
         return value.toString();
-    case Kind::Number:
-        // A number stored as a real (older SQLite files) must still read as digits.
-        if (value.typeId() == QMetaType::Double)
-            return QString::number(value.toDouble(), 'f', 0);
-        return value.toString();
+    case Kind::Telephone:
+        return telephoneFromSql(value);
     case Kind::Date: {
         const QDate date = dateFromSql(value);
         return date.isValid() ? formatDate(date, DateForm::DayMonthYearHyphen) : value.toString();
@@ -176,19 +173,13 @@ DbResult<SearchResult> VisitSearch::run(const SearchCriteria &criteria) const
 
     const Kinds &kinds = found.searchCase == SearchCase::NameAndEmployee ? kKindsCompanyFirst
                                                                           : kKindsTelephoneFirst;
-    QSqlQuery query(m_db);
-    if (!execBound(query, sql, values)) {
-        result.error = failureOf(query);
-        return result;
-    }
-    while (query.next()) {
-        for (int column = 0; column < kColumnCount; ++column)
-            found.cells.append(shown(query.value(column), kinds[column]));
-    }
-    if (query.lastError().isValid()) {
-        result.error = failureOf(query);
+    result.error = forEachRow(m_db, sql, values, [&](const QSqlQuery &query) {
+                       for (int column = 0; column < kColumnCount; ++column)
+                           found.cells.append(shown(query.value(column), kinds[column]));
+                       return true;
+                   }).error;
+    if (!result.ok())
         found.cells.clear();
-    }
     return result;
 }
 

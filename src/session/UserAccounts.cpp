@@ -124,9 +124,8 @@ DbResult<UserAccounts::Creation> UserAccounts::createUser(const QString &userNam
             result.value = Creation::AlreadyExists;
             return result;
         }
-        if (const QSqlError error = m_store.insert(userName, hash.value);
-            error.type() != QSqlError::NoError) {
-            result.error = error;
+        if (const DbStatus inserted = m_store.insert(userName, hash.value); !inserted.ok()) {
+            result.error = inserted.error;
             return result;
         }
         if (!tx.commit()) {

@@ -165,7 +165,7 @@ void TimeOutPanel::recordTimeOut()
         if (m_boxes.at(i)->isChecked() && !m_items.at(i).serial.trimmed().isEmpty())
             returned.append(m_items.at(i).serial);
     }
-    const QSqlError error = VisitStore(ctx().db).recordTimeOut(number, timeOut, returned);
+    const QSqlError error = VisitStore(ctx().db).recordTimeOut(number, timeOut, returned).error;
     if (error.isValid()) {
         ctx().messenger.message(error.text(), kTitleApp, MessageIcon::Critical);
         return;
