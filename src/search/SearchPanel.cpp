@@ -3,6 +3,7 @@
 #include "app/DeskContext.h"
 #include "app/Clock.h"
 #include "app/Form.h"
+#include "app/Logging.h"
 #include "app/Messenger.h"
 #include "app/Titles.h"
 #include "input/EnterMoves.h"
@@ -81,7 +82,7 @@ template<typename T>
 bool found(const DbResult<T> &result)
 {
     if (!result.ok())
-        qWarning().noquote() << "search look-up failed:" << result.error.text();
+        qCWarning(lcSearch).noquote() << "look-up failed:" << result.error.text();
     return result.ok();
 }
 

@@ -1,5 +1,6 @@
 #include "session/UserAccounts.h"
 
+#include "app/Logging.h"
 #include "data/Connection.h"
 #include "data/Transaction.h"
 #include "session/PasswordHash.h"
@@ -90,8 +91,8 @@ DbResult<UserAccounts::Login> UserAccounts::checkLogin(const QString &userName,
         const auto replaced = hash.ok() ? m_store.replacePassword(user.userName, old, hash.value)
                                         : DbResult<int>{0, hash.error};
         if (!replaced.ok())
-            qWarning("kest: the password of %s stays in its old form: %s",
-                     qPrintable(user.userName), qPrintable(replaced.error.text()));
+            qCWarning(lcSession).noquote() << "the password of" << user.userName
+                                           << "stays in its old form:" << replaced.error.text();
     }
     return result;
 }
