@@ -47,13 +47,12 @@ enum class Rerun {
     EvenAfterCommit,   // also when the commit's outcome is unknown: running it twice is harmless
 };
 
-inline QSqlError &errorOf(QSqlError &error) { return error; }
 template<typename T>
 QSqlError &errorOf(DbResult<T> &result) { return result.error; }
 
 // Runs `change` (which begins and commits its own transaction). When it fails because the
 // connection was lost, the connection is reopened and the change runs once more where `rerun`
-// allows; otherwise the result carries a clear error. `change` returns a QSqlError or a DbResult.
+// allows; otherwise the result carries a clear error. `change` returns a DbResult (or DbStatus).
 template<typename Change>
 auto withReconnect(QSqlDatabase db, Rerun rerun, Change change)
 {

@@ -1,163 +1,295 @@
 #include "data/Schema.h"
 
 #include "data/Connection.h"
-#include "data/Database.h"
 #include "data/Sql.h"
 #include "data/Transaction.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <algorithm>
 
 namespace kest {
 
 namespace {
 
-const QString kVersionTable = QStringLiteral("kest_schema");
+using Type = Schema::Type;
+using Rule = Schema::Rule;
+using Owner = Schema::Owner;
 
-// Version 1: the desk's tables with their original names. Dates are `date` and times `time`
-// (ISO text in SQLite). Texts compare without regard to letter case through lower(), so the
-// keys and look-up columns are indexed on lower(column).
-const QStringList kVersion1 = {
-    QStringLiteral("create table if not exists visitor_information ("
-                   "gatepass_num integer, first_name text, middle_name text, last_name text, "
-                   "address text, vist_company text, contact_no bigint, emp_id text, purpose text, "
-                   "meeting_date date, timein time, timeout time, item1 text, item2 text, "
-                   "item3 text, itemquantity integer, exitdate date)"),
-    QStringLiteral("create unique index if not exists visitor_information_gatepass_num "
-                   "on visitor_information (gatepass_num)"),
-    QStringLiteral("create index if not exists visitor_information_first_name "
-                   "on visitor_information (lower(first_name))"),
-    QStringLiteral("create index if not exists visitor_information_emp_id "
-                   "on visitor_information (lower(emp_id))"),
-    QStringLiteral("create index if not exists visitor_information_contact_no "
-                   "on visitor_information (contact_no)"),
-    QStringLiteral("create index if not exists visitor_information_meeting_date "
-                   "on visitor_information (meeting_date)"),
-
-    QStringLiteral("create table if not exists empmast ("
-                   "emp_id text not null check (emp_id <> ''), first_name text, "
-                   "middle_name text, last_name text, dept_code text, mailid text)"),
-    QStringLiteral("create unique index if not exists empmast_emp_id on empmast (lower(emp_id))"),
-    QStringLiteral("create index if not exists empmast_dept_code on empmast (lower(dept_code))"),
-
-    QStringLiteral("create table if not exists dept_mast ("
-                   "dept_code text not null check (dept_code <> ''), dept_name text)"),
-    QStringLiteral("create unique index if not exists dept_mast_dept_code "
-                   "on dept_mast (lower(dept_code))"),
-
-    QStringLiteral("create table if not exists login (user_name text not null, user_pwd text)"),
-    QStringLiteral("create unique index if not exists login_user_name on login (lower(user_name))"),
-
-    QStringLiteral("create table if not exists itemdetail ("
-                   "gatepass_no integer, item1 text, item1SrNo text, totNoItem integer)"),
-    QStringLiteral("create index if not exists itemdetail_gatepass_no on itemdetail (gatepass_no)"),
-
-    QStringLiteral("create table if not exists scanner_path (path text)"),
-    QStringLiteral("create table if not exists web_cam_path (path text)"),
-    QStringLiteral("create table if not exists imagelibrary (path text)"),
-
-    QStringLiteral("create table if not exists temp ("
-                   "visitor_first_name text, visitor_middle_name text, visitor_last_name text, "
-                   "company text, meeting_date date, time_in time, time_out time)"),
-    QStringLiteral("create table if not exists temp1 ("
-                   "emp_first_name text, emp_middle_name text, emp_last_name text, "
-                   "department text, meeting_date date, timein time, timeout time)"),
-    QStringLiteral("create table if not exists temp2 ("
-                   "pass_no integer, vist_first text, vist_middle text, vist_last text, "
-                   "company text, emp_first text, emp_middle text, emp_last text, "
-                   "meeting_date date, timein time, timeout time)"),
+// The one place where the backends differ in what a table is made of. Today both take the same
+// names: SQLite gives them its type affinities (integer and bigint: INTEGER, date and time:
+// NUMERIC, holding ISO text), PostgreSQL stores real dates and times.
+struct TypeName
+{
+    Type type;
+    QLatin1String sqlite;
+    QLatin1String postgres;
+};
+constexpr TypeName kTypeNames[] = {
+    {Type::Integer, QLatin1String("integer"), QLatin1String("integer")},
+    {Type::BigInt, QLatin1String("bigint"), QLatin1String("bigint")},
+    {Type::Text, QLatin1String("text"), QLatin1String("text")},
+    {Type::Date, QLatin1String("date"), QLatin1String("date")},
+    {Type::Time, QLatin1String("time"), QLatin1String("time")},
 };
 
-// Version 2: the program's own bookkeeping beside the desk's tables.
+QString typeName(Type type, Backend backend)
+{
+    for (const TypeName &name : kTypeNames) {
+        if (name.type == type)
+            return backend == Backend::PostgreSQL ? name.postgres : name.sqlite;
+    }
+    return {};
+}
+
+Schema::Column column(const char *name, Type type, Rule rule = Rule::None)
+{
+    return {QString::fromLatin1(name), type, rule};
+}
+
+QStringList names(std::initializer_list<const char *> list)
+{
+    QStringList all;
+    for (const char *name : list)
+        all << QString::fromLatin1(name);
+    return all;
+}
+
+// Texts compare without regard to letter case through lower(), so the keys and look-up
+// columns are indexed on lower(column).
+Schema::Index index(const char *name, std::initializer_list<const char *> columns,
+                    bool unique = false, bool ignoreCase = false)
+{
+    return {QString::fromLatin1(name), names(columns), unique, ignoreCase, 1};
+}
+
+// An index of version 1 that a later version replaced.
+Schema::Index replaced(Schema::Index index, int until)
+{
+    index.until = until;
+    return index;
+}
+
+// An index added by a later version.
+Schema::Index added(Schema::Index index, int since, const char *where = nullptr)
+{
+    index.since = since;
+    if (where)
+        index.where = QString::fromLatin1(where);
+    return index;
+}
+
+constexpr bool kUnique = true;
+constexpr bool kIgnoreCase = true;
+
+// Version 1: the desk's tables with their original names. Dates are `date` and times `time`.
+// Version 2: the program's own bookkeeping beside the desk's tables:
 // - kest_pass_token: the random token each gate pass issue stores with its number, so that a
 //   desk whose connection was lost during the commit can tell whether the pass was stored.
 // - kest_login_throttle: failed logins in a row per user name (as typed, lower case), shared by
 //   every desk, so that guessing passwords slows down.
 // - kest_login_failure: every failed login, with the desk it came from.
-const QStringList kVersion2 = {
-    QStringLiteral("create table if not exists kest_pass_token ("
-                   "issue_token bigint not null, gatepass_num integer not null)"),
-    QStringLiteral("create unique index if not exists kest_pass_token_token "
-                   "on kest_pass_token (issue_token)"),
-    QStringLiteral("create table if not exists kest_login_throttle ("
-                   "user_key text not null, failures integer not null, "
-                   "last_failure text not null)"),
-    QStringLiteral("create unique index if not exists kest_login_throttle_user "
-                   "on kest_login_throttle (user_key)"),
-    QStringLiteral("create table if not exists kest_login_failure ("
-                   "user_name text, failed_at text, desk text, reason text)"),
-};
+// A later version declares its new tables and indexes with `since` set to it.
+QList<Schema::Declaration> declareTables()
+{
+    using T = Type;
+    const auto table = [](const char *name, QList<Schema::Column> columns,
+                          QList<Schema::Index> indexes = {}, Owner owner = Owner::Desk,
+                          int since = 1) {
+        return Schema::Declaration{QString::fromLatin1(name), std::move(columns),
+                                   std::move(indexes), owner, since};
+    };
+    const auto bookkeeping = [&](const char *name, QList<Schema::Column> columns,
+                                 QList<Schema::Index> indexes = {}) {
+        return table(name, std::move(columns), std::move(indexes), Owner::Program, 2);
+    };
+    return {
+        table("visitor_information",
+              {column("gatepass_num", T::Integer), column("first_name", T::Text),
+               column("middle_name", T::Text), column("last_name", T::Text),
+               column("address", T::Text), column("vist_company", T::Text),
+               column("contact_no", T::BigInt), column("emp_id", T::Text),
+               column("purpose", T::Text), column("meeting_date", T::Date),
+               column("timein", T::Time), column("timeout", T::Time), column("item1", T::Text),
+               column("item2", T::Text), column("item3", T::Text),
+               column("itemquantity", T::Integer), column("exitdate", T::Date)},
+              {index("visitor_information_gatepass_num", {"gatepass_num"}, kUnique),
+               replaced(index("visitor_information_first_name", {"first_name"}, false, kIgnoreCase), 3),
+               replaced(index("visitor_information_emp_id", {"emp_id"}, false, kIgnoreCase), 3),
+               replaced(index("visitor_information_contact_no", {"contact_no"}), 3),
+               index("visitor_information_meeting_date", {"meeting_date"}),
+               // Version 3: indexes in the order the searches show their rows (meeting date,
+               // time in, gate pass number) behind the value each search asks for, so a date
+               // range is read straight from the index and no sort is needed; the same for the
+               // earlier visits of a first name and the open passes of a day. They replace the
+               // single-column indexes they begin with.
+               added(index("visitor_information_first_name_date",
+                           {"first_name", "meeting_date", "timein", "gatepass_num"}, false,
+                           kIgnoreCase),
+                     3),
+               added(index("visitor_information_emp_id_date",
+                           {"emp_id", "meeting_date", "timein", "gatepass_num"}, false, kIgnoreCase),
+                     3),
+               added(index("visitor_information_contact_no_date",
+                           {"contact_no", "meeting_date", "timein", "gatepass_num"}),
+                     3),
+               added(index("visitor_information_first_name_pass", {"first_name", "gatepass_num"},
+                           false, kIgnoreCase),
+                     3),
+               added(index("visitor_information_open_passes", {"meeting_date", "gatepass_num"}),
+                     3, "timeout is null")}),
+        table("empmast",
+              {column("emp_id", T::Text, Rule::NotEmpty), column("first_name", T::Text),
+               column("middle_name", T::Text), column("last_name", T::Text),
+               column("dept_code", T::Text), column("mailid", T::Text)},
+              {index("empmast_emp_id", {"emp_id"}, kUnique, kIgnoreCase),
+               index("empmast_dept_code", {"dept_code"}, false, kIgnoreCase)}),
+        table("dept_mast",
+              {column("dept_code", T::Text, Rule::NotEmpty), column("dept_name", T::Text)},
+              {index("dept_mast_dept_code", {"dept_code"}, kUnique, kIgnoreCase)}),
+        table("login", {column("user_name", T::Text, Rule::NotNull), column("user_pwd", T::Text)},
+              {index("login_user_name", {"user_name"}, kUnique, kIgnoreCase)}),
+        table("itemdetail",
+              {column("gatepass_no", T::Integer), column("item1", T::Text),
+               column("item1SrNo", T::Text), column("totNoItem", T::Integer)},
+              {index("itemdetail_gatepass_no", {"gatepass_no"})}),
+        table("scanner_path", {column("path", T::Text)}),
+        table("web_cam_path", {column("path", T::Text)}),
+        table("imagelibrary", {column("path", T::Text)}),
+        table("temp",
+              {column("visitor_first_name", T::Text), column("visitor_middle_name", T::Text),
+               column("visitor_last_name", T::Text), column("company", T::Text),
+               column("meeting_date", T::Date), column("time_in", T::Time),
+               column("time_out", T::Time)}),
+        table("temp1",
+              {column("emp_first_name", T::Text), column("emp_middle_name", T::Text),
+               column("emp_last_name", T::Text), column("department", T::Text),
+               column("meeting_date", T::Date), column("timein", T::Time),
+               column("timeout", T::Time)}),
+        table("temp2",
+              {column("pass_no", T::Integer), column("vist_first", T::Text),
+               column("vist_middle", T::Text), column("vist_last", T::Text),
+               column("company", T::Text), column("emp_first", T::Text),
+               column("emp_middle", T::Text), column("emp_last", T::Text),
+               column("meeting_date", T::Date), column("timein", T::Time),
+               column("timeout", T::Time)}),
 
-// Version 3: indexes in the order the searches show their rows (meeting date, time in, gate
-// pass number) behind the value each search asks for, so a date range is read straight from the
-// index and no sort is needed; the same for the earlier visits of a first name and the open
-// passes of a day. They replace the single-column indexes they begin with.
-const QStringList kVersion3 = {
-    QStringLiteral("create index if not exists visitor_information_first_name_date "
-                   "on visitor_information (lower(first_name), meeting_date, timein, "
-                   "gatepass_num)"),
-    QStringLiteral("create index if not exists visitor_information_emp_id_date "
-                   "on visitor_information (lower(emp_id), meeting_date, timein, gatepass_num)"),
-    QStringLiteral("create index if not exists visitor_information_contact_no_date "
-                   "on visitor_information (contact_no, meeting_date, timein, gatepass_num)"),
-    QStringLiteral("create index if not exists visitor_information_first_name_pass "
-                   "on visitor_information (lower(first_name), gatepass_num)"),
-    QStringLiteral("create index if not exists visitor_information_open_passes "
-                   "on visitor_information (meeting_date, gatepass_num) where timeout is null"),
-    QStringLiteral("drop index if exists visitor_information_first_name"),
-    QStringLiteral("drop index if exists visitor_information_emp_id"),
-    QStringLiteral("drop index if exists visitor_information_contact_no"),
-};
+        bookkeeping("kest_pass_token",
+                    {column("issue_token", T::BigInt, Rule::NotNull),
+                     column("gatepass_num", T::Integer, Rule::NotNull)},
+                    {index("kest_pass_token_token", {"issue_token"}, kUnique)}),
+        bookkeeping("kest_login_throttle",
+                    {column("user_key", T::Text, Rule::NotNull),
+                     column("failures", T::Integer, Rule::NotNull),
+                     column("last_failure", T::Text, Rule::NotNull)},
+                    {index("kest_login_throttle_user", {"user_key"}, kUnique)}),
+        bookkeeping("kest_login_failure",
+                    {column("user_name", T::Text), column("failed_at", T::Text),
+                     column("desk", T::Text), column("reason", T::Text)}),
+    };
+}
 
-// Each entry brings a database from the version before it to its own number.
-const QList<QStringList> kSteps = {kVersion1, kVersion2, kVersion3};
+// The stored version, outside the steps: it is there before the first one runs.
+const Schema::Declaration kVersionTable = {QStringLiteral("kest_schema"),
+                                           {column("version", Type::Integer, Rule::NotNull)},
+                                           {}, Owner::Program, 0};
+
+QString columnDefinition(const Schema::Column &column, Backend backend)
+{
+    QString definition = column.name + QLatin1Char(' ') + typeName(column.type, backend);
+    switch (column.rule) {
+    case Rule::None:
+        break;
+    case Rule::NotNull:
+        definition += QLatin1String(" not null");
+        break;
+    case Rule::NotEmpty:
+        definition += QLatin1String(" not null check (%1 <> '')").arg(column.name);
+        break;
+    }
+    return definition;
+}
+
+QString createTable(const Schema::Declaration &table, Backend backend)
+{
+    QStringList columns;
+    for (const Schema::Column &column : table.columns)
+        columns << columnDefinition(column, backend);
+    return QLatin1String("create table if not exists %1 (%2)")
+        .arg(table.name, columns.join(QLatin1String(", ")));
+}
+
+QString createIndex(const QString &table, const Schema::Index &index)
+{
+    QStringList keys;
+    for (const QString &column : index.columns) {
+        const bool lowered = index.ignoreCase && keys.isEmpty();
+        keys << (lowered ? QLatin1String("lower(%1)").arg(column) : column);
+    }
+    QString statement = QLatin1String("create %1index if not exists %2 on %3 (%4)")
+                            .arg(index.unique ? QLatin1String("unique ") : QLatin1String(),
+                                 index.name, table, keys.join(QLatin1String(", ")));
+    if (!index.where.isEmpty())
+        statement += QLatin1String(" where ") + index.where;
+    return statement;
+}
+
+QString newerVersionError(int stored)
+{
+    return QStringLiteral("it was written by a newer version of kest (schema %1, this program "
+                          "knows %2)")
+        .arg(stored)
+        .arg(Schema::kCurrentVersion);
+}
 
 // Any fixed number: the key of the PostgreSQL advisory lock that serialises schema changes.
 constexpr qint64 kSchemaLockKey = 0x6b657374; // "kest"
 
 } // namespace
 
+const QList<Schema::Declaration> &Schema::declarations()
+{
+    static const QList<Declaration> all = declareTables();
+    return all;
+}
+
+QStringList Schema::stepStatements(int version, Backend backend)
+{
+    QStringList statements;
+    for (const Declaration &table : declarations()) {
+        if (table.since == version)
+            statements << createTable(table, backend);
+        for (const Index &index : table.indexes) {
+            // An index comes with its table, or in the later version that adds it.
+            if (std::max(index.since, table.since) == version)
+                statements << createIndex(table.name, index);
+            if (index.until == version)
+                statements << QLatin1String("drop index if exists %1").arg(index.name);
+        }
+    }
+    return statements;
+}
+
 const QList<Schema::Table> &Schema::tables()
 {
-    static const QList<Table> all = {
-        {QStringLiteral("visitor_information"),
-         {QStringLiteral("gatepass_num"), QStringLiteral("first_name"),
-          QStringLiteral("middle_name"), QStringLiteral("last_name"), QStringLiteral("address"),
-          QStringLiteral("vist_company"), QStringLiteral("contact_no"), QStringLiteral("emp_id"),
-          QStringLiteral("purpose"), QStringLiteral("meeting_date"), QStringLiteral("timein"),
-          QStringLiteral("timeout"), QStringLiteral("item1"), QStringLiteral("item2"),
-          QStringLiteral("item3"), QStringLiteral("itemquantity"), QStringLiteral("exitdate")}},
-        {QStringLiteral("empmast"),
-         {QStringLiteral("emp_id"), QStringLiteral("first_name"), QStringLiteral("middle_name"),
-          QStringLiteral("last_name"), QStringLiteral("dept_code"), QStringLiteral("mailid")}},
-        {QStringLiteral("dept_mast"), {QStringLiteral("dept_code"), QStringLiteral("dept_name")}},
-        {QStringLiteral("login"), {QStringLiteral("user_name"), QStringLiteral("user_pwd")}},
-        {QStringLiteral("itemdetail"),
-         {QStringLiteral("gatepass_no"), QStringLiteral("item1"), QStringLiteral("item1SrNo"),
-          QStringLiteral("totNoItem")}},
-        {QStringLiteral("scanner_path"), {QStringLiteral("path")}},
-        {QStringLiteral("web_cam_path"), {QStringLiteral("path")}},
-        {QStringLiteral("imagelibrary"), {QStringLiteral("path")}},
-        {QStringLiteral("temp"),
-         {QStringLiteral("visitor_first_name"), QStringLiteral("visitor_middle_name"),
-          QStringLiteral("visitor_last_name"), QStringLiteral("company"),
-          QStringLiteral("meeting_date"), QStringLiteral("time_in"), QStringLiteral("time_out")}},
-        {QStringLiteral("temp1"),
-         {QStringLiteral("emp_first_name"), QStringLiteral("emp_middle_name"),
-          QStringLiteral("emp_last_name"), QStringLiteral("department"),
-          QStringLiteral("meeting_date"), QStringLiteral("timein"), QStringLiteral("timeout")}},
-        {QStringLiteral("temp2"),
-         {QStringLiteral("pass_no"), QStringLiteral("vist_first"), QStringLiteral("vist_middle"),
-          QStringLiteral("vist_last"), QStringLiteral("company"), QStringLiteral("emp_first"),
-          QStringLiteral("emp_middle"), QStringLiteral("emp_last"),
-          QStringLiteral("meeting_date"), QStringLiteral("timein"), QStringLiteral("timeout")}},
-    };
+    static const QList<Table> all = [] {
+        QList<Table> desk;
+        for (const Declaration &table : declarations()) {
+            if (table.owner != Owner::Desk)
+                continue;
+            QStringList columns;
+            for (const Column &column : table.columns)
+                columns << column.name;
+            desk.append({table.name, columns});
+        }
+        return desk;
+    }();
     return all;
 }
 
 int Schema::storedVersion(const QSqlDatabase &db)
 {
-    if (!db.tables().contains(kVersionTable, Qt::CaseInsensitive))
+    if (!db.tables().contains(kVersionTable.name, Qt::CaseInsensitive))
         return 0;
     QSqlQuery query(db);
     if (!query.exec(QStringLiteral("select max(version) from kest_schema")) || !query.next())
@@ -171,10 +303,7 @@ Schema::Outcome Schema::ensure(QSqlDatabase &db)
     const int stored = storedVersion(db);
     outcome.version = stored;
     if (stored > kCurrentVersion) {
-        outcome.error = tr("it was written by a newer version of kest (schema %1, "
-                           "this program knows %2)")
-                            .arg(stored)
-                            .arg(kCurrentVersion);
+        outcome.error = newerVersionError(stored);
         return outcome;
     }
     if (stored == kCurrentVersion)
@@ -187,6 +316,7 @@ Schema::Outcome Schema::ensure(QSqlDatabase &db)
         outcome.error = tx.error().text();
         return outcome;
     }
+    const Backend backend = Database::backendOf(db);
     QSqlQuery query(db);
     const auto run = [&](const QString &sql, const QVariantList &values = {}) {
         if (execBound(query, sql, values))
@@ -194,7 +324,7 @@ Schema::Outcome Schema::ensure(QSqlDatabase &db)
         outcome.error = failureOf(query).text() + QStringLiteral(" (") + sql + QLatin1Char(')');
         return false;
     };
-    if (Database::backendOf(db) == Backend::PostgreSQL
+    if (backend == Backend::PostgreSQL
         && !run(QStringLiteral("select pg_advisory_xact_lock(?)"), {kSchemaLockKey}))
         return outcome;
     const int current = storedVersion(db);
@@ -203,16 +333,14 @@ Schema::Outcome Schema::ensure(QSqlDatabase &db)
         return outcome;
     }
     if (current > kCurrentVersion) {
-        outcome.error = QStringLiteral("it was written by a newer version of kest (schema %1, "
-                                       "this program knows %2)")
-                            .arg(current)
-                            .arg(kCurrentVersion);
+        outcome.error = newerVersionError(current);
         return outcome;
     }
-    if (!run(QStringLiteral("create table if not exists kest_schema (version integer not null)")))
+    if (!run(createTable(kVersionTable, backend)))
         return outcome;
     for (int version = current + 1; version <= kCurrentVersion; ++version) {
-        for (const QString &statement : kSteps.at(version - 1)) {
+        const QStringList statements = stepStatements(version, backend);
+        for (const QString &statement : statements) {
             if (!run(statement))
                 return outcome;
         }

@@ -1,19 +1,64 @@
 #pragma once
 
+#include "data/Database.h"
+
 #include <QCoreApplication>
+#include <QList>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 
 namespace kest {
 
-// The tables of the desk database, created on first open and upgraded step by step.
-// The same statements serve SQLite and PostgreSQL.
+// The tables of the desk database, declared once below (Schema.cpp): the statements that create
+// them on SQLite and PostgreSQL and the list of tables are made from that declaration. A new
+// database is created, an older one upgraded, step by step.
 class Schema
 {
     Q_DECLARE_TR_FUNCTIONS(Schema)
 public:
     static constexpr int kCurrentVersion = 3;
+
+    // Column types. How each is written for each backend is one table in Schema.cpp.
+    enum class Type { Integer, BigInt, Text, Date, Time };
+    // What a column refuses.
+    enum class Rule {
+        None,
+        NotNull,
+        NotEmpty, // neither NULL nor the empty text: a key typed by the operator
+    };
+    struct Column
+    {
+        QString name;
+        Type type = Type::Text;
+        Rule rule = Rule::None;
+    };
+    struct Index
+    {
+        QString name;
+        QStringList columns;
+        bool unique = false;
+        bool ignoreCase = false; // on lower() of the first column: texts match whatever their case
+        int since = 1;           // the schema version that adds it (never before its table)
+        int until = 0;           // the schema version that drops it again; 0: kept
+        QString where = {};      // a partial index: only the rows this condition holds for
+    };
+    // The desk's own tables, or the program's bookkeeping beside them.
+    enum class Owner { Desk, Program };
+    struct Declaration
+    {
+        QString name;
+        QList<Column> columns;
+        QList<Index> indexes;
+        Owner owner = Owner::Desk;
+        int since = 1; // the schema version that creates it
+    };
+
+    // Every table the program creates, in the order they are created.
+    static const QList<Declaration> &declarations();
+
+    // The statements that bring a database of version `version - 1` to `version`.
+    static QStringList stepStatements(int version, Backend backend);
 
     struct Outcome
     {
@@ -29,7 +74,7 @@ public:
     // The stored version, 0 for a database without one.
     static int storedVersion(const QSqlDatabase &db);
 
-    // Every table of the desk and its columns, in their order.
+    // Every table of the desk (not the program's own) and its columns, in their order.
     struct Table
     {
         QString name;

@@ -71,22 +71,56 @@ QSqlError failureOf(const QSqlQuery &query)
     return explainFailure(db, query.lastError());
 }
 
+DbStatus runStatement(QSqlQuery &query, const QString &sql, const QVariantList &values)
+{
+    if (!execBound(query, sql, values))
+        return failureOf(query);
+    return {};
+}
+
+DbStatus forEachRow(const QSqlDatabase &db, const QString &sql, const QVariantList &values,
+                    const std::function<bool(const QSqlQuery &)> &row)
+{
+    QSqlQuery query(db);
+    if (!execBound(query, sql, values))
+        return failureOf(query);
+    while (query.next()) {
+        if (!row(query))
+            return {};
+    }
+    if (query.lastError().isValid())
+        return failureOf(query);
+    return {};
+}
+
+DbResult<QVariant> queryValue(const QSqlDatabase &db, const QString &sql,
+                              const QVariantList &values)
+{
+    QSqlQuery query(db);
+    // The statement always answers one row: none is a failure.
+    if (!execBound(query, sql, values) || !query.next())
+        return DbStatus(failureOf(query));
+    return query.value(0);
+}
+
 DbResult<QStringList> queryTexts(const QSqlDatabase &db, const QString &sql,
                                  const QVariantList &values)
 {
     DbResult<QStringList> result;
-    QSqlQuery query(db);
-    if (!execBound(query, sql, values)) {
-        result.error = failureOf(query);
-        return result;
-    }
-    while (query.next()) {
-        if (!query.value(0).isNull())
-            result.value.append(query.value(0).toString());
-    }
-    if (query.lastError().isValid())
-        result.error = failureOf(query);
+    result.error = forEachRow(db, sql, values, [&](const QSqlQuery &query) {
+                       if (!query.value(0).isNull())
+                           result.value.append(query.value(0).toString());
+                       return true;
+                   }).error;
     return result;
+}
+
+DbResult<int> runChange(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
+{
+    QSqlQuery query(db);
+    if (!execBound(query, sql, values))
+        return DbStatus(failureOf(query));
+    return query.numRowsAffected();
 }
 
 QSqlError makeError(const QString &text)

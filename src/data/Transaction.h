@@ -1,7 +1,12 @@
 #pragma once
 
+#include "data/Connection.h"
+#include "data/Sql.h"
+
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSqlQuery>
+#include <utility>
 
 namespace kest {
 
@@ -35,5 +40,33 @@ private:
     bool m_active = false;
     QSqlError m_error;
 };
+
+// Runs `work(query)` in a transaction of its own and commits when it succeeds. A failure (of
+// the begin, of `work` or of the commit) rolls everything back and is the result. `work`
+// returns a DbResult; its query runs on `db`.
+template<typename Work>
+auto inTransaction(const QSqlDatabase &db, Work work)
+    -> decltype(work(std::declval<QSqlQuery &>()))
+{
+    using Result = decltype(work(std::declval<QSqlQuery &>()));
+    Transaction tx(db);
+    if (!tx.begin())
+        return Result(DbStatus(tx.error()));
+    QSqlQuery query(db);
+    Result result = work(query);
+    if (!result.ok())
+        return result;
+    if (!tx.commit())
+        return Result(DbStatus(tx.error()));
+    return result;
+}
+
+// inTransaction, made once more on a reopened connection when the first was lost, as far as
+// `rerun` allows (withReconnect).
+template<typename Work>
+auto changeWithReconnect(const QSqlDatabase &db, Rerun rerun, Work work)
+{
+    return withReconnect(db, rerun, [&] { return inTransaction(db, work); });
+}
 
 } // namespace kest

@@ -109,4 +109,17 @@ QVariant nullableText(const QString &text)
     return text;
 }
 
+QString sqlText(const QString &text) { return text.isNull() ? QStringLiteral("") : text; }
+
+QString telephoneFromSql(const QVariant &value)
+{
+    if (value.isNull())
+        return {};
+    if (value.typeId() == QMetaType::Double)
+        return QString::number(value.toDouble(), 'f', 0);
+    bool whole = false;
+    const qint64 number = value.toLongLong(&whole);
+    return whole ? QString::number(number) : value.toString();
+}
+
 } // namespace kest

@@ -13,14 +13,12 @@ class DepartmentStore
 public:
     explicit DepartmentStore(QSqlDatabase db);
 
-    // Every department code, in the order stored.
+    // Every department code, in code order. Every list of departments shows these.
     DbResult<QStringList> codes() const;
-    // Every department code once.
-    DbResult<QStringList> distinctCodes() const;
 
     // Stores a new department, texts exactly as given. The database refuses an empty code and
     // a code that is already stored (whatever its letter case).
-    QSqlError add(const QString &code, const QString &name) const;
+    DbStatus add(const QString &code, const QString &name) const;
 
 private:
     QSqlDatabase m_db;

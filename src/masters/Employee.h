@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 namespace kest {
 
@@ -15,6 +16,20 @@ struct Employee
     QString mailId;
 
     friend bool operator==(const Employee &, const Employee &) = default;
+};
+
+// One row of dept_mast.
+struct Department
+{
+    QString code;
+    QString name;
+};
+
+// An employee found by id, and the department on record for its code, if there is one.
+struct FoundEmployee
+{
+    Employee employee; // departmentCode as stored with the employee
+    std::optional<Department> department;
 };
 
 } // namespace kest

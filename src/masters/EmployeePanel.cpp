@@ -4,7 +4,6 @@
 #include "app/Form.h"
 #include "app/Messenger.h"
 #include "app/Titles.h"
-#include "data/ComboBoxList.h"
 #include "input/Email.h"
 #include "input/EnterMoves.h"
 #include "input/FocusEvents.h"
@@ -130,15 +129,14 @@ void EmployeePanel::loadEmployee()
 
 void EmployeePanel::refillDepartments()
 {
-    ComboBoxList list(m_deptCode);
-    list.clear();
-    const auto codes = DepartmentStore(ctx().db).distinctCodes();
+    m_deptCode->clear();
+    m_deptCode->setEditText(QString());
+    const auto codes = DepartmentStore(ctx().db).codes();
     if (!codes.ok()) {
         reportFailure(codes.error.text());
         return;
     }
-    for (const QString &code : codes.value)
-        list.append(code);
+    m_deptCode->addItems(codes.value);
 }
 
 bool EmployeePanel::refused(const DbResult<MasterChanges::Outcome> &outcome)
@@ -206,7 +204,8 @@ void EmployeePanel::refresh()
 {
     for (QLineEdit *field : {m_id, m_firstName, m_lastName, m_middleName, m_mailId})
         field->clear();
-    ComboBoxList(m_deptCode).clear();
+    m_deptCode->clear();
+    m_deptCode->setEditText(QString());
 }
 
 void EmployeePanel::exit()

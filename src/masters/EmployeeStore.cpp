@@ -1,20 +1,19 @@
 #include "masters/EmployeeStore.h"
 
-#include "data/Connection.h"
 #include "data/Transaction.h"
 #include "data/Values.h"
-
-#include <QSqlQuery>
 
 namespace kest {
 
 namespace {
 
-const QString kLoad = QStringLiteral(
-    "select empmast.first_name, empmast.middle_name, empmast.last_name, empmast.mailid, "
-    "dept_mast.dept_code from empmast, dept_mast "
-    "where lower(empmast.dept_code) = lower(dept_mast.dept_code) "
-    "and lower(empmast.emp_id) = lower(?)");
+// The one look-up of an employee by id; each desk panel shows its own part of it. Codes and
+// ids are unique whatever their case, so there is at most one row.
+const QString kFind = QStringLiteral(
+    "select empmast.emp_id, empmast.first_name, empmast.middle_name, empmast.last_name, "
+    "empmast.dept_code, empmast.mailid, dept_mast.dept_code, dept_mast.dept_name "
+    "from empmast left join dept_mast on lower(dept_mast.dept_code) = lower(empmast.dept_code) "
+    "where lower(empmast.emp_id) = lower(?)");
 const QString kInsert = QStringLiteral(
     "insert into empmast (emp_id, first_name, middle_name, last_name, dept_code, mailid) "
     "values (?, ?, ?, ?, ?, ?)");
@@ -25,24 +24,12 @@ const QString kDelete = QStringLiteral("delete from empmast where lower(emp_id) 
 
 // Runs one changing statement in a transaction; the value is the number of rows it changed.
 // A connection lost before the commit is reopened and the change made once more.
-DbResult<int> change(QSqlDatabase db, const QString &sql, const QVariantList &values)
+DbResult<int> change(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
 {
-    return withReconnect(db, Rerun::BeforeCommit, [&] {
-        DbResult<int> result;
-        Transaction tx(db);
-        if (!tx.begin()) {
-            result.error = tx.error();
-            return result;
-        }
-        QSqlQuery query(db);
-        if (!execBound(query, sql, values)) {
-            result.error = failureOf(query);
-            return result;
-        }
-        result.value = query.numRowsAffected();
-        if (!tx.commit())
-            result.error = tx.error();
-        return result;
+    return changeWithReconnect(db, Rerun::BeforeCommit, [&](QSqlQuery &query) -> DbResult<int> {
+        if (const DbStatus done = runStatement(query, sql, values); !done.ok())
+            return done;
+        return query.numRowsAffected();
     });
 }
 
@@ -53,35 +40,35 @@ EmployeeStore::EmployeeStore(QSqlDatabase db)
 {
 }
 
-DbResult<std::optional<Employee>> EmployeeStore::load(const QString &id) const
+DbResult<std::optional<FoundEmployee>> EmployeeStore::find(const QString &id) const
 {
-    DbResult<std::optional<Employee>> result;
-    QSqlQuery query(m_db);
-    if (!execBound(query, kLoad, {id})) {
-        result.error = failureOf(query);
-        return result;
-    }
-    if (!query.next()) {
-        if (query.lastError().isValid())
-            result.error = failureOf(query);
-        return result;
-    }
-    Employee employee;
-    employee.id = id;
-    employee.firstName = textFromSql(query.value(0));
-    employee.middleName = textFromSql(query.value(1));
-    employee.lastName = textFromSql(query.value(2));
-    employee.mailId = textFromSql(query.value(3));
-    employee.departmentCode = textFromSql(query.value(4));
-    result.value = employee;
-    return result;
+    return queryFirstRow(m_db, kFind, {sqlText(id)}, [](const QSqlQuery &query) {
+        FoundEmployee found;
+        found.employee = {textFromSql(query.value(0)), textFromSql(query.value(1)),
+                          textFromSql(query.value(2)), textFromSql(query.value(3)),
+                          textFromSql(query.value(4)), textFromSql(query.value(5))};
+        if (!query.value(6).isNull())
+            found.department = Department{query.value(6).toString(), textFromSql(query.value(7))};
+        return found;
+    });
 }
 
-QSqlError EmployeeStore::add(const Employee &e) const
+DbResult<std::optional<Employee>> EmployeeStore::load(const QString &id) const
+{
+    const auto found = find(id);
+    if (!found.ok() || !found.value || !found.value->department)
+        return found.status();
+    Employee employee = found.value->employee;
+    employee.id = id;
+    employee.departmentCode = found.value->department->code;
+    return std::optional<Employee>(employee);
+}
+
+DbStatus EmployeeStore::add(const Employee &e) const
 {
     return change(m_db, kInsert,
                   {e.id, e.firstName, e.middleName, e.lastName, e.departmentCode, e.mailId})
-        .error;
+        .status();
 }
 
 DbResult<int> EmployeeStore::update(const Employee &e) const

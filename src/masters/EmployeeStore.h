@@ -14,13 +14,17 @@ class EmployeeStore
 public:
     explicit EmployeeStore(QSqlDatabase db);
 
-    // The employee with this id, when one is stored and its department exists; NULL names and
-    // mail address read as empty texts.
+    // The employee with this id (whatever its case) and its department, if one is on record.
+    // NULL texts read as empty texts.
+    DbResult<std::optional<FoundEmployee>> find(const QString &id) const;
+
+    // The employee with this id, when one is stored and its department exists, with the
+    // department's code as the department stores it.
     DbResult<std::optional<Employee>> load(const QString &id) const;
 
     // Stores a new employee, texts exactly as given. The database refuses an empty id and an id
     // that is already stored.
-    QSqlError add(const Employee &employee) const;
+    DbStatus add(const Employee &employee) const;
 
     // Changes the employee with employee.id; the value is the number of rows changed (0 when
     // no employee has that id).

@@ -60,7 +60,7 @@ DbResult<Outcome> MasterChanges::addEmployee(const Employee &employee) const
         return failure(exists.error);
     if (exists.value)
         return answer(Outcome::InvalidEntry);
-    if (const QSqlError error = EmployeeStore(m_db).add(employee); error.isValid()) {
+    if (const QSqlError error = EmployeeStore(m_db).add(employee).error; error.isValid()) {
         // Another desk may have stored the same id meanwhile: that is the entry refused.
         const auto now = employeeExists(employee.id);
         return now.ok() && now.value ? answer(Outcome::InvalidEntry) : failure(error);
@@ -95,7 +95,7 @@ DbResult<Outcome> MasterChanges::addDepartment(const QString &code, const QStrin
         return failure(exists.error);
     if (exists.value)
         return answer(Outcome::InvalidEntry);
-    if (const QSqlError error = DepartmentStore(m_db).add(code, name); error.isValid()) {
+    if (const QSqlError error = DepartmentStore(m_db).add(code, name).error; error.isValid()) {
         const auto now = departmentExists(code);
         return now.ok() && now.value ? answer(Outcome::InvalidEntry) : failure(error);
     }

@@ -1,6 +1,6 @@
 #include "search/SearchLookups.h"
 
-#include <QSqlQuery>
+#include "data/Values.h"
 
 namespace kest {
 
@@ -38,20 +38,6 @@ const QString kTelephonesAndCompaniesNoMiddle = QStringLiteral(
 const QString kFirstAndMiddleNamesOfLast = QStringLiteral(
     "select distinct first_name, middle_name from visitor_information "
     "where lower(last_name) = lower(?) order by first_name, middle_name");
-const QString kEmployee = QStringLiteral(
-    "select empmast.first_name, empmast.middle_name, empmast.last_name, dept_mast.dept_name "
-    "from empmast join dept_mast on lower(dept_mast.dept_code) = lower(empmast.dept_code) "
-    "where lower(empmast.emp_id) = lower(?)");
-
-QString text(const QVariant &value)
-{
-    if (value.isNull())
-        return {};
-    // A telephone number stored as a real (older SQLite files) still reads as digits.
-    if (value.typeId() == QMetaType::Double)
-        return QString::number(value.toDouble(), 'f', 0);
-    return value.toString();
-}
 
 } // namespace
 
@@ -61,48 +47,39 @@ SearchLookups::SearchLookups(QSqlDatabase db)
 }
 
 DbResult<QList<QStringList>> SearchLookups::rows(const QString &sql, const QVariantList &values,
-                                                 int columns) const
+                                                 int columns, First first) const
 {
-    DbResult<QList<QStringList>> result;
-    // An empty field may hand over a null text, which would be bound as NULL and match
-    // nothing: it is meant as the empty text.
     QVariantList bound = values;
     for (QVariant &value : bound) {
-        if (value.typeId() == QMetaType::QString && value.toString().isNull())
-            value = QStringLiteral("");
+        if (value.typeId() == QMetaType::QString)
+            value = sqlText(value.toString());
     }
-    QSqlQuery query(m_db);
-    if (!execBound(query, sql, bound)) {
-        result.error = failureOf(query);
-        return result;
-    }
-    while (query.next()) {
+    return queryRows(m_db, sql, bound, [&](const QSqlQuery &query) {
         QStringList row;
-        for (int i = 0; i < columns; ++i)
-            row << text(query.value(i));
-        result.value << row;
-    }
-    if (query.lastError().isValid())
-        result.error = failureOf(query);
-    return result;
+        for (int i = 0; i < columns; ++i) {
+            const QVariant value = query.value(i);
+            row << (i == 0 && first == First::Telephone ? telephoneFromSql(value)
+                                                        : textFromSql(value));
+        }
+        return row;
+    });
 }
 
-DbResult<QStringList> SearchLookups::column(const QString &sql, const QVariantList &values) const
+DbResult<QStringList> SearchLookups::column(const QString &sql, const QVariantList &values,
+                                            First first) const
 {
-    const auto found = rows(sql, values, 1);
-    DbResult<QStringList> result;
-    result.error = found.error;
+    const auto found = rows(sql, values, 1, first);
+    DbResult<QStringList> result(QStringList(), found.error);
     for (const QStringList &row : found.value)
         result.value << row.first();
     return result;
 }
 
 DbResult<SearchLookups::Pairs> SearchLookups::pairs(const QString &sql,
-                                                    const QVariantList &values) const
+                                                    const QVariantList &values, First first) const
 {
-    const auto found = rows(sql, values, 2);
-    DbResult<Pairs> result;
-    result.error = found.error;
+    const auto found = rows(sql, values, 2, first);
+    DbResult<Pairs> result(Pairs(), found.error);
     for (const QStringList &row : found.value)
         result.value.append({row.at(0), row.at(1)});
     return result;
@@ -112,7 +89,7 @@ DbResult<QStringList> SearchLookups::firstNames() const { return column(kFirstNa
 
 DbResult<QStringList> SearchLookups::telephoneNumbers() const
 {
-    return column(kTelephoneNumbers);
+    return column(kTelephoneNumbers, {}, First::Telephone);
 }
 
 DbResult<QStringList> SearchLookups::middleNames() const { return column(kMiddleNames); }
@@ -144,25 +121,13 @@ DbResult<SearchLookups::Pairs> SearchLookups::telephonesAndCompanies(
     const QString &firstName, const QString &middleName, const QString &lastName) const
 {
     if (middleName.isEmpty())
-        return pairs(kTelephonesAndCompaniesNoMiddle, {firstName, lastName});
-    return pairs(kTelephonesAndCompanies, {firstName, middleName, lastName});
+        return pairs(kTelephonesAndCompaniesNoMiddle, {firstName, lastName}, First::Telephone);
+    return pairs(kTelephonesAndCompanies, {firstName, middleName, lastName}, First::Telephone);
 }
 
 DbResult<SearchLookups::Pairs> SearchLookups::firstAndMiddleNamesOf(const QString &lastName) const
 {
     return pairs(kFirstAndMiddleNamesOfLast, {lastName});
-}
-
-DbResult<std::optional<EmployeeShown>> SearchLookups::employee(const QString &employeeId) const
-{
-    DbResult<std::optional<EmployeeShown>> result;
-    const auto found = rows(kEmployee, {employeeId}, 4);
-    result.error = found.error;
-    if (found.ok() && !found.value.isEmpty()) {
-        const QStringList &row = found.value.first();
-        result.value = EmployeeShown{row.at(0), row.at(1), row.at(2), row.at(3)};
-    }
-    return result;
 }
 
 } // namespace kest

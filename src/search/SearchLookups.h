@@ -11,18 +11,10 @@
 
 namespace kest {
 
-// The employee an id designates, as the search panel shows it.
-struct EmployeeShown
-{
-    QString firstName;
-    QString middleName;
-    QString lastName;
-    QString department;
-};
-
-// The values the search panel offers in its drop-down lists, taken from earlier visits, and
-// the employee of an id. Each list holds a value once; NULL reads as the empty text. Names
-// are compared without regard to letter case; callers trim where the panel trims.
+// The values the search panel offers in its drop-down lists, taken from earlier visits (the
+// employee of an id is EmployeeStore::find). Each list holds a value once; NULL reads as the
+// empty text. Names are compared without regard to letter case; callers trim where the panel
+// trims.
 class SearchLookups
 {
 public:
@@ -44,14 +36,16 @@ public:
                                            const QString &lastName) const;
     // First and middle names of the visitors with this last name.
     DbResult<Pairs> firstAndMiddleNamesOf(const QString &lastName) const;
-    // The employee with this id whose department is on record, if any.
-    DbResult<std::optional<EmployeeShown>> employee(const QString &employeeId) const;
 
 private:
+    // What the first column holds: the telephone number reads as digits (telephoneFromSql).
+    enum class First { Text, Telephone };
     DbResult<QList<QStringList>> rows(const QString &sql, const QVariantList &values,
-                                      int columns) const;
-    DbResult<QStringList> column(const QString &sql, const QVariantList &values = {}) const;
-    DbResult<Pairs> pairs(const QString &sql, const QVariantList &values) const;
+                                      int columns, First first) const;
+    DbResult<QStringList> column(const QString &sql, const QVariantList &values = {},
+                                 First first = {}) const;
+    DbResult<Pairs> pairs(const QString &sql, const QVariantList &values,
+                          First first = {}) const;
 
     QSqlDatabase m_db;
 };

@@ -3,9 +3,12 @@
 #include "app/DeskContext.h"
 #include "app/Clock.h"
 #include "app/Form.h"
+#include "app/Logging.h"
 #include "app/Messenger.h"
 #include "app/Titles.h"
 #include "input/EnterMoves.h"
+#include "masters/EmployeeStore.h"
+#include "search/CsvExport.h"
 #include "search/SearchLookups.h"
 #include "search/VisitGridModel.h"
 #include "search/VisitSearch.h"
@@ -80,7 +83,7 @@ template<typename T>
 bool found(const DbResult<T> &result)
 {
     if (!result.ok())
-        qWarning().noquote() << "search look-up failed:" << result.error.text();
+        qCWarning(lcSearch).noquote() << "look-up failed:" << result.error.text();
     return result.ok();
 }
 
@@ -433,16 +436,16 @@ void SearchPanel::lastNameLosesFocus()
 
 void SearchPanel::employeeIdLosesFocus()
 {
-    const auto employee = SearchLookups(ctx().db).employee(m_employeeId->text());
+    const auto employee = EmployeeStore(ctx().db).find(m_employeeId->text());
     // An id that designates nobody (or an employee whose department is gone) leaves the boxes
     // as they were: they only ever change to show a found employee.
-    if (!found(employee) || !employee.value)
+    if (!found(employee) || !employee.value || !employee.value->department)
         return;
-    const EmployeeShown &shown = *employee.value;
+    const Employee &shown = employee.value->employee;
     m_empFirstName->setText(shown.firstName);
     m_empMiddleName->setText(shown.middleName);
     m_empLastName->setText(shown.lastName);
-    m_empDept->setText(shown.department);
+    m_empDept->setText(employee.value->department->name);
 }
 
 } // namespace kest

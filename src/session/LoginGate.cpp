@@ -1,11 +1,9 @@
 #include "session/LoginGate.h"
 
 #include "app/Clock.h"
-#include "data/Connection.h"
 #include "data/Transaction.h"
 #include "session/UserAccounts.h"
 
-#include <QSqlQuery>
 #include <QSysInfo>
 
 namespace kest {
@@ -60,44 +58,28 @@ QString LoginGate::localDeskName()
 
 DbResult<LoginGate::Record> LoginGate::recordOf(const QString &key) const
 {
-    DbResult<Record> result;
-    QSqlQuery query(m_db);
-    if (!execBound(query, kSelectRecord, {key})) {
-        result.error = failureOf(query);
-        return result;
-    }
-    if (query.next())
-        result.value = Record{query.value(0).toInt(), fromStamp(query.value(1))};
-    else if (query.lastError().isValid())
-        result.error = failureOf(query);
-    return result;
+    const auto found = queryFirstRow(m_db, kSelectRecord, {key}, [](const QSqlQuery &query) {
+        return Record{query.value(0).toInt(), fromStamp(query.value(1))};
+    });
+    if (!found.ok())
+        return found.status();
+    return found.value.value_or(Record());
 }
 
-QSqlError LoginGate::recordFailure(const QString &userName, const QString &reason, bool count)
+DbStatus LoginGate::recordFailure(const QString &userName, const QString &reason, bool count)
 {
     const QString now = stamp(m_clock.now());
-    return withReconnect(m_db, Rerun::BeforeCommit, [&] {
-        Transaction tx(m_db);
-        if (!tx.begin())
-            return tx.error();
-        QSqlQuery query(m_db);
-        if (count && !execBound(query, kCountFailure, {keyOf(userName), now}))
-            return failureOf(query);
-        if (!execBound(query, kLogFailure, {userName.trimmed(), now, m_desk, reason}))
-            return failureOf(query);
-        if (!tx.commit())
-            return tx.error();
-        return QSqlError();
+    return changeWithReconnect(m_db, Rerun::BeforeCommit, [&](QSqlQuery &query) {
+        if (count) {
+            if (const DbStatus counted = runStatement(query, kCountFailure, {keyOf(userName), now});
+                !counted.ok())
+                return counted;
+        }
+        return runStatement(query, kLogFailure, {userName.trimmed(), now, m_desk, reason});
     });
 }
 
-QSqlError LoginGate::forget(const QString &key)
-{
-    QSqlQuery query(m_db);
-    if (!execBound(query, kForget, {key}))
-        return failureOf(query);
-    return {};
-}
+DbStatus LoginGate::forget(const QString &key) { return runChange(m_db, kForget, {key}).status(); }
 
 DbResult<LoginGate::Answer> LoginGate::tryLogin(const QString &userName,
                                                 const QString &password)
@@ -114,7 +96,7 @@ DbResult<LoginGate::Answer> LoginGate::tryLogin(const QString &userName,
         const qint64 waited = record.value.lastFailure.secsTo(m_clock.now());
         if (waited < wait) {
             result.value = Answer{Outcome::TooSoon, int(wait - std::max<qint64>(waited, 0))};
-            result.error = recordFailure(userName, QStringLiteral("too soon"), false);
+            result.error = recordFailure(userName, QStringLiteral("too soon"), false).error;
             return result;
         }
     }
@@ -133,11 +115,11 @@ DbResult<LoginGate::Answer> LoginGate::tryLogin(const QString &userName,
         return result;
     case UserAccounts::Login::UnknownUser:
         result.value.outcome = Outcome::UnknownUser;
-        result.error = recordFailure(userName, QStringLiteral("unknown user"), true);
+        result.error = recordFailure(userName, QStringLiteral("unknown user"), true).error;
         return result;
     case UserAccounts::Login::WrongPassword:
         result.value.outcome = Outcome::WrongPassword;
-        result.error = recordFailure(userName, QStringLiteral("wrong password"), true);
+        result.error = recordFailure(userName, QStringLiteral("wrong password"), true).error;
         return result;
     }
     return result;

@@ -46,8 +46,8 @@ private:
         QDateTime lastFailure;
     };
     DbResult<Record> recordOf(const QString &key) const;
-    QSqlError recordFailure(const QString &userName, const QString &reason, bool count);
-    QSqlError forget(const QString &key);
+    DbStatus recordFailure(const QString &userName, const QString &reason, bool count);
+    DbStatus forget(const QString &key);
 
     QSqlDatabase m_db;
     UserAccounts &m_accounts;

@@ -1,5 +1,6 @@
 #include "session/UserAccounts.h"
 
+#include "app/Logging.h"
 #include "data/Connection.h"
 #include "data/Transaction.h"
 #include "session/PasswordHash.h"
@@ -91,8 +92,8 @@ DbResult<UserAccounts::Login> UserAccounts::checkLogin(const QString &userName,
         const auto replaced = hash.ok() ? m_store.replacePassword(user.userName, old, hash.value)
                                         : DbResult<int>{0, hash.error};
         if (!replaced.ok())
-            qWarning("kest: the password of %s stays in its old form: %s",
-                     qPrintable(user.userName), qPrintable(replaced.error.text()));
+            qCWarning(lcSession).noquote() << "the password of" << user.userName
+                                           << "stays in its old form:" << replaced.error.text();
     }
     return result;
 }
@@ -125,9 +126,8 @@ DbResult<UserAccounts::Creation> UserAccounts::createUser(const QString &userNam
             result.value = Creation::AlreadyExists;
             return result;
         }
-        if (const QSqlError error = m_store.insert(userName, hash.value);
-            error.type() != QSqlError::NoError) {
-            result.error = error;
+        if (const DbStatus inserted = m_store.insert(userName, hash.value); !inserted.ok()) {
+            result.error = inserted.error;
             return result;
         }
         if (!tx.commit()) {

@@ -32,7 +32,7 @@ public:
     DbResult<std::optional<StoredUser>> find(const QString &userName) const;
 
     // Adds a user; the name is stored as given.
-    QSqlError insert(const QString &userName, const QString &password);
+    DbStatus insert(const QString &userName, const QString &password);
 
     // Sets the password of the row whose name is exactly `storedName`. Returns the rows changed.
     DbResult<int> setPassword(const QString &storedName, const QString &password);

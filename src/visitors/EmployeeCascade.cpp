@@ -3,6 +3,8 @@
 #include "app/DeskContext.h"
 #include "app/Messenger.h"
 #include "app/Titles.h"
+#include "masters/DepartmentStore.h"
+#include "masters/EmployeeStore.h"
 #include "visitors/VisitStore.h"
 
 #include <QComboBox>
@@ -101,7 +103,7 @@ bool EmployeeCascade::failed(const QSqlError &error) const
 
 void EmployeeCascade::fillDepartments()
 {
-    const auto codes = VisitStore(m_ctx.db).departmentCodes();
+    const auto codes = DepartmentStore(m_ctx.db).codes();
     if (!failed(codes.error))
         refill(m_f.deptCode, codes.value);
 }
@@ -148,14 +150,15 @@ void EmployeeCascade::fillContact()
 
 void EmployeeCascade::lookUpById()
 {
-    const auto found = VisitStore(m_ctx.db).employeeById(m_f.empId->text());
+    const auto found = EmployeeStore(m_ctx.db).find(m_f.empId->text());
     if (failed(found.error) || !found.value)
         return;
-    m_f.firstName->setEditText(found.value->firstName);
-    m_f.middleName->setEditText(found.value->middleName);
-    m_f.lastName->setEditText(found.value->lastName);
-    m_f.deptName->setText(found.value->deptCode);
-    m_f.email->setText(found.value->mailId);
+    const Employee &employee = found.value->employee;
+    m_f.firstName->setEditText(employee.firstName);
+    m_f.middleName->setEditText(employee.middleName);
+    m_f.lastName->setEditText(employee.lastName);
+    m_f.deptName->setText(employee.departmentCode);
+    m_f.email->setText(employee.mailId);
 }
 
 } // namespace kest

@@ -257,7 +257,7 @@ void GatePassWindow::print()
     }
     if (printed) {
         const QSqlError error =
-            VisitStore(m_ctx.db).storeSlipItems(m_slip.gatePassNumber, m_slip.items, m_itemQuantity);
+            VisitStore(m_ctx.db).storeSlipItems(m_slip.gatePassNumber, m_slip.items, m_itemQuantity).error;
         if (error.isValid())
             m_ctx.messenger.message(error.text(), titleApp(), MessageIcon::Critical);
         else

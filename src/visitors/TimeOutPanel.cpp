@@ -167,7 +167,7 @@ void TimeOutPanel::recordTimeOut()
         if (m_boxes.at(i)->isChecked() && !m_items.at(i).serial.trimmed().isEmpty())
             returned.append(m_items.at(i).serial);
     }
-    const QSqlError error = VisitStore(ctx().db).recordTimeOut(number, timeOut, returned);
+    const QSqlError error = VisitStore(ctx().db).recordTimeOut(number, timeOut, returned).error;
     if (error.isValid()) {
         ctx().messenger.message(error.text(), titleApp(), MessageIcon::Critical);
         return;
@@ -179,7 +179,7 @@ void TimeOutPanel::recordTimeOut()
         const QSignalBlocker blocker(m_passList);
         m_passList->clear();
     }
-    clearItems(kChoosePass);
+    clearItems(tr(kChoosePass));
     showCurrentTime();
 }
 

@@ -1,12 +1,10 @@
 #include "visitors/VisitStore.h"
 
-#include "data/Connection.h"
 #include "data/Database.h"
 #include "data/Transaction.h"
 #include "data/Values.h"
 
 #include <QRandomGenerator>
-#include <QSqlQuery>
 
 namespace kest {
 
@@ -25,8 +23,6 @@ const QString kSelectEarlierVisitorWithoutNumber = QStringLiteral(
     "select middle_name, last_name, address, vist_company, contact_no from visitor_information "
     "where lower(first_name) = lower(?) and gatepass_num is null limit 1");
 
-const QString kSelectDeptCodes =
-    QStringLiteral("select dept_code from dept_mast order by dept_code");
 const QString kSelectEmpFirstNames = QStringLiteral(
     "select distinct first_name from empmast where lower(dept_code) = lower(?) "
     "order by first_name");
@@ -44,9 +40,6 @@ const QString kSelectEmpContacts = QStringLiteral(
     "and lower(coalesce(empmast.middle_name, '')) = lower(?) "
     "and lower(empmast.last_name) = lower(?) and lower(dept_mast.dept_code) = lower(?) "
     "and lower(empmast.dept_code) = lower(dept_mast.dept_code) order by empmast.emp_id");
-const QString kSelectEmpById = QStringLiteral(
-    "select first_name, middle_name, last_name, dept_code, mailid from empmast "
-    "where lower(emp_id) = lower(?)");
 
 // PostgreSQL: other desks may still read while a pass is issued, but not issue one.
 const QString kLockVisitsPostgres =
@@ -82,10 +75,6 @@ const QString kUpdateTimeOut =
 const QString kDeleteReturnedItem = QStringLiteral(
     "delete from itemdetail where gatepass_no = ? and lower(trim(item1)) = lower(?)");
 
-// An empty field is stored as the empty text, as it always was, never as NULL (a null QString
-// would be bound as NULL).
-QString text(const QString &value) { return value.isNull() ? QStringLiteral("") : value; }
-
 QSqlError passNotStored(qint64 number)
 {
     return makeError(VisitStore::tr("Gate pass %1 is not stored.").arg(number));
@@ -100,63 +89,43 @@ VisitStore::VisitStore(QSqlDatabase db)
 
 DbResult<qint64> VisitStore::nextGatePassNumber() const
 {
-    DbResult<qint64> result;
-    QSqlQuery query(m_db);
-    if (!execBound(query, kSelectMaxGatePass) || !query.next()) {
-        result.error = failureOf(query);
-        return result;
-    }
-    const QVariant max = query.value(0);
-    result.value = max.isNull() ? 1 : max.toLongLong() + 1;
-    return result;
+    const auto max = queryValue(m_db, kSelectMaxGatePass);
+    if (!max.ok())
+        return max.status();
+    return max.value.isNull() ? 1 : max.value.toLongLong() + 1;
 }
 
 DbResult<std::optional<EarlierVisitor>> VisitStore::findEarlierVisitor(const QString &firstName) const
 {
-    DbResult<std::optional<EarlierVisitor>> result;
-    QSqlQuery query(m_db);
-    if (!execBound(query, kSelectEarlierVisitor, {text(firstName)})) {
-        result.error = failureOf(query);
-        return result;
-    }
-    if (!query.next() && !query.lastError().isValid()
-        && !execBound(query, kSelectEarlierVisitorWithoutNumber, {text(firstName)})) {
-        result.error = query.lastError();
-        return result;
-    }
-    if (query.isValid() || query.next()) {
-        const QVariant contact = query.value(4);
-        result.value = EarlierVisitor{textFromSql(query.value(0)), textFromSql(query.value(1)),
-                                      textFromSql(query.value(2)), textFromSql(query.value(3)),
-                                      contact.isNull() ? QString()
-                                                       : QString::number(contact.toLongLong())};
-    } else if (query.lastError().isValid()) {
-        result.error = failureOf(query);
-    }
-    return result;
-}
-
-DbResult<QStringList> VisitStore::departmentCodes() const
-{
-    return queryTexts(m_db, kSelectDeptCodes, {});
+    const auto read = [](const QSqlQuery &query) {
+        return EarlierVisitor{textFromSql(query.value(0)), textFromSql(query.value(1)),
+                              textFromSql(query.value(2)), textFromSql(query.value(3)),
+                              telephoneFromSql(query.value(4))};
+    };
+    // Numbered visits first; a row without a number (older files) only when there is none.
+    auto numbered = queryFirstRow(m_db, kSelectEarlierVisitor, {sqlText(firstName)}, read);
+    if (!numbered.ok() || numbered.value)
+        return numbered;
+    return queryFirstRow(m_db, kSelectEarlierVisitorWithoutNumber, {sqlText(firstName)}, read);
 }
 
 DbResult<QStringList> VisitStore::employeeFirstNames(const QString &deptCode) const
 {
-    return queryTexts(m_db, kSelectEmpFirstNames, {text(deptCode)});
+    return queryTexts(m_db, kSelectEmpFirstNames, {sqlText(deptCode)});
 }
 
 DbResult<QStringList> VisitStore::employeeMiddleNames(const QString &deptCode,
                                                       const QString &firstName) const
 {
-    return queryTexts(m_db, kSelectEmpMiddleNames, {text(firstName), text(deptCode)});
+    return queryTexts(m_db, kSelectEmpMiddleNames, {sqlText(firstName), sqlText(deptCode)});
 }
 
 DbResult<QStringList> VisitStore::employeeLastNames(const QString &deptCode,
                                                     const QString &firstName,
                                                     const QString &middleName) const
 {
-    return queryTexts(m_db, kSelectEmpLastNames, {text(firstName), text(middleName), text(deptCode)});
+    return queryTexts(m_db, kSelectEmpLastNames,
+                      {sqlText(firstName), sqlText(middleName), sqlText(deptCode)});
 }
 
 DbResult<QList<EmployeeContact>> VisitStore::employeeContacts(const QString &deptCode,
@@ -164,37 +133,13 @@ DbResult<QList<EmployeeContact>> VisitStore::employeeContacts(const QString &dep
                                                               const QString &middleName,
                                                               const QString &lastName) const
 {
-    DbResult<QList<EmployeeContact>> result;
-    QSqlQuery query(m_db);
-    if (!execBound(query, kSelectEmpContacts, {text(firstName), text(middleName), text(lastName), text(deptCode)})) {
-        result.error = failureOf(query);
-        return result;
-    }
-    while (query.next()) {
-        result.value.append({textFromSql(query.value(0)), textFromSql(query.value(1)),
-                             textFromSql(query.value(2))});
-    }
-    if (query.lastError().isValid())
-        result.error = failureOf(query);
-    return result;
-}
-
-DbResult<std::optional<EmployeeNames>> VisitStore::employeeById(const QString &empId) const
-{
-    DbResult<std::optional<EmployeeNames>> result;
-    QSqlQuery query(m_db);
-    if (!execBound(query, kSelectEmpById, {text(empId)})) {
-        result.error = failureOf(query);
-        return result;
-    }
-    if (query.next()) {
-        result.value = EmployeeNames{textFromSql(query.value(0)), textFromSql(query.value(1)),
-                                     textFromSql(query.value(2)), textFromSql(query.value(3)),
-                                     textFromSql(query.value(4))};
-    } else if (query.lastError().isValid()) {
-        result.error = failureOf(query);
-    }
-    return result;
+    return queryRows(m_db, kSelectEmpContacts,
+                     {sqlText(firstName), sqlText(middleName), sqlText(lastName), sqlText(deptCode)},
+                     [](const QSqlQuery &query) {
+                         return EmployeeContact{textFromSql(query.value(0)),
+                                                textFromSql(query.value(1)),
+                                                textFromSql(query.value(2))};
+                     });
 }
 
 qint64 VisitStore::newIssueToken()
@@ -204,17 +149,8 @@ qint64 VisitStore::newIssueToken()
 
 DbResult<std::optional<qint64>> VisitStore::passOfToken(qint64 issueToken) const
 {
-    DbResult<std::optional<qint64>> result;
-    QSqlQuery query(m_db);
-    if (!execBound(query, kSelectPassOfToken, {issueToken})) {
-        result.error = failureOf(query);
-        return result;
-    }
-    if (query.next())
-        result.value = query.value(0).toLongLong();
-    else if (query.lastError().isValid())
-        result.error = failureOf(query);
-    return result;
+    return queryFirstRow(m_db, kSelectPassOfToken, {issueToken},
+                         [](const QSqlQuery &query) { return query.value(0).toLongLong(); });
 }
 
 DbResult<qint64> VisitStore::issue(const VisitEntry &visit) const
@@ -227,165 +163,121 @@ DbResult<qint64> VisitStore::issue(const VisitEntry &visit, qint64 issueToken) c
     // Storing the pass twice is prevented by the token, not by luck: every try looks for it
     // first, so a try whose commit went unanswered is settled before anything is stored again.
     return withReconnect(m_db, Rerun::EvenAfterCommit, [&] {
-        DbResult<qint64> result;
         const auto earlier = passOfToken(issueToken);
-        if (!earlier.ok() || earlier.value) {
-            result.error = earlier.error;
-            result.value = earlier.value.value_or(0);
-            return result;
-        }
+        if (!earlier.ok() || earlier.value)
+            return DbResult<qint64>(earlier.value.value_or(0), earlier.error);
         return storeNewPass(visit, issueToken);
     });
 }
 
 DbResult<qint64> VisitStore::storeNewPass(const VisitEntry &visit, qint64 issueToken) const
 {
-    DbResult<qint64> result;
     // The write lock is taken before the maximum is read, so the number read is still free
     // when the row is written.
-    Transaction tx(m_db, true);
-    if (!tx.begin()) {
-        result.error = tx.error();
-        return result;
-    }
-    QSqlQuery query(m_db);
-    if (Database::backendOf(m_db) == Backend::PostgreSQL
-        && !execBound(query, kLockVisitsPostgres)) {
-        result.error = failureOf(query);
-        return result;
-    }
-    const DbResult<qint64> next = nextGatePassNumber();
-    if (!next.ok()) {
-        result.error = next.error;
-        return result;
-    }
-    if (!execBound(query, kInsertVisit,
-                   {next.value, text(visit.firstName), text(visit.middleName),
-                    text(visit.lastName), text(visit.address), text(visit.company),
-                    visit.contactNo, text(visit.empId), visit.purpose + QLatin1Char(' '),
-                    sqlDate(visit.meetingDate), sqlTime(visit.timeIn)})
-        || !execBound(query, kInsertToken, {issueToken, next.value})) {
-        result.error = failureOf(query);
-        return result;
-    }
-    if (!tx.commit()) {
-        result.error = tx.error();
-        return result;
-    }
+    const DbStatus stored = inTransaction(m_db, [&](QSqlQuery &query) -> DbStatus {
+        if (Database::backendOf(m_db) == Backend::PostgreSQL) {
+            if (const DbStatus locked = runStatement(query, kLockVisitsPostgres); !locked.ok())
+                return locked;
+        }
+        const DbResult<qint64> next = nextGatePassNumber();
+        if (!next.ok())
+            return next.status();
+        if (const DbStatus inserted = runStatement(
+                query, kInsertVisit,
+                {next.value, sqlText(visit.firstName), sqlText(visit.middleName),
+                 sqlText(visit.lastName), sqlText(visit.address), sqlText(visit.company),
+                 visit.contactNo, sqlText(visit.empId), visit.purpose + QLatin1Char(' '),
+                 sqlDate(visit.meetingDate), sqlTime(visit.timeIn)});
+            !inserted.ok())
+            return inserted;
+        return runStatement(query, kInsertToken, {issueToken, next.value});
+    });
+    if (!stored.ok())
+        return stored;
     // The number shown and printed is the one read back from the committed row.
-    const auto stored = passOfToken(issueToken);
-    if (!stored.ok()) {
-        result.error = stored.error;
-        return result;
-    }
-    if (!stored.value) {
-        result.error = makeError(QStringLiteral("The gate pass was not stored."));
-        return result;
-    }
-    result.value = *stored.value;
-    return result;
+    const auto number = passOfToken(issueToken);
+    if (!number.ok())
+        return number.status();
+    if (!number.value)
+        return DbStatus(makeError(QStringLiteral("The gate pass was not stored.")));
+    return *number.value;
 }
 
-QSqlError VisitStore::storeItems(qint64 gatePassNumber, const QList<CarriedItem> &slots,
-                                 int total) const
+DbStatus VisitStore::storeItems(qint64 gatePassNumber, const QList<CarriedItem> &slots,
+                                int total) const
 {
     // Running it twice stores the same: it is made again after a lost connection.
-    return withReconnect(m_db, Rerun::EvenAfterCommit, [&] {
-        Transaction tx(m_db);
-        if (!tx.begin())
-            return tx.error();
-        QSqlQuery query(m_db);
+    return changeWithReconnect(m_db, Rerun::EvenAfterCommit, [&](QSqlQuery &query) -> DbStatus {
         // A second "Ok" for the same pass replaces its items instead of adding more.
-        if (!execBound(query, kDeleteItemsOfPass, {gatePassNumber}))
-            return failureOf(query);
+        if (const DbStatus deleted = runStatement(query, kDeleteItemsOfPass, {gatePassNumber});
+            !deleted.ok())
+            return deleted;
         for (const CarriedItem &slot : slots) {
-            if (!execBound(query, kInsertItem, {gatePassNumber, text(slot.serial), text(slot.description), total}))
-                return failureOf(query);
+            if (const DbStatus inserted = runStatement(query, kInsertItem,
+                                                       {gatePassNumber, sqlText(slot.serial),
+                                                        sqlText(slot.description), total});
+                !inserted.ok())
+                return inserted;
         }
-        if (!execBound(query, kUpdateItemQuantity, {total, gatePassNumber}))
-            return failureOf(query);
-        if (query.numRowsAffected() < 1)
-            return passNotStored(gatePassNumber);
-        if (!tx.commit())
-            return tx.error();
-        return QSqlError();
+        return updateOnePass(query, kUpdateItemQuantity, {total, gatePassNumber}, gatePassNumber);
     });
 }
 
-QSqlError VisitStore::storeSlipItems(qint64 gatePassNumber, const QStringList &itemTexts,
-                                     std::optional<int> quantity) const
+DbStatus VisitStore::storeSlipItems(qint64 gatePassNumber, const QStringList &itemTexts,
+                                    std::optional<int> quantity) const
 {
+    const auto item = [&](int i) { return sqlText(itemTexts.value(i)); };
+    const QVariant total = quantity ? QVariant(*quantity) : QVariant(QMetaType(QMetaType::Int));
     // Running it twice stores the same: it is made again after a lost connection.
-    return withReconnect(m_db, Rerun::EvenAfterCommit, [&] {
-        const auto item = [&](int i) { return text(i < itemTexts.size() ? itemTexts.at(i) : QString()); };
-        Transaction tx(m_db);
-        if (!tx.begin())
-            return tx.error();
-        QSqlQuery query(m_db);
-        const QVariant total = quantity ? QVariant(*quantity) : QVariant(QMetaType(QMetaType::Int));
-        if (!execBound(query, kUpdateSlipItems, {item(0), item(1), item(2), total, gatePassNumber}))
-            return failureOf(query);
-        if (query.numRowsAffected() < 1)
-            return passNotStored(gatePassNumber);
-        if (!tx.commit())
-            return tx.error();
-        return QSqlError();
+    return changeWithReconnect(m_db, Rerun::EvenAfterCommit, [&](QSqlQuery &query) {
+        return updateOnePass(query, kUpdateSlipItems,
+                             {item(0), item(1), item(2), total, gatePassNumber}, gatePassNumber);
     });
 }
 
 DbResult<QList<qint64>> VisitStore::openPasses(const QDate &day) const
 {
-    DbResult<QList<qint64>> result;
-    QSqlQuery query(m_db);
-    if (!execBound(query, kSelectOpenPasses, {sqlDate(day)})) {
-        result.error = failureOf(query);
-        return result;
-    }
-    while (query.next())
-        result.value.append(query.value(0).toLongLong());
-    if (query.lastError().isValid())
-        result.error = failureOf(query);
-    return result;
+    return queryRows(m_db, kSelectOpenPasses, {sqlDate(day)},
+                     [](const QSqlQuery &query) { return query.value(0).toLongLong(); });
 }
 
 DbResult<QList<CarriedItem>> VisitStore::itemsOf(qint64 gatePassNumber) const
 {
-    DbResult<QList<CarriedItem>> result;
-    QSqlQuery query(m_db);
-    if (!execBound(query, kSelectItemsOfPass, {gatePassNumber})) {
-        result.error = failureOf(query);
-        return result;
-    }
-    while (query.next())
-        result.value.append({textFromSql(query.value(0)), textFromSql(query.value(1))});
-    if (query.lastError().isValid())
-        result.error = failureOf(query);
-    return result;
+    return queryRows(m_db, kSelectItemsOfPass, {gatePassNumber}, [](const QSqlQuery &query) {
+        return CarriedItem{textFromSql(query.value(0)), textFromSql(query.value(1))};
+    });
 }
 
-QSqlError VisitStore::recordTimeOut(qint64 gatePassNumber, const QTime &timeOut,
-                                    const QStringList &returnedSerials) const
+DbStatus VisitStore::recordTimeOut(qint64 gatePassNumber, const QTime &timeOut,
+                                   const QStringList &returnedSerials) const
 {
     // Running it twice stores the same: it is made again after a lost connection.
-    return withReconnect(m_db, Rerun::EvenAfterCommit, [&] {
-        Transaction tx(m_db);
-        if (!tx.begin())
-            return tx.error();
-        QSqlQuery query(m_db);
-        if (!execBound(query, kUpdateTimeOut, {sqlTime(timeOut), gatePassNumber}))
-            return failureOf(query);
-        if (query.numRowsAffected() < 1)
-            return passNotStored(gatePassNumber);
+    return changeWithReconnect(m_db, Rerun::EvenAfterCommit, [&](QSqlQuery &query) -> DbStatus {
+        if (const DbStatus updated = updateOnePass(query, kUpdateTimeOut,
+                                                   {sqlTime(timeOut), gatePassNumber},
+                                                   gatePassNumber);
+            !updated.ok())
+            return updated;
         for (const QString &serial : returnedSerials) {
             if (serial.trimmed().isEmpty())
                 continue; // an item without a serial number cannot be told apart: it stays
-            if (!execBound(query, kDeleteReturnedItem, {gatePassNumber, serial.trimmed()}))
-                return failureOf(query);
+            if (const DbStatus deleted = runStatement(query, kDeleteReturnedItem,
+                                                      {gatePassNumber, serial.trimmed()});
+                !deleted.ok())
+                return deleted;
         }
-        if (!tx.commit())
-            return tx.error();
-        return QSqlError();
+        return {};
     });
+}
+
+DbStatus VisitStore::updateOnePass(QSqlQuery &query, const QString &sql,
+                                   const QVariantList &values, qint64 gatePassNumber)
+{
+    if (const DbStatus updated = runStatement(query, sql, values); !updated.ok())
+        return updated;
+    if (query.numRowsAffected() < 1)
+        return passNotStored(gatePassNumber);
+    return {};
 }
 
 } // namespace kest

@@ -45,16 +45,6 @@ struct EmployeeContact
     QString empId;
 };
 
-// An employee found by id.
-struct EmployeeNames
-{
-    QString firstName;
-    QString middleName;
-    QString lastName;
-    QString deptCode;
-    QString mailId;
-};
-
 // One row of itemdetail. The item1 column has always held the serial number and item1SrNo the
 // description; stored files rely on that, so the names below say what the columns hold.
 struct CarriedItem
@@ -77,8 +67,8 @@ public:
     // The latest visit by this first name (letter case ignored), if there is one.
     DbResult<std::optional<EarlierVisitor>> findEarlierVisitor(const QString &firstName) const;
 
-    // The cascade from department to employee. Codes and names match whatever their case.
-    DbResult<QStringList> departmentCodes() const;
+    // The cascade from department (DepartmentStore::codes) to employee. Codes and names match
+    // whatever their case.
     DbResult<QStringList> employeeFirstNames(const QString &deptCode) const;
     DbResult<QStringList> employeeMiddleNames(const QString &deptCode,
                                               const QString &firstName) const;
@@ -89,7 +79,6 @@ public:
                                                       const QString &firstName,
                                                       const QString &middleName,
                                                       const QString &lastName) const;
-    DbResult<std::optional<EmployeeNames>> employeeById(const QString &empId) const;
 
     // Stores the visit under the next free number, with no time out, and returns that number
     // as read back from the stored row. The number is taken inside the same transaction as the
@@ -105,10 +94,10 @@ public:
 
     // The items carried on a pass: its item rows are replaced by one row per slot (empty
     // slots included) and the visit's itemquantity is set to `total`.
-    QSqlError storeItems(qint64 gatePassNumber, const QList<CarriedItem> &slots, int total) const;
+    DbStatus storeItems(qint64 gatePassNumber, const QList<CarriedItem> &slots, int total) const;
 
     // The printed slip's item texts and total on the visit's own row. `quantity` null: none.
-    QSqlError storeSlipItems(qint64 gatePassNumber, const QStringList &itemTexts,
+    DbStatus storeSlipItems(qint64 gatePassNumber, const QStringList &itemTexts,
                              std::optional<int> quantity) const;
 
     // Numbers of the passes of `day` that have no time out yet, in number order.
@@ -118,11 +107,14 @@ public:
 
     // Closes a pass: writes its time out and removes the item rows whose serial number is
     // among `returnedSerials`. An unknown number is an error and changes nothing.
-    QSqlError recordTimeOut(qint64 gatePassNumber, const QTime &timeOut,
-                            const QStringList &returnedSerials) const;
+    DbStatus recordTimeOut(qint64 gatePassNumber, const QTime &timeOut,
+                           const QStringList &returnedSerials) const;
 
 private:
     DbResult<qint64> storeNewPass(const VisitEntry &visit, qint64 issueToken) const;
+    // Runs an update of one pass; a number that matches no stored pass is an error.
+    static DbStatus updateOnePass(QSqlQuery &query, const QString &sql,
+                                  const QVariantList &values, qint64 gatePassNumber);
 
     QSqlDatabase m_db;
 };

@@ -403,7 +403,7 @@ void VisitorEntryPanel::storeItems()
     }
     const int quantity = int(leadingNumber(total));
     if (failed(VisitStore(ctx().db).storeItems(m_issued->gatePassNumber,
-                                               m_itemsFrame->carriedItems(), quantity)))
+                                               m_itemsFrame->carriedItems(), quantity).error))
         return;
     GatePassSlip slip = *m_issued;
     slip.items = m_itemsFrame->itemTexts();

@@ -24,6 +24,7 @@ class SchemaTest : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void everyTableAndColumnIsCreated();
+    void everyDeclaredTableAndIndexIsCreated();
     void versionIsStoredAndEnsureIsRepeatable();
     void keysRefuseDuplicatesAndEmptyValues_data();
     void keysRefuseDuplicatesAndEmptyValues();
@@ -116,6 +117,28 @@ void SchemaTest::everyTableAndColumnIsCreated()
         QCOMPARE(columns, expected);
     }
     QCOMPARE(Schema::tables().size(), 11);
+}
+
+void SchemaTest::everyDeclaredTableAndIndexIsCreated()
+{
+    TestDatabase database;
+    QVERIFY2(database.ok(), qPrintable(database.error()));
+    const QString findIndex = TestDatabase::usingPostgres()
+        ? QStringLiteral("select count(*) from pg_indexes where indexname = ? and tablename = ?")
+        : QStringLiteral("select count(*) from sqlite_master where type = 'index' and name = ? "
+                         "and tbl_name = ?");
+    for (const Schema::Declaration &table : Schema::declarations()) {
+        const QSqlRecord record = database.db().record(table.name);
+        QCOMPARE(record.count(), table.columns.size());
+        for (int i = 0; i < record.count(); ++i)
+            QCOMPARE(record.fieldName(i).toLower(), table.columns.at(i).name.toLower());
+        for (const Schema::Index &index : table.indexes) {
+            // An index a later version replaced is there no more.
+            const int expected = index.until == 0 || index.until > Schema::kCurrentVersion ? 1 : 0;
+            QVERIFY2(database.scalar(findIndex, {index.name, table.name.toLower()}).toInt() == expected,
+                     qPrintable(index.name));
+        }
+    }
 }
 
 void SchemaTest::versionIsStoredAndEnsureIsRepeatable()

@@ -39,8 +39,8 @@ void MasterStoresTest::init()
     m_db = std::make_unique<TestDatabase>();
     QVERIFY2(m_db->ok(), qPrintable(m_db->error()));
     const DepartmentStore departments(m_db->db());
-    QVERIFY(!departments.add(QStringLiteral("FIN"), QStringLiteral("Finance")).isValid());
-    QVERIFY(!departments.add(QStringLiteral("ENG"), QStringLiteral("Engineering")).isValid());
+    QVERIFY(!departments.add(QStringLiteral("FIN"), QStringLiteral("Finance")).error.isValid());
+    QVERIFY(!departments.add(QStringLiteral("ENG"), QStringLiteral("Engineering")).error.isValid());
 }
 
 void MasterStoresTest::cleanup() { m_db.reset(); }
@@ -48,7 +48,7 @@ void MasterStoresTest::cleanup() { m_db.reset(); }
 void MasterStoresTest::employeeRoundTrip()
 {
     const EmployeeStore store(m_db->db());
-    QVERIFY(!store.add(asha()).isValid());
+    QVERIFY(!store.add(asha()).error.isValid());
 
     auto loaded = store.load(QStringLiteral("e001")); // ids match whatever their case
     QVERIFY(loaded.ok());
@@ -85,11 +85,11 @@ void MasterStoresTest::employeeKeysRefused()
 {
     QFETCH(QString, id);
     const EmployeeStore store(m_db->db());
-    QVERIFY(!store.add(asha()).isValid());
+    QVERIFY(!store.add(asha()).error.isValid());
     Employee second = asha();
     second.id = id;
     second.firstName = QStringLiteral("Other");
-    QVERIFY(store.add(second).isValid());
+    QVERIFY(store.add(second).error.isValid());
     QCOMPARE(m_db->scalar(QStringLiteral("select count(*) from empmast")).toInt(), 1);
     QCOMPARE(m_db->scalar(QStringLiteral("select first_name from empmast")).toString(),
              QStringLiteral("Asha"));
@@ -101,7 +101,7 @@ void MasterStoresTest::textsStoredExactly()
     const Employee quoted{QStringLiteral("E'07"), QStringLiteral("Sean"), QStringLiteral(" "),
                           QStringLiteral("O'Brien "), QStringLiteral("FIN"),
                           QStringLiteral("sean.obrien@example.com")};
-    QVERIFY(!store.add(quoted).isValid());
+    QVERIFY(!store.add(quoted).error.isValid());
     QCOMPARE(*store.load(QStringLiteral("E'07")).value, quoted);
     QCOMPARE(m_db->scalar(QStringLiteral("select last_name from empmast")).toString(),
              QStringLiteral("O'Brien "));
@@ -127,7 +127,7 @@ void MasterStoresTest::employeeWithoutDepartmentIsNotLoaded()
     Employee lost = asha();
     lost.departmentCode = QStringLiteral("XYZ");
     const EmployeeStore store(m_db->db());
-    QVERIFY(!store.add(lost).isValid());
+    QVERIFY(!store.add(lost).error.isValid());
     const auto loaded = store.load(QStringLiteral("E001"));
     QVERIFY(loaded.ok());
     QVERIFY(!loaded.value.has_value());
@@ -136,7 +136,7 @@ void MasterStoresTest::employeeWithoutDepartmentIsNotLoaded()
 void MasterStoresTest::updateAndDeleteCountTheRowsTheyChange()
 {
     const EmployeeStore store(m_db->db());
-    QVERIFY(!store.add(asha()).isValid());
+    QVERIFY(!store.add(asha()).error.isValid());
     Employee nobody = asha();
     nobody.id = QStringLiteral("E999");
     const auto updated = store.update(nobody);
@@ -151,23 +151,23 @@ void MasterStoresTest::updateAndDeleteCountTheRowsTheyChange()
 void MasterStoresTest::departments()
 {
     const DepartmentStore store(m_db->db());
-    QVERIFY(store.add(QStringLiteral("fin"), QStringLiteral("Finance again")).isValid());
-    QVERIFY(store.add(QString(QLatin1String("")), QStringLiteral("Nothing")).isValid());
-    QVERIFY(!store.add(QStringLiteral("R&D'1"), QStringLiteral("Research")).isValid());
-    QCOMPARE(store.distinctCodes().value,
+    QVERIFY(store.add(QStringLiteral("fin"), QStringLiteral("Finance again")).error.isValid());
+    QVERIFY(store.add(QString(QLatin1String("")), QStringLiteral("Nothing")).error.isValid());
+    QVERIFY(!store.add(QStringLiteral("R&D'1"), QStringLiteral("Research")).error.isValid());
+    QCOMPARE(store.codes().value,
              (QStringList{QStringLiteral("ENG"), QStringLiteral("FIN"), QStringLiteral("R&D'1")}));
     QCOMPARE(store.codes().value.size(), 3);
 }
 
 void MasterStoresTest::visitorDeskFindsWhatTheMastersAdd()
 {
-    QVERIFY(!DepartmentStore(m_db->db()).add(QStringLiteral("HR"), QStringLiteral("Human Resources")).isValid());
+    QVERIFY(!DepartmentStore(m_db->db()).add(QStringLiteral("HR"), QStringLiteral("Human Resources")).error.isValid());
     QVERIFY(!EmployeeStore(m_db->db())
                  .add({QStringLiteral("E020"), QStringLiteral("Nadia"), QString(QLatin1String("")),
-                       QStringLiteral("D'Souza"), QStringLiteral("HR"), QStringLiteral("nadia@example.com")})
+                       QStringLiteral("D'Souza"), QStringLiteral("HR"), QStringLiteral("nadia@example.com")}).error
                  .isValid());
     const VisitStore desk(m_db->db());
-    QVERIFY(desk.departmentCodes().value.contains(QStringLiteral("HR")));
+    QVERIFY(DepartmentStore(m_db->db()).codes().value.contains(QStringLiteral("HR")));
     QCOMPARE(desk.employeeFirstNames(QStringLiteral("hr")).value, QStringList{QStringLiteral("Nadia")});
     QCOMPARE(desk.employeeLastNames(QStringLiteral("HR"), QStringLiteral("Nadia"), QString()).value,
              QStringList{QStringLiteral("D'Souza")});

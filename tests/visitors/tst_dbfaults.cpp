@@ -164,13 +164,13 @@ void DbFaultsTest::endedConnectionIsReopened()
     }
     case Action::Items: {
         const QSqlError error = store.storeItems(
-            first.value, {{QStringLiteral("SN-1"), QStringLiteral("Laptop")}}, 1);
+            first.value, {{QStringLiteral("SN-1"), QStringLiteral("Laptop")}}, 1).error;
         QVERIFY2(!error.isValid(), qPrintable(error.text()));
         QCOMPARE(storedItems(*m_db, first.value), QStringList{QStringLiteral("SN-1/Laptop/1")});
         break;
     }
     case Action::TimeOut: {
-        const QSqlError error = store.recordTimeOut(first.value, QTime(10, 0), {});
+        const QSqlError error = store.recordTimeOut(first.value, QTime(10, 0), {}).error;
         QVERIFY2(!error.isValid(), qPrintable(error.text()));
         QVERIFY(!m_db->scalar(QStringLiteral("select timeout from visitor_information "
                                              "where gatepass_num = ?"),
@@ -197,10 +197,10 @@ void DbFaultsTest::serverAwayFailsClearlyAndDeskWorksWhenItIsBack()
     QVERIFY(!issued.ok());
     QCOMPARE(issued.error.text(), connectionLostError().text());
     QCOMPARE(visitCount(), 1);
-    const QSqlError items = store.storeItems(first.value, {{QStringLiteral("SN-1"), {}}}, 1);
+    const QSqlError items = store.storeItems(first.value, {{QStringLiteral("SN-1"), {}}}, 1).error;
     QVERIFY(isConnectionLost(items));
     QVERIFY(storedItems(*m_db, first.value).isEmpty());
-    const QSqlError timeOut = store.recordTimeOut(first.value, QTime(10, 0), {});
+    const QSqlError timeOut = store.recordTimeOut(first.value, QTime(10, 0), {}).error;
     QVERIFY(isConnectionLost(timeOut));
     const auto next = store.nextGatePassNumber();
     QVERIFY(isConnectionLost(next.error));
@@ -213,7 +213,7 @@ void DbFaultsTest::serverAwayFailsClearlyAndDeskWorksWhenItIsBack()
     QVERIFY2(again.ok(), qPrintable(again.error.text()));
     QCOMPARE(again.value, first.value + 1);
     QCOMPARE(visitCount(), 2);
-    const QSqlError closed = store.recordTimeOut(first.value, QTime(10, 0), {});
+    const QSqlError closed = store.recordTimeOut(first.value, QTime(10, 0), {}).error;
     QVERIFY2(!closed.isValid(), qPrintable(closed.text()));
 }
 

@@ -75,7 +75,7 @@ void TimeOutTest::listsTodaysOpenPassesOnce()
     QVERIFY(d.store().issue(yesterday).ok()); // 1
     QVERIFY(d.store().issue(sampleVisit()).ok()); // 2
     QVERIFY(d.store().issue(sampleVisit()).ok()); // 3, gone already
-    QVERIFY(!d.store().recordTimeOut(3, QTime(9, 40), {}).isValid());
+    QVERIFY(!d.store().recordTimeOut(3, QTime(9, 40), {}).error.isValid());
     d.desk.clock.set(QDateTime(QDate(2026, 3, 2), QTime(16, 20, 5)));
     d.panel.open();
     d.panel.open();
@@ -94,12 +94,12 @@ void TimeOutTest::choosingAPassShowsOneBoxPerItem()
     QVERIFY(!d.store().storeItems(1, {{QStringLiteral("SN-1"), QStringLiteral("Laptop")},
                                       {QStringLiteral("A&B"), QStringLiteral("Charger")},
                                       {QString(), QStringLiteral("Bag")}},
-                                  3).isValid());
+                                  3).error.isValid());
     // A fourth row, as older files hold after a second "Ok".
     KEST_VERIFY_SQL(d.desk.database, QStringLiteral("insert into itemdetail (gatepass_no, item1, item1SrNo, "
                                                     "totNoItem) values (?, ?, ?, ?)"),
                     {1, QStringLiteral("K9"), QStringLiteral("Keys"), 3});
-    QVERIFY(!d.store().storeItems(2, {{}, {}, {}}, 0).isValid());
+    QVERIFY(!d.store().storeItems(2, {{}, {}, {}}, 0).error.isValid());
     d.panel.open();
 
     d.choose(QStringLiteral("1"));
@@ -121,7 +121,7 @@ void TimeOutTest::okClosesThePassAndRemovesOnlyTheTickedItem()
     QVERIFY(!d.store().storeItems(1, {{QStringLiteral("SN-1"), QStringLiteral("Laptop")},
                                       {QStringLiteral("C-7"), QStringLiteral("Camera")},
                                       {QStringLiteral("B-2"), QStringLiteral("Bag")}},
-                                  3).isValid());
+                                  3).error.isValid());
     d.panel.open();
     d.choose(QStringLiteral("1"));
     d.panel.itemBoxes().at(1)->setChecked(true);

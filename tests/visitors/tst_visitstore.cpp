@@ -3,6 +3,8 @@
 #include "VisitorFixtures.h"
 #include "data/Database.h"
 #include "support/TestDesk.h"
+#include "masters/DepartmentStore.h"
+#include "masters/EmployeeStore.h"
 #include "visitors/VisitStore.h"
 
 #include <QSqlDriver>
@@ -152,7 +154,7 @@ void VisitStoreTest::earlierVisitorIsTheLatestVisitByThatName()
 
 void VisitStoreTest::employeeCascadeNarrowsByDepartmentAndNames()
 {
-    QCOMPARE(store().departmentCodes().value, (QStringList{QStringLiteral("ADM"), QStringLiteral("FIN")}));
+    QCOMPARE(DepartmentStore(m_db->db()).codes().value, (QStringList{QStringLiteral("ADM"), QStringLiteral("FIN")}));
     // The code matches whatever its case; a name shared by two employees is listed once.
     QCOMPARE(store().employeeFirstNames(QStringLiteral("fin")).value,
              (QStringList{QStringLiteral("Meena"), QStringLiteral("Ravi")}));
@@ -206,23 +208,24 @@ void VisitStoreTest::employeeContactsOfTheChosenDepartmentOnly()
 
 void VisitStoreTest::employeeById()
 {
-    const auto found = store().employeeById(QStringLiteral("e3"));
+    const EmployeeStore employees(m_db->db());
+    const auto found = employees.find(QStringLiteral("e3"));
     QVERIFY(found.ok() && found.value);
-    QCOMPARE(found.value->firstName, QStringLiteral("Anita"));
-    QCOMPARE(found.value->middleName, QString());
-    QCOMPARE(found.value->deptCode, QStringLiteral("ADM"));
-    QCOMPARE(found.value->mailId, QStringLiteral("anita.rao@example.com"));
-    QVERIFY(!store().employeeById(QStringLiteral("E77")).value);
+    QCOMPARE(found.value->employee.firstName, QStringLiteral("Anita"));
+    QCOMPARE(found.value->employee.middleName, QString());
+    QCOMPARE(found.value->employee.departmentCode, QStringLiteral("ADM"));
+    QCOMPARE(found.value->employee.mailId, QStringLiteral("anita.rao@example.com"));
+    QVERIFY(!employees.find(QStringLiteral("E77")).value);
 }
 
 void VisitStoreTest::itemsAreStoredPerSlotAndReplacedByASecondOk()
 {
     const qint64 pass = store().issue(sampleVisit()).value;
     const qint64 other = store().issue(sampleVisit(QStringLiteral("Arun"))).value;
-    QVERIFY(!store().storeItems(other, {{QStringLiteral("K9"), QStringLiteral("Keys")}, {}, {}}, 1).isValid());
+    QVERIFY(!store().storeItems(other, {{QStringLiteral("K9"), QStringLiteral("Keys")}, {}, {}}, 1).error.isValid());
 
     const QSqlError first = store().storeItems(
-        pass, {{QStringLiteral("SN-1"), QStringLiteral("Laptop")}, {}, {}}, 1);
+        pass, {{QStringLiteral("SN-1"), QStringLiteral("Laptop")}, {}, {}}, 1).error;
     QVERIFY2(!first.isValid(), qPrintable(first.text()));
     QCOMPARE(storedItems(*m_db, pass),
              (QStringList{QStringLiteral("SN-1/Laptop/1"), QStringLiteral("//1"), QStringLiteral("//1")}));
@@ -230,7 +233,7 @@ void VisitStoreTest::itemsAreStoredPerSlotAndReplacedByASecondOk()
     QVERIFY(!store().storeItems(pass, {{QStringLiteral("SN-1"), QStringLiteral("Laptop")},
                                        {QStringLiteral("C-7"), QStringLiteral("Camera")},
                                        {QString(), QStringLiteral("Bag")}},
-                                3).isValid());
+                                3).error.isValid());
     QCOMPARE(storedItems(*m_db, pass),
              (QStringList{QStringLiteral("SN-1/Laptop/3"), QStringLiteral("C-7/Camera/3"),
                           QStringLiteral("/Bag/3")}));
@@ -244,7 +247,7 @@ void VisitStoreTest::itemsAreStoredPerSlotAndReplacedByASecondOk()
 
 void VisitStoreTest::itemsOfAnUnknownPassAreNotStored()
 {
-    const QSqlError error = store().storeItems(5, {{QStringLiteral("SN-1"), QStringLiteral("Laptop")}}, 1);
+    const QSqlError error = store().storeItems(5, {{QStringLiteral("SN-1"), QStringLiteral("Laptop")}}, 1).error;
     QVERIFY(error.isValid());
     QCOMPARE(m_db->scalar(QStringLiteral("select count(*) from itemdetail")).toInt(), 0);
 }
@@ -253,7 +256,7 @@ void VisitStoreTest::slipItemsGoOnTheVisitsOwnRow()
 {
     const qint64 pass = store().issue(sampleVisit()).value;
     const QSqlError error = store().storeSlipItems(
-        pass, {QStringLiteral("Laptop"), QStringLiteral("Camera"), QString()}, 2);
+        pass, {QStringLiteral("Laptop"), QStringLiteral("Camera"), QString()}, 2).error;
     QVERIFY2(!error.isValid(), qPrintable(error.text()));
     QList<StoredVisit> visits = storedVisits(*m_db);
     QCOMPARE(visits.size(), 1);
@@ -265,11 +268,11 @@ void VisitStoreTest::slipItemsGoOnTheVisitsOwnRow()
 
     // Without items: empty texts and no total.
     const qint64 plain = store().issue(sampleVisit(QStringLiteral("Arun"))).value;
-    QVERIFY(!store().storeSlipItems(plain, {QString(), QString(), QString()}, std::nullopt).isValid());
+    QVERIFY(!store().storeSlipItems(plain, {QString(), QString(), QString()}, std::nullopt).error.isValid());
     visits = storedVisits(*m_db);
     QCOMPARE(visits.size(), 2);
     QVERIFY(visits.at(1).itemQuantity.isNull());
-    QVERIFY(store().storeSlipItems(99, {}, std::nullopt).isValid());
+    QVERIFY(store().storeSlipItems(99, {}, std::nullopt).error.isValid());
 }
 
 void VisitStoreTest::openPassesAreTodaysWithoutTimeOut()
@@ -281,7 +284,7 @@ void VisitStoreTest::openPassesAreTodaysWithoutTimeOut()
     QVERIFY(store().issue(sampleVisit()).ok());             // 2: open
     QVERIFY(store().issue(sampleVisit()).ok());             // 3: closed below
     QVERIFY(store().issue(sampleVisit()).ok());             // 4: open
-    QVERIFY(!store().recordTimeOut(3, QTime(10, 0), {}).isValid());
+    QVERIFY(!store().recordTimeOut(3, QTime(10, 0), {}).error.isValid());
     QCOMPARE(store().openPasses(today).value, (QList<qint64>{2, 4}));
     QCOMPARE(store().openPasses(today.addDays(-1)).value, QList<qint64>{1});
     QCOMPARE(store().openPasses(today.addDays(1)).value, QList<qint64>());
@@ -293,12 +296,12 @@ void VisitStoreTest::timeOutClosesThePassAndRemovesOnlyReturnedItems()
     QVERIFY(!store().storeItems(pass, {{QStringLiteral("SN-1"), QStringLiteral("Laptop")},
                                        {QStringLiteral("C-7"), QStringLiteral("Camera")},
                                        {QString(), QStringLiteral("Bag")}},
-                                3).isValid());
+                                3).error.isValid());
     QCOMPARE(store().itemsOf(pass).value.size(), 3);
     QCOMPARE(store().itemsOf(pass).value.at(1).description, QStringLiteral("Camera"));
 
     // " c-7 " is the camera's serial as a caption may carry it; the bag has none.
-    const QSqlError error = store().recordTimeOut(pass, QTime(17, 45, 30), {QStringLiteral(" c-7 "), QString()});
+    const QSqlError error = store().recordTimeOut(pass, QTime(17, 45, 30), {QStringLiteral(" c-7 "), QString()}).error;
     QVERIFY2(!error.isValid(), qPrintable(error.text()));
     const QList<StoredVisit> visits = storedVisits(*m_db);
     QVERIFY(visits.at(0).timedOut);
@@ -310,8 +313,8 @@ void VisitStoreTest::timeOutClosesThePassAndRemovesOnlyReturnedItems()
 void VisitStoreTest::timeOutOfAnUnknownPassChangesNothing()
 {
     const qint64 pass = store().issue(sampleVisit()).value;
-    QVERIFY(!store().storeItems(pass, {{QStringLiteral("SN-1"), QStringLiteral("Laptop")}}, 1).isValid());
-    QVERIFY(store().recordTimeOut(pass + 1, QTime(12, 0), {QStringLiteral("SN-1")}).isValid());
+    QVERIFY(!store().storeItems(pass, {{QStringLiteral("SN-1"), QStringLiteral("Laptop")}}, 1).error.isValid());
+    QVERIFY(store().recordTimeOut(pass + 1, QTime(12, 0), {QStringLiteral("SN-1")}).error.isValid());
     QCOMPARE(storedItems(*m_db, pass).size(), 1);
     QVERIFY(!storedVisits(*m_db).at(0).timedOut);
 }
