@@ -159,10 +159,10 @@ int runApplication(int argc, char *argv[])
     window.show();
     SplashWindow splash;
     QObject::connect(&splash, &SplashWindow::finished, &window, &MainWindow::finishStartUp);
-    splash.ShowSplash();
+    splash.showSplash();
     QCoreApplication::processEvents();
     window.prepareWorkingPanels();
-    splash.ReadyToWork();
+    splash.markReady();
     return app.exec();
 }
 

@@ -316,7 +316,7 @@ void MainWindow::prepareWorkingPanels()
     buildWorkingPanels();
     m_entry->prepareAtStartUp();
     m_timeOut->prepareAtStartUp();
-    m_modifyUser->FillUserList();
+    m_modifyUser->fillUserList();
     m_employee->appendDepartmentCodes();
 }
 

@@ -91,7 +91,7 @@ SplashWindow::SplashWindow(int minimumMs, QWidget *parent)
 
 SplashWindow::~SplashWindow() = default;
 
-void SplashWindow::ShowSplash()
+void SplashWindow::showSplash()
 {
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
@@ -102,6 +102,6 @@ void SplashWindow::ShowSplash()
     m_splashTimer->start();
 }
 
-void SplashWindow::ReadyToWork() { m_gate->ready(); }
+void SplashWindow::markReady() { m_gate->ready(); }
 
 } // namespace kest

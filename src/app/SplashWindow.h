@@ -19,9 +19,9 @@ public:
     ~SplashWindow() override;
 
     // Centres the splash on the screen, keeps it on top, and shows it without blocking.
-    void ShowSplash();
+    void showSplash();
     // The main window is ready: finishes at once if the minimum time is over.
-    void ReadyToWork();
+    void markReady();
 
     SplashGate &gate() const { return *m_gate; }
     QProgressBar *progressBar() const { return m_progress; }

@@ -2,7 +2,7 @@
 
 namespace kest {
 
-bool IsValidEmail(const QString &sEMail)
+bool isValidEmail(const QString &sEMail)
 {
     const QString at = QStringLiteral("@");
     if (!sEMail.contains(at))

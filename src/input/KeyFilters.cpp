@@ -2,25 +2,25 @@
 
 namespace kest {
 
-void alfa_press(int &KeyAscii)
+void lettersOnly(int &key)
 {
-    const int code = KeyAscii;
+    const int code = key;
     if (code == 8 || (code >= 65 && code <= 91) || (code >= 96 && code <= 122))
         return;
-    KeyAscii = 0;
+    key = 0;
 }
 
-void numeric_press(int &KeyAscii)
+void digitsOnly(int &key)
 {
-    if (KeyAscii < 48 || KeyAscii > 57)
-        KeyAscii = 0;
+    if (key < 48 || key > 57)
+        key = 0;
 }
 
-void password_press(int &KeyAscii)
+void newPasswordKeys(int &key)
 {
-    const int code = KeyAscii;
+    const int code = key;
     if (code == 8 || code == 32 || (code >= 65 && code <= 91))
-        KeyAscii = 0;
+        key = 0;
 }
 
 } // namespace kest

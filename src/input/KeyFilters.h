@@ -4,16 +4,16 @@ namespace kest {
 
 // Key rules run on every character typed into a field. They get the character's code and
 // refuse it by setting the code to 0. Backspace is 8, Enter 13, the blank 32.
-using KeyRule = void (*)(int &KeyAscii);
+using KeyRule = void (*)(int &key);
 
 // Letters only: keeps Backspace, 65..91 and 96..122 ("[" and "`" slip through with them).
-void alfa_press(int &KeyAscii);
+void lettersOnly(int &key);
 
 // Digits only: keeps 48..57; Backspace and Enter are refused as well.
-void numeric_press(int &KeyAscii);
+void digitsOnly(int &key);
 
 // A new user's password: refuses Backspace, the blank and 65..91 (capitals and "["), so a
 // password is typed in lower case and cannot be corrected, only retyped after Refresh.
-void password_press(int &KeyAscii);
+void newPasswordKeys(int &key);
 
 } // namespace kest

@@ -23,7 +23,7 @@ DepartmentPanel::DepartmentPanel(DeskContext &ctx, QWidget *parent)
     , m_add(makeButton(this, QStringLiteral("cmdDepartmentAdd"), tr("Add")))
     , m_exit(makeButton(this, QStringLiteral("cmdDepartmentExit"), tr("Exit")))
 {
-    KeyRuleFilter::install(m_name, alfa_press);
+    KeyRuleFilter::install(m_name, lettersOnly);
 
     auto *grid = new QGridLayout;
     grid->setHorizontalSpacing(12);

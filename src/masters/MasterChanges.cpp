@@ -51,7 +51,7 @@ DbResult<bool> MasterChanges::departmentExists(const QString &code) const
 
 DbResult<Outcome> MasterChanges::addEmployee(const Employee &employee) const
 {
-    if (!IsValidEmail(employee.mailId))
+    if (!isValidEmail(employee.mailId))
         return answer(Outcome::InvalidMail);
     if (employee.id.isEmpty())
         return answer(Outcome::InvalidEntry);
@@ -70,7 +70,7 @@ DbResult<Outcome> MasterChanges::addEmployee(const Employee &employee) const
 
 DbResult<Outcome> MasterChanges::updateEmployee(const Employee &employee) const
 {
-    if (!IsValidEmail(employee.mailId))
+    if (!isValidEmail(employee.mailId))
         return answer(Outcome::InvalidMail);
     const auto updated = EmployeeStore(m_db).update(employee);
     if (!updated.ok())

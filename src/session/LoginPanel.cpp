@@ -29,7 +29,7 @@ LoginPanel::LoginPanel(DeskContext &ctx, QWidget *parent)
     , m_exit(makeButton(this, QStringLiteral("cmdLoginExit"), tr("Exit")))
 {
     m_password->setEchoMode(QLineEdit::Password);
-    KeyRuleFilter::install(m_userId, alfa_press);
+    KeyRuleFilter::install(m_userId, lettersOnly);
 
     auto *grid = new QGridLayout;
     grid->setHorizontalSpacing(12);

@@ -67,10 +67,10 @@ void ModifyUserPanel::open()
     m_userId->setFocus();
     m_userId->clear();
     m_newPassword->clear();
-    FillUserList();
+    fillUserList();
 }
 
-void ModifyUserPanel::FillUserList()
+void ModifyUserPanel::fillUserList()
 {
     const auto names = UserStore(ctx().db).userNames();
     if (!names.ok()) {
@@ -121,7 +121,7 @@ void ModifyUserPanel::resetFields()
     setUserListLocked(false);
     m_userId->setEditText(QString());
     m_newPassword->clear();
-    FillUserList();
+    fillUserList();
 }
 
 void ModifyUserPanel::refresh() { resetFields(); }

@@ -20,7 +20,7 @@ public:
     void open() override;
 
     // Appends every stored user name to the user list.
-    void FillUserList();
+    void fillUserList();
 
     // "Delete": deletes the chosen user, given that user's own password.
     void deleteUser();

@@ -10,12 +10,12 @@ QString scrambleKey(const Settings &settings)
     return key.isEmpty() ? kDefaultScrambleKey : key;
 }
 
-QString szEncryptDecrypt(const QString &szData, const QString &key)
+QString scramble(const QString &text, const QString &key)
 {
     const QString &stream = key.isEmpty() ? kDefaultScrambleKey : key;
-    QString result(szData.size(), Qt::Uninitialized);
-    for (qsizetype k = 0; k < szData.size(); ++k) {
-        const char16_t data = szData.at(k).unicode();
+    QString result(text.size(), Qt::Uninitialized);
+    for (qsizetype k = 0; k < text.size(); ++k) {
+        const char16_t data = text.at(k).unicode();
         const char16_t letter = stream.at(k % stream.size()).unicode();
         // Worked byte by byte, little-endian; a key letter outside ASCII still gives a byte.
         const int low = ((data & 0xFF) ^ ((letter & 0xFF) - 38)) & 0xFF;

@@ -16,8 +16,8 @@ QString scrambleKey(const Settings &settings);
 // The old password scrambling, kept only to check passwords of rows stored before passwords
 // were hashed. Each 16-bit code unit is combined with the key letter at its position (the key
 // repeats): the low byte with (letter - 38), the high byte with (letter's high byte + 38).
-// The result has as many code units as `szData`; scrambling twice gives `szData` back.
+// The result has as many code units as `text`; scrambling twice gives `text` back.
 // An empty key counts as the usual key.
-QString szEncryptDecrypt(const QString &szData, const QString &key = kDefaultScrambleKey);
+QString scramble(const QString &text, const QString &key = kDefaultScrambleKey);
 
 } // namespace kest

@@ -60,7 +60,7 @@ bool UserAccounts::passwordMatches(const QVariant &stored, const QString &typed)
     // No password stored (NULL or empty) is no password to log in with.
     if (stored.isNull() || value.trimmed().isEmpty())
         return false;
-    return value.toUpper().trimmed() == szEncryptDecrypt(typed, m_scrambleKey).toUpper().trimmed();
+    return value.toUpper().trimmed() == scramble(typed, m_scrambleKey).toUpper().trimmed();
 }
 
 DbResult<UserAccounts::Login> UserAccounts::checkLogin(const QString &userName,

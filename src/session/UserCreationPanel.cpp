@@ -35,8 +35,8 @@ UserCreationPanel::UserCreationPanel(DeskContext &ctx, QWidget *parent)
     , m_exit(makeButton(this, QStringLiteral("cmdUserCreationExit"), tr("Exit")))
 {
     m_password->setEchoMode(QLineEdit::Password);
-    KeyRuleFilter::install(m_userName, alfa_press);
-    KeyRuleFilter::install(m_password, password_press);
+    KeyRuleFilter::install(m_userName, lettersOnly);
+    KeyRuleFilter::install(m_password, newPasswordKeys);
     m_password->installEventFilter(this);
 
     auto *grid = new QGridLayout;

@@ -48,7 +48,7 @@ std::optional<FailedCheck> firstFailedCheck(const VisitForm &form)
         return fail(VisitField::Email, "Select the E-Mail Id!");
     if (blank(form.deptName))
         return fail(VisitField::Department, "Select the Employee Department!");
-    if (!IsValidEmail(form.email))
+    if (!isValidEmail(form.email))
         return fail(VisitField::Email, "Select the Correct Mail ID!");
     return std::nullopt;
 }

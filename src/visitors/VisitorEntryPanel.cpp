@@ -162,10 +162,10 @@ QWidget *VisitorEntryPanel::buildVisitGroup()
 
 void VisitorEntryPanel::registerKeys()
 {
-    KeyRuleFilter::install(m_firstName, alfa_press);
-    KeyRuleFilter::install(m_middleName, alfa_press);
-    KeyRuleFilter::install(m_lastName, alfa_press);
-    KeyRuleFilter::install(m_contact, numeric_press);
+    KeyRuleFilter::install(m_firstName, lettersOnly);
+    KeyRuleFilter::install(m_middleName, lettersOnly);
+    KeyRuleFilter::install(m_lastName, lettersOnly);
+    KeyRuleFilter::install(m_contact, digitsOnly);
 
     EnterMoves &moves = enterMoves();
     moves.add(m_firstName, m_middleName);

@@ -152,9 +152,9 @@ void StartupTest::splashWaitsForItsTimeWhenReadyEarly()
 {
     SplashWindow splash(300);
     QSignalSpy finished(&splash, &SplashWindow::finished);
-    splash.ShowSplash();
+    splash.showSplash();
     QCOMPARE(splash.objectName(), QStringLiteral("frmSplash"));
-    splash.ReadyToWork();
+    splash.markReady();
     QCOMPARE(finished.count(), 0);
     QVERIFY(splash.isVisible());
     QVERIFY(finished.wait(5000));
@@ -166,12 +166,12 @@ void StartupTest::splashClosesAtOnceWhenReadyLate()
 {
     SplashWindow splash(10);
     QSignalSpy finished(&splash, &SplashWindow::finished);
-    splash.ShowSplash();
+    splash.showSplash();
     QTRY_VERIFY(splash.gate().isTimeUp());
     QTRY_COMPARE(splash.progressBar()->value(), 100);
     QCOMPARE(finished.count(), 0);
     QVERIFY(splash.isVisible());
-    splash.ReadyToWork();
+    splash.markReady();
     QCOMPARE(finished.count(), 1);
     QVERIFY(!splash.isVisible());
 }

@@ -36,12 +36,12 @@ void InputTest::rulesKeepTheirCodes_data()
     QTest::addColumn<KeyRule>("rule");
     QTest::addColumn<QList<int>>("kept");
     QTest::addColumn<QList<int>>("refused");
-    QTest::newRow("alfa_press") << KeyRule(alfa_press)
+    QTest::newRow("lettersOnly") << KeyRule(lettersOnly)
                                 << QList<int>{8, 65, 90, 91, 96, 97, 122}
                                 << QList<int>{13, 32, 45, 48, 57, 64, 92, 95, 123, 233};
-    QTest::newRow("numeric_press") << KeyRule(numeric_press) << QList<int>{48, 53, 57}
+    QTest::newRow("digitsOnly") << KeyRule(digitsOnly) << QList<int>{48, 53, 57}
                                    << QList<int>{8, 13, 32, 47, 58, 65};
-    QTest::newRow("password_press") << KeyRule(password_press)
+    QTest::newRow("newPasswordKeys") << KeyRule(newPasswordKeys)
                                     << QList<int>{33, 48, 64, 92, 97, 122, 126}
                                     << QList<int>{8, 32, 65, 77, 90, 91};
 }
@@ -70,21 +70,21 @@ void InputTest::typingThroughAField_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QList<int>>("extraKeys");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("letters only") << KeyRule(alfa_press) << QString() << QStringLiteral("a1-B")
+    QTest::newRow("letters only") << KeyRule(lettersOnly) << QString() << QStringLiteral("a1-B")
                                   << QList<int>{} << QStringLiteral("aB");
-    QTest::newRow("letters: backspace works") << KeyRule(alfa_press) << QStringLiteral("abc")
+    QTest::newRow("letters: backspace works") << KeyRule(lettersOnly) << QStringLiteral("abc")
                                               << QString() << QList<int>{Qt::Key_Backspace}
                                               << QStringLiteral("ab");
-    QTest::newRow("digits only") << KeyRule(numeric_press) << QString() << QStringLiteral("0a9 8")
+    QTest::newRow("digits only") << KeyRule(digitsOnly) << QString() << QStringLiteral("0a9 8")
                                  << QList<int>{} << QStringLiteral("098");
     QTest::newRow("digits: backspace refused, delete works")
-        << KeyRule(numeric_press) << QStringLiteral("123") << QString()
+        << KeyRule(digitsOnly) << QStringLiteral("123") << QString()
         << QList<int>{Qt::Key_Backspace, Qt::Key_Home, Qt::Key_Delete} << QStringLiteral("23");
-    QTest::newRow("password: no capitals or blanks") << KeyRule(password_press) << QString()
+    QTest::newRow("password: no capitals or blanks") << KeyRule(newPasswordKeys) << QString()
                                                      << QStringLiteral("Ab c9!") << QList<int>{}
                                                      << QStringLiteral("bc9!");
     QTest::newRow("password: backspace refused")
-        << KeyRule(password_press) << QStringLiteral("abc") << QString()
+        << KeyRule(newPasswordKeys) << QStringLiteral("abc") << QString()
         << QList<int>{Qt::Key_Backspace} << QStringLiteral("abc");
 }
 
@@ -139,7 +139,7 @@ void InputTest::isValidEmail()
 {
     QFETCH(QString, address);
     QFETCH(bool, valid);
-    QCOMPARE(IsValidEmail(address), valid);
+    QCOMPARE(kest::isValidEmail(address), valid);
 }
 
 namespace {

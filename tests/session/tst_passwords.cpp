@@ -63,7 +63,7 @@ void PasswordsTest::scramblesToHandComputedCodeUnits()
     QFETCH(QString, clear);
     QFETCH(QString, key);
     QFETCH(QString, scrambled);
-    const QString result = szEncryptDecrypt(clear, key);
+    const QString result = scramble(clear, key);
     QCOMPARE(result.size(), clear.size());
     QCOMPARE(result, scrambled);
 }
@@ -80,14 +80,14 @@ void PasswordsTest::scramblingTwiceGivesTheTextBack_data()
 void PasswordsTest::scramblingTwiceGivesTheTextBack()
 {
     QFETCH(QString, text);
-    QCOMPARE(szEncryptDecrypt(szEncryptDecrypt(text)), text);
-    QCOMPARE(szEncryptDecrypt(szEncryptDecrypt(text, QStringLiteral("k")), QStringLiteral("k")),
+    QCOMPARE(scramble(scramble(text)), text);
+    QCOMPARE(scramble(scramble(text, QStringLiteral("k")), QStringLiteral("k")),
              text);
 }
 
 void PasswordsTest::keyStreamWrapsEverySixteenPositions()
 {
-    const QString scrambled = szEncryptDecrypt(QString(33, QLatin1Char('a')));
+    const QString scrambled = scramble(QString(33, QLatin1Char('a')));
     QCOMPARE(scrambled.at(16), scrambled.at(0));
     QCOMPARE(scrambled.at(32), scrambled.at(16));
     QCOMPARE(scrambled.at(17), scrambled.at(1));

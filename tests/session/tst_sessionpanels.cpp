@@ -551,7 +551,7 @@ void SessionPanelsTest::panelsStoreOnlyHashes()
     Desk d;
     QVERIFY(d.prepare());
     QVERIFY(insertUser(d.desk.database, QStringLiteral("PORTER"),
-                       szEncryptDecrypt(QStringLiteral("door1"))));
+                       scramble(QStringLiteral("door1"))));
     QVERIFY(d.logIn(QStringLiteral("DESK"), QStringLiteral("desk99")));
     d.window.action(QStringLiteral("LogoffMenu"))->trigger();
     QVERIFY(d.logIn(QStringLiteral("CHIEF"), QStringLiteral("chief1234")));
@@ -576,7 +576,7 @@ void SessionPanelsTest::panelsStoreOnlyHashes()
         for (const QString &clear : {QStringLiteral("desk99"), QStringLiteral("gate1"),
                                      QStringLiteral("door2"), QStringLiteral("chief1234")}) {
             QVERIFY(!row.at(0).contains(clear));
-            QVERIFY(!row.at(0).contains(szEncryptDecrypt(clear)));
+            QVERIFY(!row.at(0).contains(scramble(clear)));
         }
     }
 }

@@ -134,7 +134,7 @@ void UserAccountsTest::oldPasswordsFollowTheKeySetting()
     TestDesk desk;
     const QString key = QStringLiteral("DifferentKeyText");
     QVERIFY(insertUser(desk.database, QStringLiteral("DESK"),
-                       szEncryptDecrypt(QStringLiteral("desk99"), key)));
+                       scramble(QStringLiteral("desk99"), key)));
     UserAccounts usual(desk.ctx.db, scrambleKey(desk.settings));
     QCOMPARE(usual.checkLogin(QStringLiteral("DESK"), QStringLiteral("desk99")).value,
              UserAccounts::Login::WrongPassword);
@@ -392,7 +392,7 @@ void UserAccountsTest::noPathWritesAClearOrScrambledPassword()
                                      QStringLiteral("gate1"), QStringLiteral("gate2"),
                                      QStringLiteral("door1"), QStringLiteral("door2")}) {
             QVERIFY(!row.at(0).contains(clear));
-            QVERIFY(!row.at(0).contains(szEncryptDecrypt(clear)));
+            QVERIFY(!row.at(0).contains(scramble(clear)));
         }
     }
 }
