@@ -11,10 +11,10 @@
 // with strace) and the start-up to the main window beside an empty Qt window.
 #include "Floor.h"
 
-#include "app/Clock.h"
-#include "app/DeskContext.h"
-#include "app/Messenger.h"
-#include "app/Settings.h"
+#include "desk/Clock.h"
+#include "desk/DeskContext.h"
+#include "desk/Messenger.h"
+#include "desk/Settings.h"
 #include "data/Database.h"
 #include "data/Values.h"
 #include "search/SearchPanel.h"

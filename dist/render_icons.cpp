@@ -1,7 +1,7 @@
 // Draws the desk's emblem as the PNG icons of the hicolor theme, at build time:
 //   kest_render_icons OUTPUT_FOLDER NAME SIZE...
 // writes OUTPUT_FOLDER/SIZExSIZE/apps/NAME.png for each size.
-#include "app/Logo.h"
+#include "desk/Logo.h"
 
 #include <QDir>
 #include <QImage>

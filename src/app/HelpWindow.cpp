@@ -1,8 +1,8 @@
 #include "app/HelpWindow.h"
 
-#include "app/Messenger.h"
-#include "app/Settings.h"
-#include "app/Titles.h"
+#include "desk/Messenger.h"
+#include "desk/Settings.h"
+#include "desk/Titles.h"
 
 #include <QDialogButtonBox>
 #include <QFileInfo>

@@ -1,13 +1,13 @@
 #include "app/MainWindow.h"
 
-#include "app/Clock.h"
-#include "app/DeskContext.h"
+#include "desk/Clock.h"
+#include "desk/DeskContext.h"
 #include "app/HelpWindow.h"
-#include "app/Messenger.h"
-#include "app/Logo.h"
-#include "app/PanelHost.h"
-#include "app/Settings.h"
-#include "app/Titles.h"
+#include "desk/Messenger.h"
+#include "desk/Logo.h"
+#include "desk/PanelHost.h"
+#include "desk/Settings.h"
+#include "desk/Titles.h"
 #include "data/Database.h"
 #include "data/DatabaseBackup.h"
 #include "masters/DepartmentPanel.h"
@@ -108,7 +108,7 @@ QMenu *MainWindow::addMenu(const QString &name, const QString &caption, Enabled 
     QMenu *menu = menuBar()->addMenu(caption);
     menu->setObjectName(name);
     menu->menuAction()->setObjectName(name);
-    m_menuTable.append({menu->menuAction(), menu, when});
+    m_menuTable.append({name, menu->menuAction(), menu, when});
     return menu;
 }
 
@@ -117,7 +117,7 @@ QAction *MainWindow::addItem(QMenu *menu, const QString &name, const QString &ca
 {
     QAction *item = menu ? menu->addAction(caption) : menuBar()->addAction(caption);
     item->setObjectName(name);
-    m_menuTable.append({item, nullptr, when});
+    m_menuTable.append({name, item, nullptr, when});
     return item;
 }
 
@@ -272,7 +272,7 @@ void MainWindow::connectMenus()
 QAction *MainWindow::action(const QString &name) const
 {
     for (const MenuEntry &entry : m_menuTable) {
-        if (entry.action->objectName() == name)
+        if (entry.name == name)
             return entry.action;
     }
     return nullptr;

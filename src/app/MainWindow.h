@@ -81,6 +81,7 @@ private:
     enum class Enabled { Always, LoggedOut, LoggedIn, Administrator, NotBuilt };
     struct MenuEntry
     {
+        QString name; // the control name, for tests and accessibility tools
         QAction *action;
         QMenu *menu; // the menu itself for a menu, none for an item
         Enabled enabled;

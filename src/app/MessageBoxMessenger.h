@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Messenger.h"
+#include "desk/Messenger.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,8 +1,9 @@
 #include "app/SplashWindow.h"
 
-#include "app/Logo.h"
+#include "desk/Logo.h"
+#include "desk/Palette.h"
 #include "app/SplashGate.h"
-#include "app/Titles.h"
+#include "desk/Titles.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -23,14 +24,14 @@ SplashWindow::SplashWindow(int minimumMs, QWidget *parent)
 {
     setObjectName(QStringLiteral("frmSplash"));
     setAttribute(Qt::WA_DeleteOnClose, false);
-    setStyleSheet(QStringLiteral(
-        "#frmSplash { background: #154a63; border: 1px solid #0d3345; }"
-        "QLabel { color: #f4f1e8; }"
+    setStyleSheet(palette::styleSheet(QStringLiteral(
+        "#frmSplash { background: {teal}; border: 1px solid {tealDark}; }"
+        "QLabel { color: {cream}; }"
         "#lblProductName { font-size: 40pt; font-weight: 700; letter-spacing: 18px; }"
         "#lblVersion { font-size: 11pt; }"
-        "#lblMaker { font-size: 10pt; color: #f2b134; }"
-        "QProgressBar { border: 1px solid #0d3345; background: #0d3345; height: 8px; }"
-        "QProgressBar::chunk { background: #f2b134; }"));
+        "#lblMaker { font-size: 10pt; color: {amber}; }"
+        "QProgressBar { border: 1px solid {tealDark}; background: {tealDark}; height: 8px; }"
+        "QProgressBar::chunk { background: {amber}; }")));
 
     auto *logo = new QLabel(this);
     logo->setObjectName(QStringLiteral("imgLogo"));

@@ -1,9 +1,9 @@
 #include "masters/DepartmentPanel.h"
 
-#include "app/DeskContext.h"
-#include "app/Form.h"
-#include "app/Messenger.h"
-#include "app/Titles.h"
+#include "desk/DeskContext.h"
+#include "desk/Form.h"
+#include "desk/Messenger.h"
+#include "desk/Titles.h"
 #include "input/EnterMoves.h"
 #include "input/KeyFilters.h"
 #include "input/KeyRuleFilter.h"

@@ -1,9 +1,9 @@
 #include "session/AdministratorPasswordDialog.h"
 
-#include "app/Form.h"
-#include "app/Messenger.h"
-#include "app/Titles.h"
-#include "session/Session.h"
+#include "desk/Form.h"
+#include "desk/Messenger.h"
+#include "desk/Titles.h"
+#include "desk/Session.h"
 #include "session/UserAccounts.h"
 
 #include <QDialogButtonBox>

@@ -1,8 +1,8 @@
 #include "session/AdministratorSetup.h"
 
-#include "app/Messenger.h"
-#include "app/Titles.h"
-#include "session/Session.h"
+#include "desk/Messenger.h"
+#include "desk/Titles.h"
+#include "desk/Session.h"
 #include "session/UserAccounts.h"
 
 namespace kest {

@@ -1,6 +1,6 @@
 #include "session/LoginGate.h"
 
-#include "app/Clock.h"
+#include "desk/Clock.h"
 #include "data/Transaction.h"
 #include "session/UserAccounts.h"
 

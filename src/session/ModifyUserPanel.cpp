@@ -1,9 +1,9 @@
 #include "session/ModifyUserPanel.h"
 
-#include "app/DeskContext.h"
-#include "app/Form.h"
-#include "app/Messenger.h"
-#include "app/Titles.h"
+#include "desk/DeskContext.h"
+#include "desk/Form.h"
+#include "desk/Messenger.h"
+#include "desk/Titles.h"
 #include "input/EnterMoves.h"
 #include "session/Scramble.h"
 #include "session/UserAccounts.h"

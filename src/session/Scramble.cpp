@@ -1,6 +1,6 @@
 #include "session/Scramble.h"
 
-#include "app/Settings.h"
+#include "desk/Settings.h"
 
 namespace kest {
 

@@ -1,11 +1,11 @@
 #include "session/UserAccounts.h"
 
-#include "app/Logging.h"
+#include "desk/Logging.h"
 #include "data/Connection.h"
 #include "data/Transaction.h"
 #include "session/PasswordHash.h"
 #include "session/Scramble.h"
-#include "session/Session.h"
+#include "desk/Session.h"
 
 #include <QDebug>
 #include <QRandomGenerator>

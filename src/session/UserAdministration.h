@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/Sql.h"
-#include "session/Session.h"
+#include "desk/Session.h"
 #include "session/UserAccounts.h"
 
 namespace kest {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Panel.h"
+#include "desk/Panel.h"
 
 class QLineEdit;
 class QPushButton;

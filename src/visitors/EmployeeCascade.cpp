@@ -1,8 +1,8 @@
 #include "visitors/EmployeeCascade.h"
 
-#include "app/DeskContext.h"
-#include "app/Messenger.h"
-#include "app/Titles.h"
+#include "desk/DeskContext.h"
+#include "desk/Messenger.h"
+#include "desk/Titles.h"
 #include "masters/DepartmentStore.h"
 #include "masters/EmployeeStore.h"
 #include "visitors/VisitStore.h"

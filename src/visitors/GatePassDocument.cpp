@@ -1,8 +1,8 @@
 #include "visitors/GatePassDocument.h"
 
-#include "app/Logo.h"
-#include "app/Palette.h"
-#include "app/Titles.h"
+#include "desk/Logo.h"
+#include "desk/Palette.h"
+#include "desk/Titles.h"
 #include "visitors/GatePassTexts.h"
 #include "visitors/Photo.h"
 

@@ -1,6 +1,6 @@
 #include "visitors/GatePassIssue.h"
 
-#include "app/Clock.h"
+#include "desk/Clock.h"
 #include "data/Values.h"
 #include "visitors/VisitStore.h"
 

@@ -1,6 +1,6 @@
 #include "visitors/GatePassPreviewWindow.h"
 
-#include "app/Form.h"
+#include "desk/Form.h"
 #include "visitors/GatePassDocument.h"
 
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #include "visitors/ItemsFrame.h"
 
-#include "app/Form.h"
+#include "desk/Form.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

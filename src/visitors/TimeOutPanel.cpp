@@ -1,10 +1,11 @@
 #include "visitors/TimeOutPanel.h"
 
-#include "app/Clock.h"
-#include "app/DeskContext.h"
-#include "app/Form.h"
-#include "app/Messenger.h"
-#include "app/Titles.h"
+#include "desk/Clock.h"
+#include "desk/DeskContext.h"
+#include "desk/Form.h"
+#include "desk/Messenger.h"
+#include "desk/Palette.h"
+#include "desk/Titles.h"
 #include "data/Values.h"
 
 #include <QCheckBox>
@@ -40,7 +41,7 @@ TimeOutPanel::TimeOutPanel(DeskContext &ctx, QWidget *parent)
     m_exitDate->setReadOnly(true);
     m_timeOut->setFocusPolicy(Qt::NoFocus);
     m_exitDate->setFocusPolicy(Qt::NoFocus);
-    m_itemsNote->setStyleSheet(QStringLiteral("color: #5b6b75;"));
+    m_itemsNote->setStyleSheet(palette::styleSheet(QStringLiteral("color: {muted};")));
 
     auto *grid = new QGridLayout;
     grid->addWidget(makeLabel(this, tr("Enter Gate Pass Number"), m_passList), 0, 0);

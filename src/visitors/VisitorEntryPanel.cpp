@@ -1,10 +1,12 @@
 #include "visitors/VisitorEntryPanel.h"
 
-#include "app/Clock.h"
-#include "app/DeskContext.h"
-#include "app/Form.h"
-#include "app/Messenger.h"
-#include "app/Titles.h"
+#include "desk/Clock.h"
+#include "desk/DeskContext.h"
+#include "desk/Form.h"
+#include "desk/Messenger.h"
+#include "desk/Palette.h"
+#include "visitors/Photo.h"
+#include "desk/Titles.h"
 #include "data/Values.h"
 #include "input/EnterMoves.h"
 #include "input/KeyRuleFilter.h"
@@ -82,8 +84,8 @@ VisitorEntryPanel::VisitorEntryPanel(DeskContext &ctx, QWidget *parent)
     m_gatePassNum->setMinimumWidth(70);
     m_picture->setFixedSize(120, 150);
     m_picture->setAlignment(Qt::AlignCenter);
-    m_picture->setStyleSheet(QStringLiteral(
-        "QLabel { border: 1px dashed #9fb0bb; background: #f5f8fa; color: #8a969e; }"));
+    m_picture->setStyleSheet(palette::styleSheet(QStringLiteral(
+        "QLabel { border: 1px dashed {dashed}; background: {photoBack}; color: {faint}; }")));
     setPhoto({});
     m_itemsFrame->hide();
 
@@ -238,8 +240,7 @@ void VisitorEntryPanel::setPhoto(const QImage &photo)
         m_picture->setPixmap({});
         m_picture->setText(tr("No photo"));
     } else {
-        m_picture->setPixmap(QPixmap::fromImage(photo).scaled(
-            m_picture->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        m_picture->setPixmap(QPixmap::fromImage(photoForBox(photo, m_picture->size())));
     }
 }
 

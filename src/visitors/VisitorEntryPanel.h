@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Panel.h"
+#include "desk/Panel.h"
 #include "visitors/GatePassIssue.h"
 #include "visitors/GatePassSlip.h"
 

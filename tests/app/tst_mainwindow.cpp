@@ -1,7 +1,7 @@
 // The main window: start-up state, the menus and their states, one panel at a time, help.
 #include "app/HelpWindow.h"
 #include "app/MainWindow.h"
-#include "app/PanelHost.h"
+#include "desk/PanelHost.h"
 #include "search/SearchPanel.h"
 #include "session/LoginPanel.h"
 #include "support/TestDesk.h"

@@ -1,5 +1,5 @@
 // The old password scrambling (still needed to read old rows) and the password hashes.
-#include "app/Settings.h"
+#include "desk/Settings.h"
 #include "session/PasswordHash.h"
 #include "session/Scramble.h"
 #include "LegacyUsers.h"

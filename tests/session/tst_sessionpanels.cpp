@@ -1,8 +1,8 @@
 // The login panel, the menus it unlocks, the two user administration panels and the
 // first-start dialog, with their messages, focus and what they store.
 #include "app/MainWindow.h"
-#include "app/PanelHost.h"
-#include "app/Titles.h"
+#include "desk/PanelHost.h"
+#include "desk/Titles.h"
 #include "session/AdministratorPasswordDialog.h"
 #include "session/LoginPanel.h"
 #include "session/ModifyUserPanel.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/Clock.h"
-#include "app/DeskContext.h"
-#include "app/Settings.h"
+#include "desk/Clock.h"
+#include "desk/DeskContext.h"
+#include "desk/Settings.h"
 #include "support/RecordingMessenger.h"
 #include "support/TestDatabase.h"
 

@@ -3,7 +3,7 @@
 // that is busy or removed. No pass is ever shown without its stored row, none is stored twice,
 // and no failure passes for success.
 #include "VisitorFixtures.h"
-#include "app/Clock.h"
+#include "desk/Clock.h"
 #include "data/Connection.h"
 #include "data/Database.h"
 #include "search/VisitSearch.h"

@@ -1,7 +1,7 @@
 // "Gate Pass" without a screen: the checks in their order with the field each names, the
 // visit dated from one reading of the clock, the slip of the stored pass.
 #include "VisitorFixtures.h"
-#include "app/Clock.h"
+#include "desk/Clock.h"
 #include "support/TestDesk.h"
 #include "visitors/GatePassIssue.h"
 

@@ -1,6 +1,6 @@
 // The printed gate pass: one page of real text on every paper it may meet, the same page
 // saved as a PDF, failures to write, every fixed text and the photo, and the preview window.
-#include "app/Titles.h"
+#include "desk/Titles.h"
 #include "visitors/GatePassDocument.h"
 #include "visitors/GatePassPreviewWindow.h"
 #include "visitors/GatePassTexts.h"

@@ -1,6 +1,6 @@
 // The time-out panel: today's open passes, the items of the chosen pass, "OK" and its checks.
 #include "VisitorFixtures.h"
-#include "app/Titles.h"
+#include "desk/Titles.h"
 #include "support/TestDesk.h"
 #include "visitors/TimeOutPanel.h"
 

@@ -1,10 +1,11 @@
 // The visitor entry panel driven through its widgets: the checks of "Gate Pass", issuing a
 // pass, the look-ups, the items frame, the slip window's Back and a printer that fails.
 #include "VisitorFixtures.h"
-#include "app/Titles.h"
+#include "desk/Titles.h"
 #include "data/Connection.h"
 #include "support/DropProxy.h"
 #include "support/TestDesk.h"
+#include "visitors/GatePassChecks.h"
 #include "visitors/GatePassWindow.h"
 #include "visitors/ItemsFrame.h"
 #include "visitors/VisitorEntryPanel.h"
@@ -129,6 +130,8 @@ private Q_SLOTS:
     void aPrinterThatFailsReturnsToTheEntryPanelSilently();
     void savingAsPdfWhereNoFileCanBeWrittenSaysSo();
     void firstNameLooksUpTheEarlierVisit();
+    void longestAcceptedValueFitsItsField_data();
+    void longestAcceptedValueFitsItsField();
     void anEarlierVisitWithoutTelephoneLeavesTheFieldEmpty();
     void aBlankFirstNameIsRefused();
     void employeeCascade();
@@ -486,6 +489,44 @@ void VisitorEntryTest::savingAsPdfWhereNoFileCanBeWrittenSaysSo()
     QTest::mouseClick(slip->findChild<QPushButton *>(QStringLiteral("cmdSavePdf")), Qt::LeftButton);
     QVERIFY(d.desk.messenger.shown.isEmpty());
     slip->back();
+}
+
+void VisitorEntryTest::longestAcceptedValueFitsItsField_data()
+{
+    using namespace visitLimits;
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("value");
+    // Where the field takes fewer characters than the check allows, its own limit is the longest.
+    QTest::newRow("first name") << QStringLiteral("txtVisitorFirstName") << QString(kFirstNameTyped, QLatin1Char('p'));
+    QTest::newRow("last name") << QStringLiteral("txtVisitorLastName") << QString(kNameChecked, QLatin1Char('m'));
+    QTest::newRow("company") << QStringLiteral("txtCompany") << QString(kCompanyChecked, QLatin1Char('c'));
+    QTest::newRow("telephone") << QStringLiteral("txtcontact") << QString(kTelephoneTyped, QLatin1Char('9'));
+    QTest::newRow("address") << QStringLiteral("txtAddr") << QString(kAddressChecked, QLatin1Char('a'));
+}
+
+void VisitorEntryTest::longestAcceptedValueFitsItsField()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+    EntryDesk d;
+    d.showActive();
+    d.fillValidVisit();
+    QWidget *widget = d.panel.findChild<QWidget *>(field);
+    QVERIFY(widget);
+    if (auto *line = qobject_cast<QLineEdit *>(widget))
+        line->clear();
+    else if (auto *text = qobject_cast<QPlainTextEdit *>(widget))
+        text->clear();
+    widget->setFocus();
+    QTest::keyClicks(widget, value);
+    const auto *line = qobject_cast<QLineEdit *>(widget);
+    const QString shown = line ? line->text() : qobject_cast<QPlainTextEdit *>(widget)->toPlainText();
+    QCOMPARE(shown, value);
+    if (line && line->maxLength() < 32767) // a field with a limit of its own takes no more
+        QCOMPARE(line->maxLength(), value.size());
+    d.desk.messenger.answers = {false};
+    d.pressGatePass();
+    QCOMPARE(d.visitCount(), 1);
 }
 
 void VisitorEntryTest::anEarlierVisitWithoutTelephoneLeavesTheFieldEmpty()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "session/Session.h"
+#include "desk/Session.h"
 
 #include <QSqlDatabase>
 

@@ -1,4 +1,4 @@
-#include "app/Logo.h"
+#include "desk/Logo.h"
 
 #include <QLinearGradient>
 #include <QPainter>

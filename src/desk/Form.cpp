@@ -1,4 +1,4 @@
-#include "app/Form.h"
+#include "desk/Form.h"
 
 #include <QComboBox>
 #include <QLabel>

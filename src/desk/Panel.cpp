@@ -1,7 +1,7 @@
-#include "app/Panel.h"
+#include "desk/Panel.h"
 
-#include "app/DeskContext.h"
-#include "app/PanelHost.h"
+#include "desk/DeskContext.h"
+#include "desk/PanelHost.h"
 #include "input/EnterMoves.h"
 
 #include <QLabel>

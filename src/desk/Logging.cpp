@@ -1,4 +1,4 @@
-#include "app/Logging.h"
+#include "desk/Logging.h"
 
 namespace kest {
 

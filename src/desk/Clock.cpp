@@ -1,4 +1,4 @@
-#include "app/Clock.h"
+#include "desk/Clock.h"
 
 namespace kest {
 

@@ -28,6 +28,11 @@ inline const QColor kDashed(0x9f, 0xb0, 0xbb);      // the empty photo box's fra
 inline const QColor kPanelBack(0xee, 0xf1, 0xf3);   // behind the panels
 inline const QColor kPhotoBack(0xf5, 0xf8, 0xfa);   // photo boxes
 inline const QColor kReadOnlyBack(0xf1, 0xf3, 0xf5);// read-only fields
+inline const QColor kFieldText(0x33, 0x33, 0x33);    // text in read-only fields
+inline const QColor kButton(0xf7, 0xf8, 0xf9);       // buttons
+
+// A style sheet written with the colours' names between braces ({teal}, {amber} ...), filled in.
+QString styleSheet(QString sheet);
 
 // "#rrggbb", for style sheets.
 inline QString css(const QColor &color) { return color.name(); }

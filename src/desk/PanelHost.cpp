@@ -1,4 +1,4 @@
-#include "app/PanelHost.h"
+#include "desk/PanelHost.h"
 
 #include <QVBoxLayout>
 

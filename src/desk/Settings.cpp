@@ -1,4 +1,4 @@
-#include "app/Settings.h"
+#include "desk/Settings.h"
 
 namespace kest {
 
