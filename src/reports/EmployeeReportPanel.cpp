@@ -49,6 +49,8 @@ EmployeeReportPanel::EmployeeReportPanel(DeskContext &ctx, QWidget *parent)
 void EmployeeReportPanel::open()
 {
     showAlone();
+    // The list is filled here too: a field that has the focus already gets no focus event.
+    fillIds();
     m_id->setFocus(Qt::OtherFocusReason);
 }
 

@@ -49,6 +49,8 @@ GatePassReportPanel::GatePassReportPanel(DeskContext &ctx, QWidget *parent)
 void GatePassReportPanel::open()
 {
     showAlone();
+    // The list is filled here too: a field that has the focus already gets no focus event.
+    fillFromList();
     m_from->setFocus(Qt::OtherFocusReason);
 }
 
