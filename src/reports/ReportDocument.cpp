@@ -96,8 +96,8 @@ struct Geometry
     qreal ascent = 0;
     qreal titleLine = 0;
     qreal titleAscent = 0;
-    QList<int> widths; // characters
-    QList<qreal> x;    // left edge of each column
+    QList<int> widths;      // characters
+    QList<int> columnStart; // the character each column starts at
 };
 
 class Pages
@@ -194,35 +194,47 @@ private:
     {
         p.setFont(m_g.bold);
         p.setPen(palette::kTeal);
-        for (int c = 0; c < m_headings.size(); ++c) {
-            const QStringList lines = wrap(m_headings.at(c), m_g.widths.at(c));
-            for (int l = 0; l < lines.size(); ++l)
-                p.drawText(QPointF(m_g.x.at(c), y + l * m_g.line + m_g.ascent), lines.at(l));
-        }
+        lines(p, m_headings, y);
         const qreal rule = y + (m_headingLines + 0.25) * m_g.line;
         p.setPen(QPen(palette::kRule, m_g.line / 16));
         p.drawLine(QPointF(0, rule), QPointF(m_g.page.width(), rule));
         return y + pageHeaderHeight();
     }
 
+    // The cells of one row, their lines side by side: in a fixed-pitch font a line of the row
+    // is one text, each cell padded to its column, which prints far faster than cell by cell.
+    qreal lines(QPainter &p, const QStringList &cells, qreal y) const
+    {
+        QList<QStringList> wrapped;
+        wrapped.reserve(cells.size());
+        qsizetype count = 1;
+        for (int c = 0; c < cells.size() && c < m_g.widths.size(); ++c) {
+            wrapped << wrap(cells.at(c), m_g.widths.at(c));
+            count = std::max(count, wrapped.constLast().size());
+        }
+        QString text;
+        for (qsizetype l = 0; l < count; ++l) {
+            text.clear();
+            for (int c = 0; c < wrapped.size(); ++c) {
+                const QString piece = wrapped.at(c).value(l);
+                if (piece.isEmpty())
+                    continue;
+                const qsizetype column = qsizetype(m_g.columnStart.at(c));
+                if (text.size() < column)
+                    text += QString(column - text.size(), QLatin1Char(' '));
+                text += piece;
+            }
+            if (!text.isEmpty())
+                p.drawText(QPointF(0, y + l * m_g.line + m_g.ascent), text);
+        }
+        return y + count * m_g.line;
+    }
+
     qreal detail(QPainter &p, const QStringList &row, qreal y) const
     {
         p.setFont(m_g.body);
         p.setPen(palette::kInk);
-        int lines = 1;
-        for (int c = 0; c < row.size() && c < m_g.widths.size(); ++c) {
-            const QString &text = row.at(c);
-            if (text.size() <= m_g.widths.at(c)) {
-                if (!text.isEmpty())
-                    p.drawText(QPointF(m_g.x.at(c), y + m_g.ascent), text);
-                continue;
-            }
-            const QStringList wrapped = wrap(text, m_g.widths.at(c));
-            for (int l = 0; l < wrapped.size(); ++l)
-                p.drawText(QPointF(m_g.x.at(c), y + l * m_g.line + m_g.ascent), wrapped.at(l));
-            lines = std::max(lines, int(wrapped.size()));
-        }
-        return y + lines * m_g.line;
+        return lines(p, row, y);
     }
 
     void reportFooter(QPainter &p, qreal y) const
@@ -258,10 +270,10 @@ Geometry geometryFor(const Report &report, const QStringList &headings, const QP
     g.titleAscent = title.ascent();
     const int available = std::max(1, int(page.width() / g.charWidth));
     g.widths = columnWidths(report, headings, available);
-    qreal x = 0;
+    int start = 0;
     for (const int width : std::as_const(g.widths)) {
-        g.x << x;
-        x += (width + kColumnGap) * g.charWidth;
+        g.columnStart << start;
+        start += width + kColumnGap;
     }
     return g;
 }

@@ -273,6 +273,28 @@ DbResult<StagedReport> ReportStaging::equipment(const EquipmentReportRequest &r)
     return result;
 }
 
+QString ReportStaging::stagingStatement(ReportLayout layout)
+{
+    switch (layout) {
+    case ReportLayout::VisitorWise: return kStageVisitorWise;
+    case ReportLayout::EmployeeWise: return kStageEmployeeWise;
+    case ReportLayout::GatePassWise: return kStageGatePassWise;
+    case ReportLayout::EquipmentWise: return {};
+    }
+    return {};
+}
+
+QString ReportStaging::readStatement(ReportLayout layout)
+{
+    switch (layout) {
+    case ReportLayout::VisitorWise: return kReadVisitorWise;
+    case ReportLayout::EmployeeWise: return kReadEmployeeWise;
+    case ReportLayout::GatePassWise: return kReadGatePassWise;
+    case ReportLayout::EquipmentWise: return kReadEquipment;
+    }
+    return {};
+}
+
 DbStatus ReportStaging::clear(ReportLayout layout) const
 {
     const QString table = stagingTable(layout);

@@ -79,6 +79,11 @@ public:
     // Refresh: empties the report's staging table (nothing for the equipment report).
     DbStatus clear(ReportLayout layout) const;
 
+    // The statement that copies a report's rows into its staging table, and the one that reads
+    // them back (for the equipment report: none, and the read of the visits), for measuring.
+    static QString stagingStatement(ReportLayout layout);
+    static QString readStatement(ReportLayout layout);
+
 private:
     QSqlDatabase m_db;
 };
