@@ -88,13 +88,39 @@ QString stagingTable(ReportLayout layout)
 // How each column read back is printed.
 enum class Cell { Text, Date, Time, Number, TwoTexts };
 
+// An ISO date as SQLite holds it ("2026-03-02"), printed month first ("03/02/2026") without
+// parsing it: a report may have a hundred thousand of them.
+QString monthFirst(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::QString) {
+        const QString iso = value.toString();
+        if (iso.size() == 10 && iso.at(4) == QLatin1Char('-') && iso.at(7) == QLatin1Char('-'))
+            return iso.mid(5, 2) + QLatin1Char('/') + iso.mid(8, 2) + QLatin1Char('/') + iso.left(4);
+    }
+    return formatDate(dateFromSql(value), DateForm::MonthDayYearSlash);
+}
+
+// A time as SQLite holds it ("09:05:00") is already in the printed form.
+QString printedTime(const QVariant &value)
+{
+    if (value.isNull())
+        return {};
+    if (value.typeId() == QMetaType::QString) {
+        const QString text = value.toString();
+        if (text.size() == 8 && text.at(2) == QLatin1Char(':') && text.at(5) == QLatin1Char(':')
+            && text.at(0).isDigit() && text.at(7).isDigit())
+            return text;
+    }
+    return formatTime(timeFromSql(value));
+}
+
 QString cellText(const QSqlQuery &query, int &column, Cell cell)
 {
     const QVariant value = query.value(column++);
     switch (cell) {
     case Cell::Text: return textFromSql(value);
-    case Cell::Date: return formatDate(dateFromSql(value), DateForm::MonthDayYearSlash);
-    case Cell::Time: return value.isNull() ? QString() : formatTime(timeFromSql(value));
+    case Cell::Date: return monthFirst(value);
+    case Cell::Time: return printedTime(value);
     case Cell::Number: return value.isNull() ? QString() : QString::number(value.toLongLong());
     case Cell::TwoTexts: {
         // Two fields side by side: first and last name.
