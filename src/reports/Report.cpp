@@ -4,14 +4,6 @@
 
 namespace kest {
 
-namespace {
-
-const char *const kContext = "kest::Report";
-
-QString tr(const char *text) { return QCoreApplication::translate(kContext, text); }
-
-} // namespace
-
 QString Report::title() const
 {
     switch (layout) {
@@ -55,14 +47,14 @@ QString Report::layoutName() const
 
 namespace reporttext {
 
-QString versionCaption() { return tr("KEST VER. 1.0"); }
+QString versionCaption() { return Report::tr("KEST VER. 1.0"); }
 
 QString credit()
 {
-    return tr("KEST Ver %1 \u00b7 Visitor and gate pass management").arg(kVersion);
+    return Report::tr("KEST Ver %1 \u00b7 Visitor and gate pass management").arg(kVersion);
 }
 
-QString pageOf(int page, int pages) { return tr("Page %1 of %2").arg(page).arg(pages); }
+QString pageOf(int page, int pages) { return Report::tr("Page %1 of %2").arg(page).arg(pages); }
 
 } // namespace reporttext
 

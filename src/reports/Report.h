@@ -14,6 +14,8 @@ enum class ReportLayout { VisitorWise, EmployeeWise, GatePassWise, EquipmentWise
 // in the order printed, every value already in the form it is printed in.
 struct Report
 {
+    Q_DECLARE_TR_FUNCTIONS(Report)
+public:
     ReportLayout layout = ReportLayout::VisitorWise;
     QList<QStringList> rows;
 
