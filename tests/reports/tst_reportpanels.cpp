@@ -11,6 +11,7 @@
 #include "ReportFixture.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QDateEdit>
 #include <QFile>
 #include <QLineEdit>
@@ -60,6 +61,7 @@ private Q_SLOTS:
     void databaseFailureLeavesPanelAsItWas();
     void reportWindowsStayOpenBesideTheDesk();
     void reportWindowSavesPdfAndCsv();
+    void reportWindowTurnsPagesAndZooms();
 
 private:
     template<typename Panel>
@@ -503,6 +505,44 @@ void ReportPanelsTest::reportWindowSavesPdfAndCsv()
     QCOMPARE(m_desk->messenger.shown.size(), 2);
     for (const auto &box : std::as_const(m_desk->messenger.shown))
         QVERIFY2(box.text.startsWith(s("The file ")), qPrintable(box.text));
+}
+
+void ReportPanelsTest::reportWindowTurnsPagesAndZooms()
+{
+    Report report{ReportLayout::GatePassWise, {}};
+    for (int i = 1; i <= 120; ++i)
+        report.rows << QStringList{QString::number(i), s("Rahul Sharma"), s("Acme"), s("Anil Mehta"),
+                                   s("03/02/2026"), s("09:15:00"), QString()};
+    ReportWindow window(report, m_desk->messenger);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QPrintPreviewWidget *pages = window.pages();
+    QCOMPARE(pages->pageCount(), 3);
+    auto *number = window.findChild<QLabel *>(s("lblPageNumber"));
+    const auto press = [&](const char *name) {
+        window.findChild<QPushButton *>(QString::fromLatin1(name))->click();
+    };
+    QCOMPARE(number->text(), s("Page 1 of 3"));
+    press("cmdNextPage");
+    QCOMPARE(pages->currentPage(), 2);
+    QCOMPARE(number->text(), s("Page 2 of 3"));
+    press("cmdLastPage");
+    press("cmdNextPage");
+    QCOMPARE(pages->currentPage(), 3);
+    press("cmdPreviousPage");
+    QCOMPARE(pages->currentPage(), 2);
+    press("cmdFirstPage");
+    press("cmdPreviousPage");
+    QCOMPARE(number->text(), s("Page 1 of 3"));
+
+    const qreal fitted = pages->zoomFactor();
+    press("cmdZoomIn");
+    QVERIFY(pages->zoomFactor() > fitted);
+    press("cmdZoomOut");
+    press("cmdZoomOut");
+    QVERIFY(pages->zoomFactor() < fitted);
+    press("cmdFitPage");
+    QCOMPARE(pages->zoomMode(), QPrintPreviewWidget::FitInView);
 }
 
 QTEST_MAIN(ReportPanelsTest)
