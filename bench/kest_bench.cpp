@@ -452,21 +452,22 @@ void reportFigures(const QSqlDatabase &db, const bench::FloorDatabase &floor, co
     Report printed;
     const QString stage = ReportStaging::stagingStatement(ReportLayout::GatePassWise);
     const QString read = ReportStaging::readStatement(ReportLayout::GatePassWise);
-    compare(QStringLiteral("staging a %1-row gate pass report").arg(sizeName(last)), rounds,
-            [&] {
-                auto staged = staging.gatePassWise(request);
-                if (!staged.ok() || staged.value.report.rows.size() != last)
-                    out() << "staging failed: " << staged.error.text() << Qt::endl;
-                printed = std::move(staged.value.report);
-            },
-            [&] {
-                floor.exec("begin immediate");
-                floor.exec("delete from temp2");
-                floor.readRows(stage, {qint64(1), last});
-                floor.readRows(read, {});
-                floor.exec("commit");
-            },
-            QStringLiteral("≤ 3 × floor"));
+    compare(
+        QStringLiteral("staging a %1-row gate pass report").arg(sizeName(last)), rounds,
+        [&] {
+            auto staged = staging.gatePassWise(request);
+            if (!staged.ok() || staged.value.report.rows.size() != last)
+                out() << "staging failed: " << staged.error.text() << Qt::endl;
+            printed = std::move(staged.value.report);
+        },
+        [&] {
+            floor.exec("begin immediate");
+            floor.exec("delete from temp2");
+            floor.readRows(stage, {qint64(1), last});
+            floor.readRows(read, {});
+            floor.exec("commit");
+        },
+        QStringLiteral("≤ 3 × floor"));
 
     const QString pdf = QDir(dir).filePath(QStringLiteral("report.pdf"));
     std::vector<double> times;

@@ -168,15 +168,15 @@ void MainWindow::buildMenus()
 
     QMenu *report = addMenu(QStringLiteral("ReportMenu"), tr("&Report"), E::LoggedIn);
     // The report menu itself is locked until a login; its items are always usable inside it.
-    m_visitorReport = addItem(report, QStringLiteral("VisitorReportMenu"), tr("&Visitor "),
-                              E::Always);
-    m_employeeReport = addItem(report, QStringLiteral("EmployeeReportMenu"), tr("&Employee "),
-                               E::Always);
+    m_visitorReport =
+        addItem(report, QStringLiteral("VisitorReportMenu"), tr("&Visitor "), E::Always);
+    m_employeeReport =
+        addItem(report, QStringLiteral("EmployeeReportMenu"), tr("&Employee "), E::Always);
     report->addSeparator();
-    m_gatePassReport = addItem(report, QStringLiteral("GatePassReport"), tr("&GatePass"),
-                               E::Always);
-    m_equipmentReport = addItem(report, QStringLiteral("EquipmentReport"), tr("E&quipment"),
-                                E::Always);
+    m_gatePassReport =
+        addItem(report, QStringLiteral("GatePassReport"), tr("&GatePass"), E::Always);
+    m_equipmentReport =
+        addItem(report, QStringLiteral("EquipmentReport"), tr("E&quipment"), E::Always);
 
     m_logoffCommand = addItem(nullptr, QStringLiteral("LogoffMenu"), tr("&Logoff"),
                               E::LoggedIn);

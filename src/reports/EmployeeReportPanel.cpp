@@ -73,8 +73,8 @@ void EmployeeReportPanel::showEmployeeNames()
 
 void EmployeeReportPanel::print()
 {
-    showPrinted(ReportStaging(ctx().db).employeeWise(
-        {m_id->currentText(), m_from->date(), m_to->date()}));
+    showPrinted(
+        ReportStaging(ctx().db).employeeWise({m_id->currentText(), m_from->date(), m_to->date()}));
 }
 
 void EmployeeReportPanel::refresh()

@@ -18,8 +18,8 @@ namespace {
 QComboBox *makePassList(QWidget *parent, const QString &name)
 {
     QComboBox *box = makeComboBox(parent, name, true);
-    box->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("[0-9]{0,18}")), box));
+    box->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,18}")), box));
     return box;
 }
 

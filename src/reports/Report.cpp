@@ -7,10 +7,14 @@ namespace kest {
 QString Report::title() const
 {
     switch (layout) {
-    case ReportLayout::VisitorWise: return tr("VISITOR INFORMATION REPORT");
-    case ReportLayout::EmployeeWise: return tr("EMPLOYEE INFORMATION REPORT");
-    case ReportLayout::GatePassWise: return tr("VISITOR INFORMATION REPORT/GATEPASS");
-    case ReportLayout::EquipmentWise: return tr("EQUIPMENT DETAIL REPORT");
+    case ReportLayout::VisitorWise:
+        return tr("VISITOR INFORMATION REPORT");
+    case ReportLayout::EmployeeWise:
+        return tr("EMPLOYEE INFORMATION REPORT");
+    case ReportLayout::GatePassWise:
+        return tr("VISITOR INFORMATION REPORT/GATEPASS");
+    case ReportLayout::EquipmentWise:
+        return tr("EQUIPMENT DETAIL REPORT");
     }
     return {};
 }
@@ -20,16 +24,21 @@ QStringList Report::headings() const
     switch (layout) {
     case ReportLayout::VisitorWise:
         return {tr("Emp First Name"), tr("Emp Middle Name"), tr("Emp Last Name"), tr("Department"),
-                tr("Meeting Date"), tr("In Time"), tr("Out Time")};
+                tr("Meeting Date"),   tr("In Time"),         tr("Out Time")};
     case ReportLayout::EmployeeWise:
-        return {tr("Vist First Name"), tr("Vist Middle Name"), tr("Vist Last Name"), tr("Company"),
-                tr("Date"), tr("In Time"), tr("Out Time")};
+        return {tr("Vist First Name"),
+                tr("Vist Middle Name"),
+                tr("Vist Last Name"),
+                tr("Company"),
+                tr("Date"),
+                tr("In Time"),
+                tr("Out Time")};
     case ReportLayout::GatePassWise:
-        return {tr("Pass No."), tr("Visitor Name"), tr("Company"), tr("Employee Name"),
-                tr("Meeting Date"), tr("In Time"), tr("Out Time")};
+        return {tr("Pass No."),     tr("Visitor Name"), tr("Company"), tr("Employee Name"),
+                tr("Meeting Date"), tr("In Time"),      tr("Out Time")};
     case ReportLayout::EquipmentWise:
-        return {tr("Vist_Name"), tr("Item 1"), tr("Item 2"), tr("Item 3"), tr("In Time"),
-                tr("Out Time"), tr("In Date"), tr("LastName"), tr("Out Date")};
+        return {tr("Vist_Name"), tr("Item 1"),  tr("Item 2"),   tr("Item 3"),  tr("In Time"),
+                tr("Out Time"),  tr("In Date"), tr("LastName"), tr("Out Date")};
     }
     return {};
 }
@@ -37,10 +46,14 @@ QStringList Report::headings() const
 QString Report::layoutName() const
 {
     switch (layout) {
-    case ReportLayout::VisitorWise: return QStringLiteral("VisitorWiseReport");
-    case ReportLayout::EmployeeWise: return QStringLiteral("EmployeeWiseReport");
-    case ReportLayout::GatePassWise: return QStringLiteral("GatePassWiseReport");
-    case ReportLayout::EquipmentWise: return QStringLiteral("EquipmentWiseReport");
+    case ReportLayout::VisitorWise:
+        return QStringLiteral("VisitorWiseReport");
+    case ReportLayout::EmployeeWise:
+        return QStringLiteral("EmployeeWiseReport");
+    case ReportLayout::GatePassWise:
+        return QStringLiteral("GatePassWiseReport");
+    case ReportLayout::EquipmentWise:
+        return QStringLiteral("EquipmentWiseReport");
     }
     return {};
 }

@@ -17,8 +17,8 @@ namespace {
 
 constexpr qreal kBodyPoints = 8.5;
 constexpr qreal kTitlePoints = 14;
-constexpr int kColumnGap = 2;   // blanks between two columns
-constexpr int kNarrowest = 4;   // no column gets fewer characters than this
+constexpr int kColumnGap = 2; // blanks between two columns
+constexpr int kNarrowest = 4; // no column gets fewer characters than this
 
 QFont reportFont(qreal points, bool bold = false)
 {
@@ -96,7 +96,7 @@ struct Geometry
     qreal ascent = 0;
     qreal titleLine = 0;
     qreal titleAscent = 0;
-    QList<int> widths;      // characters
+    QList<int> widths; // characters
     QList<int> columnStart; // the character each column starts at
 };
 
@@ -104,7 +104,9 @@ class Pages
 {
 public:
     Pages(const Report &report, const QStringList &headings, const Geometry &g)
-        : m_report(report), m_headings(headings), m_g(g)
+        : m_report(report)
+        , m_headings(headings)
+        , m_g(g)
     {
         m_headingLines = 1;
         for (int c = 0; c < headings.size(); ++c)
@@ -130,9 +132,9 @@ public:
         p.setPen(palette::kCaption);
         const QString number = reporttext::pageOf(page + 1, pages);
         const qreal width = number.size() * m_g.charWidth;
-        p.drawText(QPointF((m_g.page.width() - width) / 2,
-                           m_g.page.height() - m_g.line + m_g.ascent),
-                   number);
+        p.drawText(
+            QPointF((m_g.page.width() - width) / 2, m_g.page.height() - m_g.line + m_g.ascent),
+            number);
     }
 
 private:
@@ -185,7 +187,8 @@ private:
         const qreal y = m_g.titleLine + 1.6 * m_g.line;
         if (m_report.layout == ReportLayout::EquipmentWise) {
             p.setPen(QPen(palette::kTeal, m_g.line / 10));
-            p.drawLine(QPointF(0, y - 0.3 * m_g.line), QPointF(m_g.page.width(), y - 0.3 * m_g.line));
+            p.drawLine(QPointF(0, y - 0.3 * m_g.line),
+                       QPointF(m_g.page.width(), y - 0.3 * m_g.line));
         }
         return m_g.titleLine + 2.2 * m_g.line;
     }

@@ -8,11 +8,11 @@ namespace kest {
 
 namespace {
 
-const QString kFirstNames = QStringLiteral(
-    "select distinct first_name from visitor_information order by first_name");
-const QString kMiddleNames = QStringLiteral(
-    "select distinct coalesce(middle_name, '') from visitor_information "
-    "where lower(first_name) = lower(?) order by 1");
+const QString kFirstNames =
+    QStringLiteral("select distinct first_name from visitor_information order by first_name");
+const QString kMiddleNames =
+    QStringLiteral("select distinct coalesce(middle_name, '') from visitor_information "
+                   "where lower(first_name) = lower(?) order by 1");
 const QString kLastNames = QStringLiteral(
     "select distinct last_name from visitor_information where lower(first_name) = lower(?) "
     "order by last_name");
@@ -21,12 +21,12 @@ const QString kLastNamesWithMiddle = QStringLiteral(
     "and lower(middle_name) = lower(?) order by last_name");
 const QString kEmployeeIds = QStringLiteral("select emp_id from empmast order by emp_id");
 // Read from the unique index of the numbers, so a million visits cost no more than a few.
-const QString kLatestPasses = QStringLiteral(
-    "select gatepass_num from visitor_information where gatepass_num is not null "
-    "order by gatepass_num desc limit ?");
-const QString kPassesFrom = QStringLiteral(
-    "select gatepass_num from visitor_information where gatepass_num >= ? "
-    "order by gatepass_num limit ?");
+const QString kLatestPasses =
+    QStringLiteral("select gatepass_num from visitor_information where gatepass_num is not null "
+                   "order by gatepass_num desc limit ?");
+const QString kPassesFrom =
+    QStringLiteral("select gatepass_num from visitor_information where gatepass_num >= ? "
+                   "order by gatepass_num limit ?");
 
 } // namespace
 

@@ -33,10 +33,14 @@ ReportWindow *ReportPanel::lastReportWindow() const { return m_lastWindow; }
 QString ReportPanel::checkMessage(ReportCheck check)
 {
     switch (check) {
-    case ReportCheck::VisitorName: return tr("Select the Visitor Name!");
-    case ReportCheck::EmployeeId: return tr("Select the Employee Id!");
-    case ReportCheck::GatePassNumber: return tr("Select the Gate pass number!");
-    case ReportCheck::DateOrder: return tr("From date can not be greater than To date!");
+    case ReportCheck::VisitorName:
+        return tr("Select the Visitor Name!");
+    case ReportCheck::EmployeeId:
+        return tr("Select the Employee Id!");
+    case ReportCheck::GatePassNumber:
+        return tr("Select the Gate pass number!");
+    case ReportCheck::DateOrder:
+        return tr("From date can not be greater than To date!");
     }
     return {};
 }

@@ -77,10 +77,14 @@ order by meeting_date, timein, gatepass_num)");
 QString stagingTable(ReportLayout layout)
 {
     switch (layout) {
-    case ReportLayout::VisitorWise: return QStringLiteral("temp1");
-    case ReportLayout::EmployeeWise: return QStringLiteral("temp");
-    case ReportLayout::GatePassWise: return QStringLiteral("temp2");
-    case ReportLayout::EquipmentWise: return {};
+    case ReportLayout::VisitorWise:
+        return QStringLiteral("temp1");
+    case ReportLayout::EmployeeWise:
+        return QStringLiteral("temp");
+    case ReportLayout::GatePassWise:
+        return QStringLiteral("temp2");
+    case ReportLayout::EquipmentWise:
+        return {};
     }
     return {};
 }
@@ -95,7 +99,8 @@ QString monthFirst(const QVariant &value)
     if (value.typeId() == QMetaType::QString) {
         const QString iso = value.toString();
         if (iso.size() == 10 && iso.at(4) == QLatin1Char('-') && iso.at(7) == QLatin1Char('-'))
-            return iso.mid(5, 2) + QLatin1Char('/') + iso.mid(8, 2) + QLatin1Char('/') + iso.left(4);
+            return iso.mid(5, 2) + QLatin1Char('/') + iso.mid(8, 2) + QLatin1Char('/')
+                + iso.left(4);
     }
     return formatDate(dateFromSql(value), DateForm::MonthDayYearSlash);
 }
@@ -118,10 +123,14 @@ QString cellText(const QSqlQuery &query, int &column, Cell cell)
 {
     const QVariant value = query.value(column++);
     switch (cell) {
-    case Cell::Text: return textFromSql(value);
-    case Cell::Date: return monthFirst(value);
-    case Cell::Time: return printedTime(value);
-    case Cell::Number: return value.isNull() ? QString() : QString::number(value.toLongLong());
+    case Cell::Text:
+        return textFromSql(value);
+    case Cell::Date:
+        return monthFirst(value);
+    case Cell::Time:
+        return printedTime(value);
+    case Cell::Number:
+        return value.isNull() ? QString() : QString::number(value.toLongLong());
     case Cell::TwoTexts: {
         // Two fields side by side: first and last name.
         const QString second = textFromSql(query.value(column++));
@@ -174,29 +183,29 @@ DbStatus emptyStagingTable(const QSqlDatabase &db, QSqlQuery &query, const QStri
 DbResult<StagedReport> print(const QSqlDatabase &db, const Plan &plan)
 {
     // Staging again after a lost connection only stages the same rows again.
-    return changeWithReconnect(db, Rerun::EvenAfterCommit,
-                               [&](QSqlQuery &query) -> DbResult<StagedReport> {
-        if (const DbStatus emptied = emptyStagingTable(db, query, stagingTable(plan.layout));
-            !emptied.ok())
-            return emptied;
-        StagedReport staged;
-        staged.report.layout = plan.layout;
-        const auto checked = plan.check();
-        if (!checked.ok())
-            return checked.status();
-        if (checked.value) {
-            // The staging table stays emptied, as it always has.
-            staged.failedCheck = checked.value;
+    return changeWithReconnect(
+        db, Rerun::EvenAfterCommit, [&](QSqlQuery &query) -> DbResult<StagedReport> {
+            if (const DbStatus emptied = emptyStagingTable(db, query, stagingTable(plan.layout));
+                !emptied.ok())
+                return emptied;
+            StagedReport staged;
+            staged.report.layout = plan.layout;
+            const auto checked = plan.check();
+            if (!checked.ok())
+                return checked.status();
+            if (checked.value) {
+                // The staging table stays emptied, as it always has.
+                staged.failedCheck = checked.value;
+                return staged;
+            }
+            if (const DbStatus done = runStatement(query, plan.stage, plan.stageValues); !done.ok())
+                return done;
+            auto rows = queryRows(db, plan.read, plan.readValues, plan.row);
+            if (!rows.ok())
+                return rows.status();
+            staged.report.rows = std::move(rows.value);
             return staged;
-        }
-        if (const DbStatus done = runStatement(query, plan.stage, plan.stageValues); !done.ok())
-            return done;
-        auto rows = queryRows(db, plan.read, plan.readValues, plan.row);
-        if (!rows.ok())
-            return rows.status();
-        staged.report.rows = std::move(rows.value);
-        return staged;
-    });
+        });
 }
 
 std::optional<ReportCheck> dateOrder(const QDate &from, const QDate &to)
@@ -233,12 +242,16 @@ DbResult<StagedReport> ReportStaging::visitorWise(const VisitorReportRequest &r)
             return std::optional(ReportCheck::VisitorName);
         return dateOrder(r.from, r.to);
     };
-    return print(m_db, {ReportLayout::VisitorWise, check, kStageVisitorWise,
-                        {sqlText(r.firstName), sqlText(r.middleName), sqlText(r.lastName),
-                         sqlDate(r.from), sqlDate(r.to)},
-                        kReadVisitorWise, {},
-                        rowOf({Cell::Text, Cell::Text, Cell::Text, Cell::Text, Cell::Date,
-                               Cell::Time, Cell::Time})});
+    return print(m_db,
+                 {ReportLayout::VisitorWise,
+                  check,
+                  kStageVisitorWise,
+                  {sqlText(r.firstName), sqlText(r.middleName), sqlText(r.lastName),
+                   sqlDate(r.from), sqlDate(r.to)},
+                  kReadVisitorWise,
+                  {},
+                  rowOf({Cell::Text, Cell::Text, Cell::Text, Cell::Text, Cell::Date, Cell::Time,
+                         Cell::Time})});
 }
 
 DbResult<StagedReport> ReportStaging::employeeWise(const EmployeeReportRequest &r) const
@@ -248,12 +261,15 @@ DbResult<StagedReport> ReportStaging::employeeWise(const EmployeeReportRequest &
             return std::optional(ReportCheck::EmployeeId);
         return dateOrder(r.from, r.to);
     };
-    return print(m_db, {ReportLayout::EmployeeWise, check, kStageEmployeeWise,
-                        {sqlText(r.employeeId), sqlText(r.employeeId), sqlDate(r.from),
-                         sqlDate(r.to)},
-                        kReadEmployeeWise, {},
-                        rowOf({Cell::Text, Cell::Text, Cell::Text, Cell::Text, Cell::Date,
-                               Cell::Time, Cell::Time})});
+    return print(m_db,
+                 {ReportLayout::EmployeeWise,
+                  check,
+                  kStageEmployeeWise,
+                  {sqlText(r.employeeId), sqlText(r.employeeId), sqlDate(r.from), sqlDate(r.to)},
+                  kReadEmployeeWise,
+                  {},
+                  rowOf({Cell::Text, Cell::Text, Cell::Text, Cell::Text, Cell::Date, Cell::Time,
+                         Cell::Time})});
 }
 
 DbResult<StagedReport> ReportStaging::gatePassWise(const GatePassReportRequest &r) const
@@ -273,10 +289,15 @@ DbResult<StagedReport> ReportStaging::gatePassWise(const GatePassReportRequest &
         }
         return std::optional<ReportCheck>();
     };
-    return print(m_db, {ReportLayout::GatePassWise, check, kStageGatePassWise,
-                        {from.value_or(0), to.value_or(0)}, kReadGatePassWise, {},
-                        rowOf({Cell::Number, Cell::TwoTexts, Cell::Text, Cell::TwoTexts,
-                               Cell::Date, Cell::Time, Cell::Time})});
+    return print(m_db,
+                 {ReportLayout::GatePassWise,
+                  check,
+                  kStageGatePassWise,
+                  {from.value_or(0), to.value_or(0)},
+                  kReadGatePassWise,
+                  {},
+                  rowOf({Cell::Number, Cell::TwoTexts, Cell::Text, Cell::TwoTexts, Cell::Date,
+                         Cell::Time, Cell::Time})});
 }
 
 DbResult<StagedReport> ReportStaging::equipment(const EquipmentReportRequest &r) const
@@ -302,10 +323,14 @@ DbResult<StagedReport> ReportStaging::equipment(const EquipmentReportRequest &r)
 QString ReportStaging::stagingStatement(ReportLayout layout)
 {
     switch (layout) {
-    case ReportLayout::VisitorWise: return kStageVisitorWise;
-    case ReportLayout::EmployeeWise: return kStageEmployeeWise;
-    case ReportLayout::GatePassWise: return kStageGatePassWise;
-    case ReportLayout::EquipmentWise: return {};
+    case ReportLayout::VisitorWise:
+        return kStageVisitorWise;
+    case ReportLayout::EmployeeWise:
+        return kStageEmployeeWise;
+    case ReportLayout::GatePassWise:
+        return kStageGatePassWise;
+    case ReportLayout::EquipmentWise:
+        return {};
     }
     return {};
 }
@@ -313,10 +338,14 @@ QString ReportStaging::stagingStatement(ReportLayout layout)
 QString ReportStaging::readStatement(ReportLayout layout)
 {
     switch (layout) {
-    case ReportLayout::VisitorWise: return kReadVisitorWise;
-    case ReportLayout::EmployeeWise: return kReadEmployeeWise;
-    case ReportLayout::GatePassWise: return kReadGatePassWise;
-    case ReportLayout::EquipmentWise: return kReadEquipment;
+    case ReportLayout::VisitorWise:
+        return kReadVisitorWise;
+    case ReportLayout::EmployeeWise:
+        return kReadEmployeeWise;
+    case ReportLayout::GatePassWise:
+        return kReadGatePassWise;
+    case ReportLayout::EquipmentWise:
+        return kReadEquipment;
     }
     return {};
 }

@@ -42,10 +42,10 @@ struct EquipmentReportRequest
 
 // The check a Print can fail before anything is staged.
 enum class ReportCheck {
-    VisitorName,    // first or last name empty
-    EmployeeId,     // id empty, or a date missing
+    VisitorName, // first or last name empty
+    EmployeeId, // id empty, or a date missing
     GatePassNumber, // a number empty, or not a stored gate pass number
-    DateOrder,      // From after To
+    DateOrder, // From after To
 };
 
 // What a Print gives: the failed check, or the report made of the rows it staged.

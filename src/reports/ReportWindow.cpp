@@ -37,9 +37,8 @@ ReportWindow::ReportWindow(Report report, Messenger &messenger, QWidget *parent)
     m_pages = new QPrintPreviewWidget(m_printer.get(), this);
     m_pages->setObjectName(QStringLiteral("previewPages"));
     m_pages->setViewMode(QPrintPreviewWidget::SinglePageView);
-    connect(m_pages, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter *printer) {
-        ReportDocument(m_report).paintOn(*printer);
-    });
+    connect(m_pages, &QPrintPreviewWidget::paintRequested, this,
+            [this](QPrinter *printer) { ReportDocument(m_report).paintOn(*printer); });
     connect(m_pages, &QPrintPreviewWidget::previewChanged, this, &ReportWindow::showPageNumber);
     m_pageNumber->setObjectName(QStringLiteral("lblPageNumber"));
 
@@ -127,9 +126,8 @@ void ReportWindow::askAndPrint()
 
 void ReportWindow::askAndSavePdf()
 {
-    const QString path = QFileDialog::getSaveFileName(this, tr("Save as PDF"),
-                                                      suggestedPath(QStringLiteral(".pdf")),
-                                                      tr("PDF files (*.pdf)"));
+    const QString path = QFileDialog::getSaveFileName(
+        this, tr("Save as PDF"), suggestedPath(QStringLiteral(".pdf")), tr("PDF files (*.pdf)"));
     if (!path.isEmpty())
         savePdf(path);
 }
@@ -146,9 +144,9 @@ bool ReportWindow::savePdf(const QString &path)
 
 void ReportWindow::askAndExportCsv()
 {
-    const QString path = QFileDialog::getSaveFileName(this, tr("Export CSV"),
-                                                      suggestedPath(QStringLiteral(".csv")),
-                                                      tr("CSV files (*.csv);;All files (*)"));
+    const QString path =
+        QFileDialog::getSaveFileName(this, tr("Export CSV"), suggestedPath(QStringLiteral(".csv")),
+                                     tr("CSV files (*.csv);;All files (*)"));
     if (!path.isEmpty())
         exportCsv(path);
 }

@@ -254,11 +254,11 @@ void MainWindowTest::loggedInMenusDependOnTheUser()
     d.window.startUp();
     d.desk.ctx.session = Session{true, user};
     d.window.onLoggedIn();
-    for (const char *name : {"ToolsMenu", "AdminMenu", "OptionsMenu", "SettingMenu", "ReportMenu",
-                             "LogoffMenu", "ToolsVist", "ToolsSearch", "VisitorInfo", "ToolsTimeout",
-                             "ToolsEmployeeMasterEntry", "ToolsDepartmentMasterEntry",
-                             "VisitorReportMenu", "EmployeeReportMenu", "GatePassReport",
-                             "EquipmentReport"})
+    for (const char *name :
+         {"ToolsMenu", "AdminMenu", "OptionsMenu", "SettingMenu", "ReportMenu", "LogoffMenu",
+          "ToolsVist", "ToolsSearch", "VisitorInfo", "ToolsTimeout", "ToolsEmployeeMasterEntry",
+          "ToolsDepartmentMasterEntry", "VisitorReportMenu", "EmployeeReportMenu", "GatePassReport",
+          "EquipmentReport"})
         QVERIFY2(d.window.action(QString::fromLatin1(name))->isEnabled(), name);
     QVERIFY(!d.window.action(QStringLiteral("LoginMenu"))->isEnabled());
     QCOMPARE(d.window.action(QStringLiteral("AdminCreateUser"))->isEnabled(), admin);

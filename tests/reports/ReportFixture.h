@@ -31,12 +31,15 @@ inline bool addReportFixture(const TestDatabase &db)
         "values (?, ?, ?, ?, ?)");
     const QVariant null(QMetaType(QMetaType::QString));
     ok = ok
-        && db.exec(employee, {QStringLiteral("E1"), QStringLiteral("Anil"), QStringLiteral("Kumar"),
-                              QStringLiteral("Mehta"), QStringLiteral("ACC")})
-        && db.exec(employee, {QStringLiteral("E2"), QStringLiteral("Sunita"), null,
-                              QStringLiteral("Rao"), QStringLiteral("hr")})
-        && db.exec(employee, {QStringLiteral("E3"), QStringLiteral("Ravi"), QStringLiteral(""),
-                              QStringLiteral("Das"), QStringLiteral("XX")});
+        && db.exec(employee,
+                   {QStringLiteral("E1"), QStringLiteral("Anil"), QStringLiteral("Kumar"),
+                    QStringLiteral("Mehta"), QStringLiteral("ACC")})
+        && db.exec(employee,
+                   {QStringLiteral("E2"), QStringLiteral("Sunita"), null, QStringLiteral("Rao"),
+                    QStringLiteral("hr")})
+        && db.exec(employee,
+                   {QStringLiteral("E3"), QStringLiteral("Ravi"), QStringLiteral(""),
+                    QStringLiteral("Das"), QStringLiteral("XX")});
 
     const QString visit = QStringLiteral(
         "insert into visitor_information (gatepass_num, first_name, middle_name, last_name, "
@@ -67,10 +70,11 @@ inline bool addReportFixture(const TestDatabase &db)
     for (const Visit &v : visits) {
         const QTime in(9, v.pass, 0);
         ok = ok
-            && db.exec(visit, {v.pass, text(v.first), text(v.middle), text(v.last),
-                               text(v.company), text(v.emp), sqlDate(v.date), sqlTime(in),
-                               v.inside ? null : sqlTime(in.addSecs(3600)), text(v.item1),
-                               text(v.item2), null});
+            && db.exec(visit,
+                       {v.pass, text(v.first), text(v.middle), text(v.last), text(v.company),
+                        text(v.emp), sqlDate(v.date), sqlTime(in),
+                        v.inside ? null : sqlTime(in.addSecs(3600)), text(v.item1), text(v.item2),
+                        null});
     }
     return ok;
 }

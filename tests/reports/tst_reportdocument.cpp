@@ -72,8 +72,12 @@ Report gatePassRows(int count)
 {
     Report report{ReportLayout::GatePassWise, {}};
     for (int i = 1; i <= count; ++i)
-        report.rows << QStringList{QString::number(1000 + i), s("Rahul Sharma"), s("Acme"),
-                                   s("Anil Mehta"), s("03/02/2026"), s("09:15:00"),
+        report.rows << QStringList{QString::number(1000 + i),
+                                   s("Rahul Sharma"),
+                                   s("Acme"),
+                                   s("Anil Mehta"),
+                                   s("03/02/2026"),
+                                   s("09:15:00"),
                                    i % 2 ? s("10:15:00") : QString()};
     return report;
 }
@@ -107,30 +111,39 @@ void ReportDocumentTest::holdsTitleHeadingsAndRows_data()
 
     QTest::newRow("visitor-wise")
         << ReportLayout::VisitorWise
-        << Rows{{s("Anil"), s("Kumar"), s("Mehta"), s("Accounts"), s("03/01/2026"), s("09:01:00"), s("10:01:00")},
-                {s("Sunita"), QString(), s("Rao"), s("Human Resources"), s("03/02/2026"), s("09:02:00"), QString()}}
+        << Rows{{s("Anil"), s("Kumar"), s("Mehta"), s("Accounts"), s("03/01/2026"), s("09:01:00"),
+                 s("10:01:00")},
+                {s("Sunita"), QString(), s("Rao"), s("Human Resources"), s("03/02/2026"),
+                 s("09:02:00"), QString()}}
         << QStringList{s("VISITOR INFORMATION REPORT"), s("KEST VER. 1.0"),
-                       s("Emp First Name Emp Middle Name Emp Last Name Department Meeting Date In Time Out Time"),
+                       s("Emp First Name Emp Middle Name Emp Last Name Department Meeting Date In "
+                         "Time Out Time"),
                        s("Anil Kumar Mehta Accounts 03/01/2026 09:01:00 10:01:00"),
                        s("Sunita Rao Human Resources 03/02/2026 09:02:00")};
     QTest::newRow("employee-wise")
         << ReportLayout::EmployeeWise
-        << Rows{{s("Rahul"), s("S"), s("Sharma"), s("Acme, Ltd"), s("03/01/2026"), s("09:01:00"), s("10:01:00")}}
-        << QStringList{s("EMPLOYEE INFORMATION REPORT"), s("KEST VER. 1.0"),
-                       s("Vist First Name Vist Middle Name Vist Last Name Company Date In Time Out Time"),
-                       s("Rahul S Sharma Acme, Ltd 03/01/2026 09:01:00 10:01:00")};
+        << Rows{{s("Rahul"), s("S"), s("Sharma"), s("Acme, Ltd"), s("03/01/2026"), s("09:01:00"),
+                 s("10:01:00")}}
+        << QStringList{
+               s("EMPLOYEE INFORMATION REPORT"), s("KEST VER. 1.0"),
+               s("Vist First Name Vist Middle Name Vist Last Name Company Date In Time Out Time"),
+               s("Rahul S Sharma Acme, Ltd 03/01/2026 09:01:00 10:01:00")};
     QTest::newRow("gate pass")
         << ReportLayout::GatePassWise
-        << Rows{{s("17"), s("Priya Nair"), s("Gamma"), s("Anil Mehta"), s("03/02/2026"), s("09:03:00"), s("10:03:00")}}
-        << QStringList{s("VISITOR INFORMATION REPORT/GATEPASS"), s("KEST VER. 1.0"),
-                       s("Pass No. Visitor Name Company Employee Name Meeting Date In Time Out Time"),
-                       s("17 Priya Nair Gamma Anil Mehta 03/02/2026 09:03:00 10:03:00")};
+        << Rows{{s("17"), s("Priya Nair"), s("Gamma"), s("Anil Mehta"), s("03/02/2026"),
+                 s("09:03:00"), s("10:03:00")}}
+        << QStringList{
+               s("VISITOR INFORMATION REPORT/GATEPASS"), s("KEST VER. 1.0"),
+               s("Pass No. Visitor Name Company Employee Name Meeting Date In Time Out Time"),
+               s("17 Priya Nair Gamma Anil Mehta 03/02/2026 09:03:00 10:03:00")};
     QTest::newRow("equipment")
         << ReportLayout::EquipmentWise
-        << Rows{{s("Priya"), s("Charger"), s("Bag"), QString(), s("09:03:00"), s("10:03:00"), s("03/02/2026"), s("Nair"), QString()}}
-        << QStringList{s("EQUIPMENT DETAIL REPORT"), s("KEST VER. 1.0"),
-                       s("Vist_Name Item 1 Item 2 Item 3 In Time Out Time In Date LastName Out Date"),
-                       s("Priya Charger Bag 09:03:00 10:03:00 03/02/2026 Nair")};
+        << Rows{{s("Priya"), s("Charger"), s("Bag"), QString(), s("09:03:00"), s("10:03:00"),
+                 s("03/02/2026"), s("Nair"), QString()}}
+        << QStringList{
+               s("EQUIPMENT DETAIL REPORT"), s("KEST VER. 1.0"),
+               s("Vist_Name Item 1 Item 2 Item 3 In Time Out Time In Date LastName Out Date"),
+               s("Priya Charger Bag 09:03:00 10:03:00 03/02/2026 Nair")};
 }
 
 void ReportDocumentTest::holdsTitleHeadingsAndRows()

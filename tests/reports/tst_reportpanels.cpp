@@ -1,6 +1,7 @@
 // The report panels driven through their widgets: the lists offered as the focus moves, the
 // messages of Print, the report windows it opens, Refresh and Exit; and the report window's
 // pages, PDF and CSV.
+#include "ReportFixture.h"
 #include "desk/Titles.h"
 #include "reports/EmployeeReportPanel.h"
 #include "reports/EquipmentReportPanel.h"
@@ -8,12 +9,11 @@
 #include "reports/ReportWindow.h"
 #include "reports/VisitorReportPanel.h"
 #include "support/TestDesk.h"
-#include "ReportFixture.h"
 
 #include <QComboBox>
-#include <QLabel>
 #include <QDateEdit>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPrintPreviewWidget>
 #include <QPushButton>
@@ -84,7 +84,8 @@ private:
     QComboBox *combo(const char *name) const { return field<QComboBox>(name); }
     QLineEdit *edit(const char *name) const { return field<QLineEdit>(name); }
     void click(const char *name) const { field<QPushButton>(name)->click(); }
-    void setDates(const char *from, const char *to, const QDate &fromDate, const QDate &toDate) const
+    void setDates(const char *from, const char *to, const QDate &fromDate,
+                  const QDate &toDate) const
     {
         field<QDateEdit>(from)->setDate(fromDate);
         field<QDateEdit>(to)->setDate(toDate);
@@ -178,18 +179,18 @@ void ReportPanelsTest::visitorPrint_data()
     QTest::addColumn<QDate>("to");
     QTest::addColumn<QString>("message");
     QTest::addColumn<int>("rows");
-    QTest::newRow("a visitor over three days") << s("Rahul") << s("S") << s("Sharma") << kReportFrom
-                                               << kReportTo << QString() << 3;
-    QTest::newRow("no middle name, stored NULL or empty") << s("Priya") << QString() << s("Nair")
-                                                          << kReportFrom << kReportTo << QString() << 2;
-    QTest::newRow("nobody of that name: empty report") << s("Zed") << QString() << s("Nair")
-                                                       << kReportFrom << kReportTo << QString() << 0;
+    QTest::newRow("a visitor over three days")
+        << s("Rahul") << s("S") << s("Sharma") << kReportFrom << kReportTo << QString() << 3;
+    QTest::newRow("no middle name, stored NULL or empty")
+        << s("Priya") << QString() << s("Nair") << kReportFrom << kReportTo << QString() << 2;
+    QTest::newRow("nobody of that name: empty report")
+        << s("Zed") << QString() << s("Nair") << kReportFrom << kReportTo << QString() << 0;
     QTest::newRow("first name empty") << QString() << s("S") << s("Sharma") << kReportFrom
                                       << kReportTo << s("Select the Visitor Name!") << 0;
     QTest::newRow("last name empty") << s("Rahul") << s("S") << QString() << kReportFrom
                                      << kReportTo << s("Select the Visitor Name!") << 0;
-    QTest::newRow("From after To") << s("Rahul") << s("S") << s("Sharma") << kReportTo
-                                   << kReportFrom << kDateOrder << 0;
+    QTest::newRow("From after To")
+        << s("Rahul") << s("S") << s("Sharma") << kReportTo << kReportFrom << kDateOrder << 0;
 }
 
 void ReportPanelsTest::visitorPrint()
@@ -275,10 +276,12 @@ void ReportPanelsTest::employeePrint_data()
     QTest::addColumn<QDate>("to");
     QTest::addColumn<QString>("message");
     QTest::addColumn<int>("rows");
-    QTest::newRow("an employee over three days") << s("E1") << kReportFrom << kReportTo << QString() << 3;
-    QTest::newRow("From = To") << s("E2") << QDate(2026, 3, 2) << QDate(2026, 3, 2) << QString() << 1;
-    QTest::newRow("id not in empmast: empty report") << s("E9") << kReportFrom << kReportTo
-                                                     << QString() << 0;
+    QTest::newRow("an employee over three days")
+        << s("E1") << kReportFrom << kReportTo << QString() << 3;
+    QTest::newRow("From = To") << s("E2") << QDate(2026, 3, 2) << QDate(2026, 3, 2) << QString()
+                               << 1;
+    QTest::newRow("id not in empmast: empty report")
+        << s("E9") << kReportFrom << kReportTo << QString() << 0;
     QTest::newRow("id empty") << QString() << kReportFrom << kReportTo
                               << s("Select the Employee Id!") << 0;
     QTest::newRow("From after To") << s("E1") << kReportTo << kReportFrom << kDateOrder << 0;
@@ -327,7 +330,8 @@ void ReportPanelsTest::gatePassLists()
     QVERIFY(from->hasFocus());
     to->setFocus();
     from->setFocus();
-    QCOMPARE(itemsOf(from), (QStringList{s("1"), s("2"), s("3"), s("4"), s("5"), s("6"), s("7"), s("8")}));
+    QCOMPARE(itemsOf(from),
+             (QStringList{s("1"), s("2"), s("3"), s("4"), s("5"), s("6"), s("7"), s("8")}));
 
     // Leaving From offers in To only the numbers from it up.
     from->setCurrentIndex(5);
@@ -359,8 +363,8 @@ void ReportPanelsTest::gatePassPrint_data()
     QTest::newRow("From above To: empty report") << s("4") << s("1") << QString() << 0;
     QTest::newRow("From empty") << QString() << s("4") << s("Select the Gate pass number!") << 0;
     QTest::newRow("To empty") << s("1") << QString() << s("Select the Gate pass number!") << 0;
-    QTest::newRow("a number typed that is not stored") << s("1") << s("40")
-                                                       << s("Select the Gate pass number!") << 0;
+    QTest::newRow("a number typed that is not stored")
+        << s("1") << s("40") << s("Select the Gate pass number!") << 0;
 }
 
 void ReportPanelsTest::gatePassPrint()
@@ -511,8 +515,9 @@ void ReportPanelsTest::reportWindowTurnsPagesAndZooms()
 {
     Report report{ReportLayout::GatePassWise, {}};
     for (int i = 1; i <= 120; ++i)
-        report.rows << QStringList{QString::number(i), s("Rahul Sharma"), s("Acme"), s("Anil Mehta"),
-                                   s("03/02/2026"), s("09:15:00"), QString()};
+        report.rows << QStringList{QString::number(i), s("Rahul Sharma"), s("Acme"),
+                                   s("Anil Mehta"),    s("03/02/2026"),   s("09:15:00"),
+                                   QString()};
     ReportWindow window(report, m_desk->messenger);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));

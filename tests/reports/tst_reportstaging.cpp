@@ -1,11 +1,11 @@
 // Each report's Print on a small fixture: the rows staged and printed with their value forms,
 // the checks and their order, the rows kept after the database is opened again, and two
 // desks printing at once that each get the rows they staged.
+#include "ReportFixture.h"
 #include "data/Database.h"
 #include "reports/ReportLookups.h"
 #include "reports/ReportStaging.h"
 #include "support/TestDatabase.h"
-#include "ReportFixture.h"
 
 #include <QThread>
 #include <QtTest>
@@ -29,10 +29,13 @@ QStringList row(std::initializer_list<const char *> cells)
     return texts;
 }
 
-const QStringList kMehtaFirst = row({"Anil", "Kumar", "Mehta", "Accounts", "03/01/2026", "09:01:00", "10:01:00"});
+const QStringList kMehtaFirst =
+    row({"Anil", "Kumar", "Mehta", "Accounts", "03/01/2026", "09:01:00", "10:01:00"});
 // The open visit: no out time yet.
-const QStringList kRaoOpen = row({"Sunita", "", "Rao", "Human Resources", "03/02/2026", "09:02:00", ""});
-const QStringList kMehtaThird = row({"Anil", "Kumar", "Mehta", "Accounts", "03/03/2026", "09:08:00", "10:08:00"});
+const QStringList kRaoOpen =
+    row({"Sunita", "", "Rao", "Human Resources", "03/02/2026", "09:02:00", ""});
+const QStringList kMehtaThird =
+    row({"Anil", "Kumar", "Mehta", "Accounts", "03/03/2026", "09:08:00", "10:08:00"});
 
 QString s(const char *text) { return QString::fromUtf8(text); }
 
@@ -118,12 +121,13 @@ void ReportStagingTest::visitorWise_data()
         << s("RAHUL") << s("s") << s("sharma") << kReportFrom << kReportTo << Check()
         << Rows{kMehtaFirst, kRaoOpen, kMehtaThird};
     QTest::newRow("From = To: that day's visits")
-        << s("Rahul") << s("S") << s("Sharma") << QDate(2026, 3, 2) << QDate(2026, 3, 2)
-        << Check() << Rows{kRaoOpen};
+        << s("Rahul") << s("S") << s("Sharma") << QDate(2026, 3, 2) << QDate(2026, 3, 2) << Check()
+        << Rows{kRaoOpen};
     QTest::newRow("no middle name: NULL and empty alike")
         << s("Priya") << QString() << s("Nair") << kReportFrom << kReportTo << Check()
-        << Rows{row({"Anil", "Kumar", "Mehta", "Accounts", "03/02/2026", "09:03:00", "10:03:00"}),
-                row({"Sunita", "", "Rao", "Human Resources", "03/03/2026", "09:04:00", "10:04:00"})};
+        << Rows{
+               row({"Anil", "Kumar", "Mehta", "Accounts", "03/02/2026", "09:03:00", "10:03:00"}),
+               row({"Sunita", "", "Rao", "Human Resources", "03/03/2026", "09:04:00", "10:04:00"})};
     QTest::newRow("a middle name the visitor has not")
         << s("Priya") << s("K") << s("Nair") << kReportFrom << kReportTo << Check() << Rows{};
     QTest::newRow("nobody of that name: empty report")
@@ -165,7 +169,8 @@ void ReportStagingTest::employeeWise_data()
                      row({"Priya", "", "Nair", "Gamma", "03/02/2026", "09:03:00", "10:03:00"}),
                      row({"rahul", "s", "SHARMA", "Acme", "03/03/2026", "09:08:00", "10:08:00"})};
     QTest::newRow("three days") << s("E1") << kReportFrom << kReportTo << Check() << e1;
-    QTest::newRow("id in other letter case") << s("e1") << kReportFrom << kReportTo << Check() << e1;
+    QTest::newRow("id in other letter case")
+        << s("e1") << kReportFrom << kReportTo << Check() << e1;
     QTest::newRow("From = To, the visit still open")
         << s("E2") << QDate(2026, 3, 2) << QDate(2026, 3, 2) << Check()
         << Rows{row({"Rahul", "S", "Sharma", "Acme", "03/02/2026", "09:02:00", ""})};
@@ -176,10 +181,10 @@ void ReportStagingTest::employeeWise_data()
         << s("E9") << kReportFrom << kReportTo << Check() << Rows{};
     QTest::newRow("id empty") << QString() << kReportFrom << kReportTo
                               << Check(ReportCheck::EmployeeId) << Rows{};
-    QTest::newRow("a date missing") << s("E1") << QDate() << kReportTo
-                                    << Check(ReportCheck::EmployeeId) << Rows{};
-    QTest::newRow("From after To refused") << s("E1") << kReportTo << kReportFrom
-                                           << Check(ReportCheck::DateOrder) << Rows{};
+    QTest::newRow("a date missing")
+        << s("E1") << QDate() << kReportTo << Check(ReportCheck::EmployeeId) << Rows{};
+    QTest::newRow("From after To refused")
+        << s("E1") << kReportTo << kReportFrom << Check(ReportCheck::DateOrder) << Rows{};
 }
 
 void ReportStagingTest::employeeWise()
@@ -200,23 +205,29 @@ void ReportStagingTest::gatePassWise_data()
     QTest::addColumn<Check>("check");
     QTest::addColumn<Rows>("rows");
 
-    const QStringList pass3 = row({"3", "Priya Nair", "Gamma", "Anil Mehta", "03/02/2026", "09:03:00", "10:03:00"});
+    const QStringList pass3 =
+        row({"3", "Priya Nair", "Gamma", "Anil Mehta", "03/02/2026", "09:03:00", "10:03:00"});
     QTest::newRow("1 to 4, the open visit with an empty out time")
         << s("1") << s("4") << Check()
-        << Rows{row({"1", "Rahul Sharma", "Acme", "Anil Mehta", "03/01/2026", "09:01:00", "10:01:00"}),
+        << Rows{row({"1", "Rahul Sharma", "Acme", "Anil Mehta", "03/01/2026", "09:01:00",
+                     "10:01:00"}),
                 row({"2", "Rahul Sharma", "Acme", "Sunita Rao", "03/02/2026", "09:02:00", ""}),
                 pass3,
-                row({"4", "Priya Nair", "Gamma", "Sunita Rao", "03/03/2026", "09:04:00", "10:04:00"})};
+                row({"4", "Priya Nair", "Gamma", "Sunita Rao", "03/03/2026", "09:04:00",
+                     "10:04:00"})};
     QTest::newRow("From = To: exactly that pass") << s("3") << s("3") << Check() << Rows{pass3};
     QTest::newRow("numbers typed with blanks") << s(" 3") << s("3 ") << Check() << Rows{pass3};
     QTest::newRow("From above To: empty report") << s("4") << s("1") << Check() << Rows{};
     QTest::newRow("employee not on record left out, no department kept")
         << s("5") << s("6") << Check()
-        << Rows{row({"6", "Rahul Sharma", "Acme", "Ravi Das", "03/02/2026", "09:06:00", "10:06:00"})};
-    QTest::newRow("From empty") << QString() << s("4") << Check(ReportCheck::GatePassNumber) << Rows{};
-    QTest::newRow("To empty") << s("1") << QString() << Check(ReportCheck::GatePassNumber) << Rows{};
-    QTest::newRow("a number not stored") << s("1") << s("99") << Check(ReportCheck::GatePassNumber)
-                                         << Rows{};
+        << Rows{row(
+               {"6", "Rahul Sharma", "Acme", "Ravi Das", "03/02/2026", "09:06:00", "10:06:00"})};
+    QTest::newRow("From empty") << QString() << s("4") << Check(ReportCheck::GatePassNumber)
+                                << Rows{};
+    QTest::newRow("To empty") << s("1") << QString() << Check(ReportCheck::GatePassNumber)
+                              << Rows{};
+    QTest::newRow("a number not stored")
+        << s("1") << s("99") << Check(ReportCheck::GatePassNumber) << Rows{};
     QTest::newRow("not a number") << s("1 or 1=1") << s("4") << Check(ReportCheck::GatePassNumber)
                                   << Rows{};
 }
@@ -237,14 +248,16 @@ void ReportStagingTest::equipment_data()
     QTest::addColumn<QDate>("to");
     QTest::addColumn<Check>("check");
     QTest::addColumn<Rows>("rows");
-    const QStringList laptop = row({"Rahul", "Laptop", "", "", "09:01:00", "10:01:00", "03/01/2026", "Sharma", ""});
+    const QStringList laptop =
+        row({"Rahul", "Laptop", "", "", "09:01:00", "10:01:00", "03/01/2026", "Sharma", ""});
     QTest::newRow("visits that carried items, blank items are none")
         << kReportFrom << kReportTo << Check()
         << Rows{laptop,
-                row({"Priya", "Charger", "Bag", "", "09:03:00", "10:03:00", "03/02/2026", "Nair", ""})};
+                row({"Priya", "Charger", "Bag", "", "09:03:00", "10:03:00", "03/02/2026", "Nair",
+                     ""})};
     QTest::newRow("From = To") << kReportFrom << kReportFrom << Check() << Rows{laptop};
-    QTest::newRow("From after To refused") << kReportTo << kReportFrom
-                                           << Check(ReportCheck::DateOrder) << Rows{};
+    QTest::newRow("From after To refused")
+        << kReportTo << kReportFrom << Check(ReportCheck::DateOrder) << Rows{};
 }
 
 void ReportStagingTest::equipment()
@@ -291,7 +304,8 @@ void ReportStagingTest::rowsKeptAfterReopening()
     QVERIFY(staged.ok());
     const QString name = QStringLiteral("reopened");
     {
-        const Database::Opened again = Database::open(DatabaseLocation::parse(m_db->location()), name);
+        const Database::Opened again =
+            Database::open(DatabaseLocation::parse(m_db->location()), name);
         QVERIFY2(again.ok(), qPrintable(again.error));
         QSqlQuery query(again.db);
         QVERIFY(query.exec(QStringLiteral("select visitor_first_name, company from temp "
@@ -326,7 +340,8 @@ void ReportStagingTest::desksPrintingAtOnceGetTheirOwnRows()
         desks << QThread::create([&, d] {
             const QString name = QStringLiteral("desk%1").arg(d);
             {
-                const Database::Opened opened = Database::open(DatabaseLocation::parse(location), name);
+                const Database::Opened opened =
+                    Database::open(DatabaseLocation::parse(location), name);
                 if (!opened.ok()) {
                     ++failed;
                     return;
