@@ -8,7 +8,8 @@
 // a mixed set of visitors and on one where every visitor has the same first name; at the
 // largest size the first paint of the grid for the whole result (time and memory), the CSV
 // export, the memory a whole result holds, a gate pass issue (time and fdatasync calls, counted
-// with strace) and the start-up to the main window beside an empty Qt window.
+// with strace), the start-up to the main window beside an empty Qt window, and a gate pass
+// report of up to 100,000 passes (staging, its PDF, its report window).
 #include "Floor.h"
 
 #include "desk/Clock.h"
@@ -17,6 +18,9 @@
 #include "desk/Settings.h"
 #include "data/Database.h"
 #include "data/Values.h"
+#include "reports/ReportDocument.h"
+#include "reports/ReportStaging.h"
+#include "reports/ReportWindow.h"
 #include "search/SearchPanel.h"
 #include "search/VisitGridModel.h"
 #include "search/VisitSearch.h"
@@ -34,6 +38,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMainWindow>
+#include <QPrintPreviewWidget>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -435,6 +440,62 @@ void exportFigures(const QSqlDatabase &db, const bench::FloorDatabase &floor, co
     QFile::remove(floorPath);
 }
 
+// A gate pass report of up to 100,000 passes: staging it (emptying temp2, insert ... select,
+// reading the rows back as printed) beside the same statements through the C API; building its
+// document as a PDF; and the report window of 10,000 of those rows, its pages laid out.
+void reportFigures(const QSqlDatabase &db, const bench::FloorDatabase &floor, const QString &dir,
+                   Messenger &messenger, qint64 visits, int rounds)
+{
+    const qint64 last = std::min<qint64>(visits, 100000);
+    const ReportStaging staging(db);
+    const GatePassReportRequest request{QStringLiteral("1"), QString::number(last)};
+    Report printed;
+    const QString stage = ReportStaging::stagingStatement(ReportLayout::GatePassWise);
+    const QString read = ReportStaging::readStatement(ReportLayout::GatePassWise);
+    compare(
+        QStringLiteral("staging a %1-row gate pass report").arg(sizeName(last)), rounds,
+        [&] {
+            auto staged = staging.gatePassWise(request);
+            if (!staged.ok() || staged.value.report.rows.size() != last)
+                out() << "staging failed: " << staged.error.text() << Qt::endl;
+            printed = std::move(staged.value.report);
+        },
+        [&] {
+            floor.exec("begin immediate");
+            floor.exec("delete from temp2");
+            floor.readRows(stage, {qint64(1), last});
+            floor.readRows(read, {});
+            floor.exec("commit");
+        },
+        QStringLiteral("≤ 3 × floor"));
+
+    const QString pdf = QDir(dir).filePath(QStringLiteral("report.pdf"));
+    std::vector<double> times;
+    for (int round = 0; round < std::max(1, rounds / 2); ++round)
+        times.push_back(msOf([&] { ReportDocument(printed).writePdf(pdf); }));
+    report({QStringLiteral("document of a %1-row report written as PDF (%2 KiB)")
+                .arg(sizeName(last))
+                .arg(QFileInfo(pdf).size() / 1024),
+            QStringLiteral("ms"), median(times), 0, QString()});
+    QFile::remove(pdf);
+
+    Report shown = printed;
+    shown.rows.resize(std::min<qsizetype>(shown.rows.size(), 10000));
+    times.clear();
+    int pages = 0;
+    for (int round = 0; round < std::max(1, rounds / 2); ++round) {
+        times.push_back(msOf([&] {
+            ReportWindow window(shown, messenger);
+            window.show();
+            pages = window.pages()->pageCount();
+        }));
+    }
+    report({QStringLiteral("report window of %1 rows opened (%2 pages laid out)")
+                .arg(shown.rows.size())
+                .arg(pages),
+            QStringLiteral("ms"), median(times), 0, QStringLiteral("≤ 3000 ms")});
+}
+
 QVariantList passValues()
 {
     return {QStringLiteral("Asha"), QStringLiteral("M"), QStringLiteral("Rao"),
@@ -695,6 +756,7 @@ int main(int argc, char **argv)
                     accounts.setPassword(QStringLiteral("admin"), QStringLiteral("bench-admin"));
                     startUpFigures(path, dir.path(), rounds);
                     gatePassFigures(opened.db, floor, path, rounds);
+                    reportFigures(opened.db, floor, dir.path(), messenger, visits, rounds);
                 }
             }
             QSqlDatabase::removeDatabase(name);

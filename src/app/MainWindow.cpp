@@ -12,6 +12,10 @@
 #include "data/DatabaseBackup.h"
 #include "masters/DepartmentPanel.h"
 #include "masters/EmployeePanel.h"
+#include "reports/EmployeeReportPanel.h"
+#include "reports/EquipmentReportPanel.h"
+#include "reports/GatePassReportPanel.h"
+#include "reports/VisitorReportPanel.h"
 #include "search/SearchPanel.h"
 #include "session/LoginPanel.h"
 #include "session/ModifyUserPanel.h"
@@ -163,11 +167,16 @@ void MainWindow::buildMenus()
                                tr("Back up database..."), E::Administrator);
 
     QMenu *report = addMenu(QStringLiteral("ReportMenu"), tr("&Report"), E::LoggedIn);
-    addItem(report, QStringLiteral("VisitorReportMenu"), tr("&Visitor "), E::NotBuilt);
-    addItem(report, QStringLiteral("EmployeeReportMenu"), tr("&Employee "), E::NotBuilt);
+    // The report menu itself is locked until a login; its items are always usable inside it.
+    m_visitorReport =
+        addItem(report, QStringLiteral("VisitorReportMenu"), tr("&Visitor "), E::Always);
+    m_employeeReport =
+        addItem(report, QStringLiteral("EmployeeReportMenu"), tr("&Employee "), E::Always);
     report->addSeparator();
-    addItem(report, QStringLiteral("GatePassReport"), tr("&GatePass"), E::NotBuilt);
-    addItem(report, QStringLiteral("EquipmentReport"), tr("E&quipment"), E::NotBuilt);
+    m_gatePassReport =
+        addItem(report, QStringLiteral("GatePassReport"), tr("&GatePass"), E::Always);
+    m_equipmentReport =
+        addItem(report, QStringLiteral("EquipmentReport"), tr("E&quipment"), E::Always);
 
     m_logoffCommand = addItem(nullptr, QStringLiteral("LogoffMenu"), tr("&Logoff"),
                               E::LoggedIn);
@@ -196,8 +205,14 @@ void MainWindow::buildWorkingPanels()
     m_modifyUser = new ModifyUserPanel(m_ctx);
     m_employee = new EmployeePanel(m_ctx);
     m_department = new DepartmentPanel(m_ctx);
+    m_visitorReportPanel = new VisitorReportPanel(m_ctx);
+    m_employeeReportPanel = new EmployeeReportPanel(m_ctx);
+    m_gatePassReportPanel = new GatePassReportPanel(m_ctx);
+    m_equipmentReportPanel = new EquipmentReportPanel(m_ctx);
     for (QWidget *panel : std::initializer_list<QWidget *>{
-             m_entry, m_timeOut, m_search, m_userCreation, m_modifyUser, m_employee, m_department})
+             m_entry, m_timeOut, m_search, m_userCreation, m_modifyUser, m_employee, m_department,
+             m_visitorReportPanel, m_employeeReportPanel, m_gatePassReportPanel,
+             m_equipmentReportPanel})
         m_host->addPanel(panel);
 }
 
@@ -243,6 +258,30 @@ DepartmentPanel *MainWindow::departmentPanel() const
     return m_department;
 }
 
+VisitorReportPanel *MainWindow::visitorReportPanel() const
+{
+    const_cast<MainWindow *>(this)->buildWorkingPanels();
+    return m_visitorReportPanel;
+}
+
+EmployeeReportPanel *MainWindow::employeeReportPanel() const
+{
+    const_cast<MainWindow *>(this)->buildWorkingPanels();
+    return m_employeeReportPanel;
+}
+
+GatePassReportPanel *MainWindow::gatePassReportPanel() const
+{
+    const_cast<MainWindow *>(this)->buildWorkingPanels();
+    return m_gatePassReportPanel;
+}
+
+EquipmentReportPanel *MainWindow::equipmentReportPanel() const
+{
+    const_cast<MainWindow *>(this)->buildWorkingPanels();
+    return m_equipmentReportPanel;
+}
+
 void MainWindow::connectMenus()
 {
     const auto on = [this](QAction *item, auto handler) {
@@ -263,6 +302,10 @@ void MainWindow::connectMenus()
     on(m_employeeMaster, [this] { employeePanel()->open(); });
     on(m_departmentMaster, [this] { departmentPanel()->open(); });
     on(m_visitorEntry, [this] { visitorEntryPanel()->open(); });
+    on(m_visitorReport, [this] { visitorReportPanel()->open(); });
+    on(m_employeeReport, [this] { employeeReportPanel()->open(); });
+    on(m_gatePassReport, [this] { gatePassReportPanel()->open(); });
+    on(m_equipmentReport, [this] { equipmentReportPanel()->open(); });
     on(m_visitorInformation, [this] {
         visitorEntryPanel()->openVisitorInformation();
         timeOutPanel()->showCurrentTime();

@@ -12,6 +12,9 @@ namespace kest {
 struct DeskContext;
 class DepartmentPanel;
 class EmployeePanel;
+class EmployeeReportPanel;
+class EquipmentReportPanel;
+class GatePassReportPanel;
 class LoginPanel;
 class ModifyUserPanel;
 class PanelHost;
@@ -19,6 +22,7 @@ class SearchPanel;
 class TimeOutPanel;
 class UserCreationPanel;
 class VisitorEntryPanel;
+class VisitorReportPanel;
 
 // frmMain: the heading strip, the menu bar, and the working panels shown one at a time.
 class MainWindow : public QMainWindow
@@ -72,6 +76,10 @@ public:
     ModifyUserPanel *modifyUserPanel() const;
     EmployeePanel *employeePanel() const;
     DepartmentPanel *departmentPanel() const;
+    VisitorReportPanel *visitorReportPanel() const;
+    EmployeeReportPanel *employeeReportPanel() const;
+    GatePassReportPanel *gatePassReportPanel() const;
+    EquipmentReportPanel *equipmentReportPanel() const;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -111,6 +119,10 @@ private:
     QAction *m_employeeMaster = nullptr;
     QAction *m_departmentMaster = nullptr;
     QAction *m_backUpDatabase = nullptr;
+    QAction *m_visitorReport = nullptr;
+    QAction *m_employeeReport = nullptr;
+    QAction *m_gatePassReport = nullptr;
+    QAction *m_equipmentReport = nullptr;
     PanelHost *m_host = nullptr;
     LoginPanel *m_login = nullptr;
     VisitorEntryPanel *m_entry = nullptr;
@@ -120,6 +132,10 @@ private:
     ModifyUserPanel *m_modifyUser = nullptr;
     EmployeePanel *m_employee = nullptr;
     DepartmentPanel *m_department = nullptr;
+    VisitorReportPanel *m_visitorReportPanel = nullptr;
+    EmployeeReportPanel *m_employeeReportPanel = nullptr;
+    GatePassReportPanel *m_gatePassReportPanel = nullptr;
+    EquipmentReportPanel *m_equipmentReportPanel = nullptr;
 };
 
 } // namespace kest

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 
 namespace kest {
@@ -37,6 +38,22 @@ QPushButton *makeButton(QWidget *parent, const QString &name, const QString &cap
     button->setObjectName(name);
     button->setAutoDefault(false);
     return button;
+}
+
+QDateEdit *makeDatePicker(QWidget *parent, const QString &name, const QString &toolTip,
+                          const QDate &date)
+{
+    auto *picker = new QDateEdit(parent);
+    picker->setObjectName(name);
+    picker->setToolTip(toolTip);
+    picker->setCalendarPopup(true);
+    picker->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
+    // The desk's dates are written in Western digits whatever the locale: the C locale keeps
+    // the picker from showing, and expecting, Arabic or Persian digits.
+    picker->setLocale(QLocale::c());
+    picker->setDateRange(QDate(1601, 1, 1), QDate(9999, 12, 31));
+    picker->setDate(date);
+    return picker;
 }
 
 QLabel *makeLabel(QWidget *parent, const QString &caption, QWidget *buddy, const QString &name)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QComboBox>
+#include <QDate>
+#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -14,6 +16,10 @@ QLineEdit *makeLineEdit(QWidget *parent, const QString &name, int maxLength = 0,
 QComboBox *makeComboBox(QWidget *parent, const QString &name, bool editable,
                         const QString &toolTip = {});
 QPushButton *makeButton(QWidget *parent, const QString &name, const QString &caption);
+// A date picker with a calendar, showing dd-mm-yyyy in Western digits whatever the locale,
+// from the year 1601 to 9999.
+QDateEdit *makeDatePicker(QWidget *parent, const QString &name, const QString &toolTip,
+                          const QDate &date);
 // A caption for a field; `buddy` gets the focus on the caption's mnemonic.
 QLabel *makeLabel(QWidget *parent, const QString &caption, QWidget *buddy = nullptr,
                   const QString &name = {});

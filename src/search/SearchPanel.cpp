@@ -42,9 +42,6 @@ constexpr int kSizingSampleRows = 200;
 // A long address must not push the other columns out of sight.
 constexpr int kWidestColumn = 360;
 
-const QDate kFirstDate(1601, 1, 1);
-const QDate kLastDate(9999, 12, 31);
-
 // Emptying a list box: its items and its text.
 void empty(QComboBox *box)
 {
@@ -85,22 +82,6 @@ bool found(const DbResult<T> &result)
     if (!result.ok())
         qCWarning(lcSearch).noquote() << "look-up failed:" << result.error.text();
     return result.ok();
-}
-
-QDateEdit *makeDatePicker(QWidget *parent, const QString &name, const QString &toolTip,
-                          const QDate &date)
-{
-    auto *picker = new QDateEdit(parent);
-    picker->setObjectName(name);
-    picker->setToolTip(toolTip);
-    picker->setCalendarPopup(true);
-    picker->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
-    // The desk's dates are written in Western digits whatever the locale: the C locale keeps
-    // the picker from showing, and expecting, Arabic or Persian digits.
-    picker->setLocale(QLocale::c());
-    picker->setDateRange(kFirstDate, kLastDate);
-    picker->setDate(date);
-    return picker;
 }
 
 QLineEdit *makeReadOnly(QWidget *parent, const QString &name)

@@ -254,9 +254,11 @@ void MainWindowTest::loggedInMenusDependOnTheUser()
     d.window.startUp();
     d.desk.ctx.session = Session{true, user};
     d.window.onLoggedIn();
-    for (const char *name : {"ToolsMenu", "AdminMenu", "OptionsMenu", "SettingMenu", "ReportMenu",
-                             "LogoffMenu", "ToolsVist", "ToolsSearch", "VisitorInfo", "ToolsTimeout",
-                             "ToolsEmployeeMasterEntry", "ToolsDepartmentMasterEntry"})
+    for (const char *name :
+         {"ToolsMenu", "AdminMenu", "OptionsMenu", "SettingMenu", "ReportMenu", "LogoffMenu",
+          "ToolsVist", "ToolsSearch", "VisitorInfo", "ToolsTimeout", "ToolsEmployeeMasterEntry",
+          "ToolsDepartmentMasterEntry", "VisitorReportMenu", "EmployeeReportMenu", "GatePassReport",
+          "EquipmentReport"})
         QVERIFY2(d.window.action(QString::fromLatin1(name))->isEnabled(), name);
     QVERIFY(!d.window.action(QStringLiteral("LoginMenu"))->isEnabled());
     QCOMPARE(d.window.action(QStringLiteral("AdminCreateUser"))->isEnabled(), admin);
@@ -280,6 +282,11 @@ void MainWindowTest::onePanelAtATime()
         {"AdminDelModUser", "frmModifyUserInfo"},
         {"ToolsEmployeeMasterEntry", "frmEmployeeInformation"},
         {"ToolsDepartmentMasterEntry", "frmDepartment"},
+        {"VisitorReportMenu", "FrmVisitorWiseReport"},
+        {"EmployeeReportMenu", "frmEmployeeReport"},
+        {"GatePassReport", "frmGatepassReport"},
+        {"EquipmentReport", "Frame1"},
+        {"ToolsEmployeeMasterEntry", "frmEmployeeInformation"},
         {"ToolsVist", "frmVistManagementSys"},
         {"LogoffMenu", nullptr},
         {"LoginMenu", "frmLogin"},

@@ -1,0 +1,88 @@
+#include "reports/GatePassReportPanel.h"
+
+#include "desk/DeskContext.h"
+#include "desk/Form.h"
+#include "input/EnterMoves.h"
+#include "input/FocusEvents.h"
+#include "reports/ReportLookups.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+
+namespace kest {
+
+namespace {
+
+// A gate pass number as typed: digits only, as many as a stored number can have.
+QComboBox *makePassList(QWidget *parent, const QString &name)
+{
+    QComboBox *box = makeComboBox(parent, name, true);
+    box->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,18}")), box));
+    return box;
+}
+
+} // namespace
+
+GatePassReportPanel::GatePassReportPanel(DeskContext &ctx, QWidget *parent)
+    : ReportPanel(ctx, QStringLiteral("frmGatepassReport"), tr("GATE PASS REPORT"), parent)
+    , m_from(makePassList(this, QStringLiteral("txtGatepassNoFrom")))
+    , m_to(makePassList(this, QStringLiteral("txtGatepassNoTo")))
+    , m_print(makeButton(this, QStringLiteral("cmdGatepassReportPrint"), tr("Print")))
+    , m_refresh(makeButton(this, QStringLiteral("cmdGatepassReportRefresh"), tr("Refresh")))
+    , m_exit(makeButton(this, QStringLiteral("cmdGatepassReportExit"), tr("Exit")))
+{
+    addField(tr("From Gate Pass No"), m_from);
+    addField(tr("To Gate Pass No"), m_to);
+    addButtons({m_print, m_refresh, m_exit});
+
+    enterMoves().add(m_from, m_to);
+    FocusEvents::onFocusIn(m_from, [this] { fillFromList(); });
+    FocusEvents::onFocusOut(m_from, [this] { fillToList(); });
+
+    connect(m_print, &QPushButton::clicked, this, &GatePassReportPanel::print);
+    connect(m_refresh, &QPushButton::clicked, this, &GatePassReportPanel::refresh);
+    connect(m_exit, &QPushButton::clicked, this, &Panel::hidePanel);
+}
+
+void GatePassReportPanel::open()
+{
+    showAlone();
+    // The list is filled here too: a field that has the focus already gets no focus event.
+    fillFromList();
+    m_from->setFocus(Qt::OtherFocusReason);
+}
+
+void GatePassReportPanel::fillFromList()
+{
+    if (const auto numbers = ReportLookups(ctx().db).latestPassNumbers(); found(numbers))
+        replaceItems(m_from, numbers.value);
+}
+
+void GatePassReportPanel::fillToList()
+{
+    bool isNumber = false;
+    const qint64 from = m_from->currentText().trimmed().toLongLong(&isNumber);
+    // Without a From number there is nothing to offer: the To list stays empty.
+    if (!isNumber) {
+        replaceItems(m_to, {});
+        return;
+    }
+    if (const auto numbers = ReportLookups(ctx().db).passNumbersFrom(from); found(numbers))
+        replaceItems(m_to, numbers.value);
+}
+
+void GatePassReportPanel::print()
+{
+    showPrinted(ReportStaging(ctx().db).gatePassWise({m_from->currentText(), m_to->currentText()}));
+}
+
+void GatePassReportPanel::refresh()
+{
+    clearStaged(ReportLayout::GatePassWise);
+    empty(m_from);
+    empty(m_to);
+}
+
+} // namespace kest

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "reports/ReportPanel.h"
+
+class QComboBox;
+class QPushButton;
+
+namespace kest {
+
+// frmGatepassReport ("&GatePass"): the visits of a range of gate pass numbers. The lists offer
+// the latest numbers and, for To, the numbers from the From number up, a bounded number of
+// them; any stored number can also be typed.
+class GatePassReportPanel : public ReportPanel
+{
+    Q_OBJECT
+public:
+    explicit GatePassReportPanel(DeskContext &ctx, QWidget *parent = nullptr);
+
+    void open() override;
+    void print();
+    // Empties the staged rows and both lists.
+    void refresh();
+
+private:
+    void fillFromList();
+    void fillToList();
+
+    QComboBox *m_from;
+    QComboBox *m_to;
+    QPushButton *m_print;
+    QPushButton *m_refresh;
+    QPushButton *m_exit;
+};
+
+} // namespace kest

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace kest {
+
+// The four printed report layouts.
+enum class ReportLayout { VisitorWise, EmployeeWise, GatePassWise, EquipmentWise };
+
+// A report as printed: its layout (title and column headings) and one line of cells per row,
+// in the order printed, every value already in the form it is printed in.
+struct Report
+{
+    Q_DECLARE_TR_FUNCTIONS(Report)
+public:
+    ReportLayout layout = ReportLayout::VisitorWise;
+    QList<QStringList> rows;
+
+    QString title() const;
+    QStringList headings() const;
+    // The layout's name (VisitorWiseReport ...), the report window's objectName.
+    QString layoutName() const;
+};
+
+// The words printed on every report.
+namespace reporttext {
+// The version caption under every title, as the layouts have always printed it.
+QString versionCaption();
+// The report footer: this program's own credit line.
+QString credit();
+// "Page 2 of 7".
+QString pageOf(int page, int pages);
+} // namespace reporttext
+
+} // namespace kest

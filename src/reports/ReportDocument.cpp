@@ -1,0 +1,326 @@
+#include "reports/ReportDocument.h"
+
+#include "desk/Palette.h"
+#include "desk/Titles.h"
+
+#include <QFontMetricsF>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QPdfWriter>
+
+#include <algorithm>
+#include <numeric>
+
+namespace kest {
+
+namespace {
+
+constexpr qreal kBodyPoints = 8.5;
+constexpr qreal kTitlePoints = 14;
+constexpr int kColumnGap = 2; // blanks between two columns
+constexpr int kNarrowest = 4; // no column gets fewer characters than this
+
+QFont reportFont(qreal points, bool bold = false)
+{
+    QFont font(ReportDocument::fontFamily());
+    font.setStyleHint(QFont::TypeWriter, QFont::PreferNoShaping);
+    font.setFixedPitch(true);
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    return font;
+}
+
+// A text broken into lines of at most `width` characters, at blanks where it can be.
+QStringList wrap(const QString &text, int width)
+{
+    if (text.size() <= width)
+        return {text};
+    QStringList lines;
+    QStringView rest(text);
+    while (rest.size() > width) {
+        qsizetype cut = rest.left(width + 1).lastIndexOf(QLatin1Char(' '));
+        if (cut <= 0)
+            cut = width;
+        lines << rest.left(cut).toString();
+        rest = rest.mid(cut);
+        if (!rest.isEmpty() && rest.front() == QLatin1Char(' '))
+            rest = rest.mid(1);
+    }
+    lines << rest.toString();
+    return lines;
+}
+
+int lineCount(const QString &text, int width)
+{
+    return text.size() <= width ? 1 : int(wrap(text, width).size());
+}
+
+// Characters per column: each column as wide as its widest value or heading where the page has
+// room; otherwise the narrow columns keep their width and the wide ones share what is left.
+QList<int> columnWidths(const Report &report, const QStringList &headings, int available)
+{
+    const int columns = int(headings.size());
+    QList<int> natural(columns, kNarrowest);
+    for (int c = 0; c < columns; ++c)
+        natural[c] = std::max(natural[c], int(headings.at(c).size()));
+    for (const QStringList &row : report.rows) {
+        for (int c = 0; c < columns && c < row.size(); ++c)
+            natural[c] = std::max(natural[c], int(row.at(c).size()));
+    }
+    int room = std::max(available - kColumnGap * (columns - 1), kNarrowest * columns);
+    if (std::accumulate(natural.begin(), natural.end(), 0) <= room)
+        return natural;
+    QList<int> order(columns);
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&](int a, int b) { return natural[a] < natural[b]; });
+    QList<int> widths(columns, 0);
+    int left = columns;
+    for (const int c : order) {
+        const int share = std::max(room / left, kNarrowest);
+        widths[c] = std::min(natural[c], share);
+        room -= widths[c];
+        --left;
+    }
+    return widths;
+}
+
+// Where everything goes, in the device's units.
+struct Geometry
+{
+    QSizeF page;
+    QFont body;
+    QFont bold;
+    QFont title;
+    qreal charWidth = 0;
+    qreal line = 0;
+    qreal ascent = 0;
+    qreal titleLine = 0;
+    qreal titleAscent = 0;
+    QList<int> widths; // characters
+    QList<int> columnStart; // the character each column starts at
+};
+
+class Pages
+{
+public:
+    Pages(const Report &report, const QStringList &headings, const Geometry &g)
+        : m_report(report)
+        , m_headings(headings)
+        , m_g(g)
+    {
+        m_headingLines = 1;
+        for (int c = 0; c < headings.size(); ++c)
+            m_headingLines = std::max(m_headingLines, lineCount(headings.at(c), g.widths.at(c)));
+        paginate();
+    }
+
+    int count() const { return int(m_starts.size()); }
+
+    void paint(QPainter &p, int page) const
+    {
+        const int pages = count();
+        qreal y = 0;
+        if (page == 0)
+            y = reportHeader(p);
+        y = pageHeader(p, y);
+        const int end = page + 1 < pages ? m_starts.at(page + 1) : int(m_report.rows.size());
+        for (int r = m_starts.at(page); r < end; ++r)
+            y = detail(p, m_report.rows.at(r), y);
+        if (page == pages - 1)
+            reportFooter(p, y);
+        p.setFont(m_g.body);
+        p.setPen(palette::kCaption);
+        const QString number = reporttext::pageOf(page + 1, pages);
+        const qreal width = number.size() * m_g.charWidth;
+        p.drawText(
+            QPointF((m_g.page.width() - width) / 2, m_g.page.height() - m_g.line + m_g.ascent),
+            number);
+    }
+
+private:
+    qreal reportHeaderHeight() const { return m_g.titleLine + 2.2 * m_g.line; }
+    qreal pageHeaderHeight() const { return (m_headingLines + 0.6) * m_g.line; }
+    qreal footerRoom() const { return 1.6 * m_g.line; }
+    qreal rowHeight(int r) const
+    {
+        const QStringList &row = m_report.rows.at(r);
+        int lines = 1;
+        for (int c = 0; c < row.size() && c < m_g.widths.size(); ++c)
+            lines = std::max(lines, lineCount(row.at(c), m_g.widths.at(c)));
+        return lines * m_g.line;
+    }
+    qreal creditHeight() const { return 2 * m_g.line; }
+
+    void paginate()
+    {
+        const qreal bottom = m_g.page.height() - footerRoom();
+        m_starts = {0};
+        qreal y = reportHeaderHeight() + pageHeaderHeight();
+        const int rows = int(m_report.rows.size());
+        for (int r = 0; r < rows; ++r) {
+            const qreal height = rowHeight(r);
+            // A row taller than a whole page still gets a page of its own, then runs on.
+            if (y + height > bottom && r > m_starts.constLast()) {
+                m_starts << r;
+                y = pageHeaderHeight();
+            }
+            y += height;
+        }
+        // The credit goes under the last row, or on a page of its own.
+        if (y + creditHeight() > bottom)
+            m_starts << rows;
+    }
+
+    void centred(QPainter &p, const QString &text, const QFont &font, qreal y, qreal ascent) const
+    {
+        p.setFont(font);
+        const qreal width = QFontMetricsF(font, p.device()).horizontalAdvance(text);
+        p.drawText(QPointF((m_g.page.width() - width) / 2, y + ascent), text);
+    }
+
+    qreal reportHeader(QPainter &p) const
+    {
+        p.setPen(palette::kTeal);
+        centred(p, m_report.title(), m_g.title, 0, m_g.titleAscent);
+        p.setPen(palette::kCaption);
+        centred(p, reporttext::versionCaption(), m_g.body, m_g.titleLine, m_g.ascent);
+        const qreal y = m_g.titleLine + 1.6 * m_g.line;
+        if (m_report.layout == ReportLayout::EquipmentWise) {
+            p.setPen(QPen(palette::kTeal, m_g.line / 10));
+            p.drawLine(QPointF(0, y - 0.3 * m_g.line),
+                       QPointF(m_g.page.width(), y - 0.3 * m_g.line));
+        }
+        return m_g.titleLine + 2.2 * m_g.line;
+    }
+
+    qreal pageHeader(QPainter &p, qreal y) const
+    {
+        p.setFont(m_g.bold);
+        p.setPen(palette::kTeal);
+        lines(p, m_headings, y);
+        const qreal rule = y + (m_headingLines + 0.25) * m_g.line;
+        p.setPen(QPen(palette::kRule, m_g.line / 16));
+        p.drawLine(QPointF(0, rule), QPointF(m_g.page.width(), rule));
+        return y + pageHeaderHeight();
+    }
+
+    // The cells of one row, their lines side by side: in a fixed-pitch font a line of the row
+    // is one text, each cell padded to its column, which prints far faster than cell by cell.
+    qreal lines(QPainter &p, const QStringList &cells, qreal y) const
+    {
+        QList<QStringList> wrapped;
+        wrapped.reserve(cells.size());
+        qsizetype count = 1;
+        for (int c = 0; c < cells.size() && c < m_g.widths.size(); ++c) {
+            wrapped << wrap(cells.at(c), m_g.widths.at(c));
+            count = std::max(count, wrapped.constLast().size());
+        }
+        QString text;
+        for (qsizetype l = 0; l < count; ++l) {
+            text.clear();
+            for (int c = 0; c < wrapped.size(); ++c) {
+                const QString piece = wrapped.at(c).value(l);
+                if (piece.isEmpty())
+                    continue;
+                const qsizetype column = qsizetype(m_g.columnStart.at(c));
+                if (text.size() < column)
+                    text += QString(column - text.size(), QLatin1Char(' '));
+                text += piece;
+            }
+            if (!text.isEmpty())
+                p.drawText(QPointF(0, y + l * m_g.line + m_g.ascent), text);
+        }
+        return y + count * m_g.line;
+    }
+
+    qreal detail(QPainter &p, const QStringList &row, qreal y) const
+    {
+        p.setFont(m_g.body);
+        p.setPen(palette::kInk);
+        return lines(p, row, y);
+    }
+
+    void reportFooter(QPainter &p, qreal y) const
+    {
+        p.setPen(QPen(palette::kRule, m_g.line / 16));
+        p.drawLine(QPointF(0, y + 0.4 * m_g.line), QPointF(m_g.page.width(), y + 0.4 * m_g.line));
+        p.setFont(m_g.body);
+        p.setPen(palette::kCaption);
+        p.drawText(QPointF(0, y + m_g.line + m_g.ascent), reporttext::credit());
+    }
+
+    const Report &m_report;
+    const QStringList &m_headings;
+    const Geometry &m_g;
+    int m_headingLines = 1;
+    QList<int> m_starts; // the first row of each page
+};
+
+Geometry geometryFor(const Report &report, const QStringList &headings, const QPaintDevice &device,
+                     const QSizeF &page)
+{
+    Geometry g;
+    g.page = page;
+    g.body = reportFont(kBodyPoints);
+    g.bold = reportFont(kBodyPoints, true);
+    g.title = reportFont(kTitlePoints, true);
+    const QFontMetricsF body(g.body, &device);
+    const QFontMetricsF title(g.title, &device);
+    g.charWidth = body.horizontalAdvance(QLatin1Char('M'));
+    g.line = body.lineSpacing();
+    g.ascent = body.ascent();
+    g.titleLine = title.lineSpacing();
+    g.titleAscent = title.ascent();
+    const int available = std::max(1, int(page.width() / g.charWidth));
+    g.widths = columnWidths(report, headings, available);
+    int start = 0;
+    for (const int width : std::as_const(g.widths)) {
+        g.columnStart << start;
+        start += width + kColumnGap;
+    }
+    return g;
+}
+
+} // namespace
+
+ReportDocument::ReportDocument(Report report)
+    : m_report(std::move(report))
+{
+}
+
+QString ReportDocument::fontFamily() { return QStringLiteral("DejaVu Sans Mono"); }
+
+int ReportDocument::paintOn(QPagedPaintDevice &device) const
+{
+    QPainter painter;
+    if (!painter.begin(&device))
+        return 0;
+    // The painter starts at the corner of the printable area.
+    const QRect paintRect = device.pageLayout().paintRectPixels(device.logicalDpiX());
+    const QStringList headings = m_report.headings();
+    const Geometry geometry = geometryFor(m_report, headings, device, QSizeF(paintRect.size()));
+    const Pages pages(m_report, headings, geometry);
+    for (int page = 0; page < pages.count(); ++page) {
+        if (page > 0 && !device.newPage())
+            return 0;
+        pages.paint(painter, page);
+    }
+    return painter.end() ? pages.count() : 0;
+}
+
+bool ReportDocument::writePdf(const QString &path, const QPageLayout &layout) const
+{
+    QPdfWriter writer(path);
+    writer.setPageLayout(layout);
+    writer.setTitle(m_report.title());
+    writer.setCreator(titleVersion().trimmed());
+    return paintOn(writer) > 0;
+}
+
+QPageLayout ReportDocument::defaultPageLayout()
+{
+    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(12, 12, 12, 12),
+                       QPageLayout::Millimeter);
+}
+
+} // namespace kest
