@@ -11,6 +11,7 @@ namespace kest {
 
 struct DeskContext;
 class DepartmentPanel;
+class DeviceCommands;
 class EmployeePanel;
 class LoginPanel;
 class ModifyUserPanel;
@@ -72,6 +73,8 @@ public:
     ModifyUserPanel *modifyUserPanel() const;
     EmployeePanel *employeePanel() const;
     DepartmentPanel *departmentPanel() const;
+    // The Setting menu and the device commands of the Options menu.
+    DeviceCommands *deviceCommands() const { return m_devices; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -111,6 +114,13 @@ private:
     QAction *m_employeeMaster = nullptr;
     QAction *m_departmentMaster = nullptr;
     QAction *m_backUpDatabase = nullptr;
+    QAction *m_scannerPath = nullptr;
+    QAction *m_webCamPath = nullptr;
+    QAction *m_snapPhoto = nullptr;
+    QAction *m_loadPicture = nullptr;
+    QAction *m_scanCard = nullptr;
+    QAction *m_updateVisitorRecord = nullptr;
+    DeviceCommands *m_devices = nullptr;
     PanelHost *m_host = nullptr;
     LoginPanel *m_login = nullptr;
     VisitorEntryPanel *m_entry = nullptr;
