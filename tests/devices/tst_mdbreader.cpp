@@ -9,7 +9,9 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
+#include <atomic>
 
 using namespace kest;
 
@@ -268,16 +270,14 @@ void MdbReaderTest::mutatedCopiesNeverTakeTheDeskDown()
     const int runs = qEnvironmentVariableIsSet("KEST_FUZZ_RUNS")
         ? qEnvironmentVariableIntValue("KEST_FUZZ_RUNS")
         : 2000;
-    QRandomGenerator random(20261213);
-    const QString path = m_dir.filePath(QStringLiteral("KEST.mdb"));
-    const ScannedCardReader reader{MdbTableReader(kReaderProgram)};
-    int cards = 0;
-    QMap<int, int> failures;
-    for (int run = 0; run < runs; ++run) {
+    // Each copy follows from its run number alone, so a failing run can be made again.
+    const auto mutated = [&](int run) {
+        QRandomGenerator random(20261213u + quint32(run));
         QByteArray copy = original;
         // The pages that matter most (header, catalog, the table's definition) more often.
         const auto somePage = [&] {
-            return random.bounded(3) == 0 ? int(random.bounded(pages)) : int(random.bounded(qMin(pages, 4)));
+            return random.bounded(3) == 0 ? int(random.bounded(pages))
+                                           : int(random.bounded(qMin(pages, 4)));
         };
         switch (run % 4) {
         case 0:
@@ -302,25 +302,55 @@ void MdbReaderTest::mutatedCopiesNeverTakeTheDeskDown()
         }
         case 3:
             copy.truncate(int(random.bounded(int(copy.size()))));
-            if (random.bounded(2))
-                copy[int(random.bounded(qMax(1, int(copy.size()))))] = char(random.bounded(256));
+            if (!copy.isEmpty() && random.bounded(2))
+                copy[int(random.bounded(int(copy.size())))] = char(random.bounded(256));
             break;
         }
-        QVERIFY(writeFile(path, copy));
-        const ScannedCardReader::Result read = reader.read(path);
-        if (read.ok()) {
-            ++cards;
-        } else {
-            ++failures[int(read.failure)];
-            QVERIFY(!ScannedCardReader::message(read.failure, path).isEmpty());
-        }
+        return copy;
+    };
+
+    // A few desks' worth of readers at once: each reader is a process of its own.
+    struct Outcome
+    {
+        bool written = false;
+        ScannedCardReader::Failure failure = ScannedCardReader::Failure::None;
+        bool explained = false; // a failure comes with a message
+    };
+    QList<Outcome> outcomes(runs);
+    std::atomic<int> nextRun{0};
+    QList<QThread *> workers;
+    for (int worker = 0; worker < qBound(1, QThread::idealThreadCount(), 4); ++worker) {
+        workers << QThread::create([&, worker] {
+            const QString path = m_dir.filePath(QStringLiteral("fuzz-%1.mdb").arg(worker));
+            const ScannedCardReader reader{MdbTableReader(kReaderProgram)};
+            for (int run = nextRun++; run < runs; run = nextRun++) {
+                Outcome &outcome = outcomes[run];
+                outcome.written = writeFile(path, mutated(run));
+                if (!outcome.written)
+                    continue;
+                const ScannedCardReader::Result read = reader.read(path);
+                outcome.failure = read.failure;
+                outcome.explained = read.ok() || !ScannedCardReader::message(read.failure, path).isEmpty();
+            }
+        });
+        workers.constLast()->start();
     }
+    for (QThread *worker : std::as_const(workers)) {
+        worker->wait();
+        delete worker;
+    }
+    QMap<ScannedCardReader::Failure, int> counts;
+    for (int run = 0; run < runs; ++run) {
+        const Outcome &outcome = outcomes.at(run);
+        QVERIFY2(outcome.written && outcome.explained, qPrintable(QString::number(run)));
+        ++counts[outcome.failure];
+    }
+    using F = ScannedCardReader::Failure;
     qInfo("%d mutated copies: %d gave a card, %d not readable, %d without the table, %d without "
           "a card",
-          runs, cards, failures.value(int(ScannedCardReader::Failure::NotReadable)),
-          failures.value(int(ScannedCardReader::Failure::TableMissing)),
-          failures.value(int(ScannedCardReader::Failure::NoCard)));
-    QCOMPARE(failures.value(int(ScannedCardReader::Failure::FileMissing)), 0);
+          runs, counts.value(F::None), counts.value(F::NotReadable), counts.value(F::TableMissing),
+          counts.value(F::NoCard));
+    QCOMPARE(counts.value(F::FileMissing), 0);
 }
 
 QTEST_GUILESS_MAIN(MdbReaderTest)
