@@ -98,6 +98,7 @@ class DeviceCommandsTest : public QObject
 private Q_SLOTS:
     void initTestCase();
     void scannedCardFillsTheFourFields();
+    void cardValuesAreTakenWholeBeyondTheTypingLimits();
     void scannedCardThatCannotBeReadChangesNothing_data();
     void scannedCardThatCannotBeReadChangesNothing();
     void pathSettingReplacesAndCancelRemoves();
@@ -149,6 +150,20 @@ void DeviceCommandsTest::scannedCardFillsTheFourFields()
                                                  "from visitor_information")),
              (QList<QStringList>{{QStringLiteral("Meera"), QStringLiteral("02025550143"),
                                   QStringLiteral("14 Canal Street, Pune")}}));
+}
+
+void DeviceCommandsTest::cardValuesAreTakenWholeBeyondTheTypingLimits()
+{
+    DeviceDesk d;
+    const QString name = QStringLiteral("Venkataramanan Subrahmanyam"); // 27 characters
+    const QString telephone = QStringLiteral("00912025550143");          // 14 digits
+    d.panel.fillFromCard(name, QStringLiteral("Acme"), QStringLiteral("1 Road"), telephone);
+    QCOMPARE(d.edit("txtVisitorFirstName")->text(), name);
+    QCOMPARE(d.edit("txtcontact")->text(), telephone);
+    // Emptied, the fields take what they always took while typing.
+    d.panel.refresh();
+    QCOMPARE(d.edit("txtVisitorFirstName")->maxLength(), 15);
+    QCOMPARE(d.edit("txtcontact")->maxLength(), 12);
 }
 
 void DeviceCommandsTest::scannedCardThatCannotBeReadChangesNothing_data()
