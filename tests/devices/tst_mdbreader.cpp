@@ -269,7 +269,7 @@ void MdbReaderTest::mutatedCopiesNeverTakeTheDeskDown()
     const int pages = int(original.size() / kPage);
     const int runs = qEnvironmentVariableIsSet("KEST_FUZZ_RUNS")
         ? qEnvironmentVariableIntValue("KEST_FUZZ_RUNS")
-        : 2000;
+        : KEST_FUZZ_DEFAULT_RUNS;
     // Each copy follows from its run number alone, so a failing run can be made again.
     const auto mutated = [&](int run) {
         QRandomGenerator random(20261213u + quint32(run));
