@@ -512,7 +512,7 @@ VisitEntry passEntry()
     entry.lastName = QStringLiteral("Rao");
     entry.address = QStringLiteral("5 Hill Road");
     entry.company = QStringLiteral("Acme");
-    entry.contactNo = 9811111111;
+    entry.contactNo = QStringLiteral("9811111111");
     entry.empId = QStringLiteral("E001");
     entry.purpose = QStringLiteral("Official");
     entry.meetingDate = QDate::currentDate();

@@ -24,7 +24,7 @@ VisitEntry visitOf(int desk, int pass)
     visit.lastName = QStringLiteral("Visitor%1").arg(pass);
     visit.address = QStringLiteral("%1 Harbour Road").arg(pass);
     visit.company = QStringLiteral("Stress Test Ltd");
-    visit.contactNo = 9800000000LL + pass;
+    visit.contactNo = QString::number(9800000000LL + pass);
     visit.empId = QStringLiteral("E1");
     visit.purpose = QStringLiteral("Official");
     visit.meetingDate = QDate::currentDate();

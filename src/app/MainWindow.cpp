@@ -10,6 +10,7 @@
 #include "desk/Titles.h"
 #include "data/Database.h"
 #include "data/DatabaseBackup.h"
+#include "devices/DeviceCommands.h"
 #include "masters/DepartmentPanel.h"
 #include "masters/EmployeePanel.h"
 #include "reports/EmployeeReportPanel.h"
@@ -131,16 +132,20 @@ void MainWindow::buildMenus()
     m_loginCommand = addItem(nullptr, QStringLiteral("LoginMenu"), tr("&Login"), E::LoggedOut);
 
     QMenu *setting = addMenu(QStringLiteral("SettingMenu"), tr("&Setting"), E::LoggedIn);
-    addItem(setting, QStringLiteral("ScannerPathSetting"), tr("Scanner Path "), E::NotBuilt);
-    addItem(setting, QStringLiteral("WebCamPathSetting"), tr("Web Cam Path"), E::NotBuilt);
+    m_scannerPath = addItem(setting, QStringLiteral("ScannerPathSetting"), tr("Scanner Path "),
+                            E::Always);
+    m_webCamPath = addItem(setting, QStringLiteral("WebCamPathSetting"), tr("Web Cam Path"),
+                           E::Always);
 
     QMenu *options = addMenu(QStringLiteral("OptionsMenu"), tr("&Options"), E::LoggedIn);
     addItem(options, QStringLiteral("SendMailOptions"), tr("&Send Mail"), E::NotBuilt);
-    addItem(options, QStringLiteral("SnapOptions"), tr("&Snap &Photo"), E::NotBuilt);
-    addItem(options, QStringLiteral("LoadPictureOptions"), tr("&Load Picture"), E::NotBuilt);
-    addItem(options, QStringLiteral("ScanCardOptions"), tr("&Scan &Card"), E::NotBuilt);
-    addItem(options, QStringLiteral("UpdateOptions"), tr("&Update Visitor Record"),
-            E::NotBuilt);
+    m_snapPhoto = addItem(options, QStringLiteral("SnapOptions"), tr("&Snap &Photo"), E::Always);
+    m_loadPicture = addItem(options, QStringLiteral("LoadPictureOptions"), tr("&Load Picture"),
+                            E::Always);
+    m_scanCard = addItem(options, QStringLiteral("ScanCardOptions"), tr("&Scan &Card"),
+                         E::Always);
+    m_updateVisitorRecord = addItem(options, QStringLiteral("UpdateOptions"),
+                                    tr("&Update Visitor Record"), E::Always);
 
     // The items under a locked menu keep their own state: searching was always left enabled.
     QMenu *tools = addMenu(QStringLiteral("ToolsMenu"), tr("&Tools "), E::LoggedIn);
@@ -306,6 +311,13 @@ void MainWindow::connectMenus()
     on(m_employeeReport, [this] { employeeReportPanel()->open(); });
     on(m_gatePassReport, [this] { gatePassReportPanel()->open(); });
     on(m_equipmentReport, [this] { equipmentReportPanel()->open(); });
+    m_devices = new DeviceCommands(m_ctx, [this] { return visitorEntryPanel(); }, this);
+    on(m_scannerPath, [this] { m_devices->choosePath(DeviceProgram::CardScanner); });
+    on(m_webCamPath, [this] { m_devices->choosePath(DeviceProgram::Camera); });
+    on(m_scanCard, [this] { m_devices->launch(DeviceProgram::CardScanner); });
+    on(m_snapPhoto, [this] { m_devices->launch(DeviceProgram::Camera); });
+    on(m_loadPicture, [this] { m_devices->loadPicture(); });
+    on(m_updateVisitorRecord, [this] { m_devices->updateVisitorRecord(); });
     on(m_visitorInformation, [this] {
         visitorEntryPanel()->openVisitorInformation();
         timeOutPanel()->showCurrentTime();

@@ -11,6 +11,7 @@ namespace kest {
 
 struct DeskContext;
 class DepartmentPanel;
+class DeviceCommands;
 class EmployeePanel;
 class EmployeeReportPanel;
 class EquipmentReportPanel;
@@ -80,6 +81,8 @@ public:
     EmployeeReportPanel *employeeReportPanel() const;
     GatePassReportPanel *gatePassReportPanel() const;
     EquipmentReportPanel *equipmentReportPanel() const;
+    // The Setting menu and the device commands of the Options menu.
+    DeviceCommands *deviceCommands() const { return m_devices; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -123,6 +126,13 @@ private:
     QAction *m_employeeReport = nullptr;
     QAction *m_gatePassReport = nullptr;
     QAction *m_equipmentReport = nullptr;
+    QAction *m_scannerPath = nullptr;
+    QAction *m_webCamPath = nullptr;
+    QAction *m_snapPhoto = nullptr;
+    QAction *m_loadPicture = nullptr;
+    QAction *m_scanCard = nullptr;
+    QAction *m_updateVisitorRecord = nullptr;
+    DeviceCommands *m_devices = nullptr;
     PanelHost *m_host = nullptr;
     LoginPanel *m_login = nullptr;
     VisitorEntryPanel *m_entry = nullptr;

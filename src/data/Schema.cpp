@@ -47,6 +47,14 @@ Schema::Column column(const char *name, Type type, Rule rule = Rule::None)
     return {QString::fromLatin1(name), type, rule};
 }
 
+// A column whose type version `since` changed from `earlier`.
+Schema::Column retyped(Schema::Column column, int since, Type earlier)
+{
+    column.typeSince = since;
+    column.earlierType = earlier;
+    return column;
+}
+
 QStringList names(std::initializer_list<const char *> list)
 {
     QStringList all;
@@ -108,7 +116,8 @@ QList<Schema::Declaration> declareTables()
               {column("gatepass_num", T::Integer), column("first_name", T::Text),
                column("middle_name", T::Text), column("last_name", T::Text),
                column("address", T::Text), column("vist_company", T::Text),
-               column("contact_no", T::BigInt), column("emp_id", T::Text),
+               // Version 4: telephone numbers are digit texts, so a leading zero is kept.
+               retyped(column("contact_no", T::Text), 4, T::BigInt), column("emp_id", T::Text),
                column("purpose", T::Text), column("meeting_date", T::Date),
                column("timein", T::Time), column("timeout", T::Time), column("item1", T::Text),
                column("item2", T::Text), column("item3", T::Text),
@@ -194,9 +203,9 @@ const Schema::Declaration kVersionTable = {QStringLiteral("kest_schema"),
                                            {column("version", Type::Integer, Rule::NotNull)},
                                            {}, Owner::Program, 0};
 
-QString columnDefinition(const Schema::Column &column, Backend backend)
+QString columnDefinition(const Schema::Column &column, Backend backend, int version)
 {
-    QString definition = column.name + QLatin1Char(' ') + typeName(column.type, backend);
+    QString definition = column.name + QLatin1Char(' ') + typeName(column.typeAt(version), backend);
     switch (column.rule) {
     case Rule::None:
         break;
@@ -210,13 +219,15 @@ QString columnDefinition(const Schema::Column &column, Backend backend)
     return definition;
 }
 
-QString createTable(const Schema::Declaration &table, Backend backend)
+// The table as version `version` has it, under `name` (its own name when empty).
+QString createTable(const Schema::Declaration &table, Backend backend, int version,
+                    const QString &name = QString())
 {
     QStringList columns;
     for (const Schema::Column &column : table.columns)
-        columns << columnDefinition(column, backend);
+        columns << columnDefinition(column, backend, version);
     return QLatin1String("create table if not exists %1 (%2)")
-        .arg(table.name, columns.join(QLatin1String(", ")));
+        .arg(name.isEmpty() ? table.name : name, columns.join(QLatin1String(", ")));
 }
 
 QString createIndex(const QString &table, const Schema::Index &index)
@@ -232,6 +243,72 @@ QString createIndex(const QString &table, const Schema::Index &index)
     if (!index.where.isEmpty())
         statement += QLatin1String(" where ") + index.where;
     return statement;
+}
+
+bool indexAliveAt(const Schema::Declaration &table, const Schema::Index &index, int version)
+{
+    return std::max(index.since, table.since) <= version
+        && (index.until == 0 || index.until > version);
+}
+
+// A stored value of a retyped column, written in its new type. Numbers that become texts
+// (telephone numbers) keep their digits and never gain a decimal part: older SQLite files may
+// hold a whole number as a real, which becomes the digits of that whole number.
+QString convertedValue(const Schema::Column &column, Backend backend)
+{
+    const QString type = typeName(column.type, backend);
+    if (backend == Backend::PostgreSQL)
+        return QStringLiteral("%1::%2").arg(column.name, type);
+    const bool numberToText = column.type == Type::Text
+        && (column.earlierType == Type::Integer || column.earlierType == Type::BigInt);
+    if (numberToText)
+        return QStringLiteral("case when typeof(%1) = 'real' and %1 = cast(%1 as integer) "
+                              "then cast(cast(%1 as integer) as text) else cast(%1 as text) end")
+            .arg(column.name);
+    return QStringLiteral("cast(%1 as %2)").arg(column.name, type);
+}
+
+// The statements that change the type of the columns that version `version` retypes in a table
+// made before it. PostgreSQL alters the columns in place (and rebuilds their indexes itself).
+// SQLite cannot change a column's type: the table is made anew beside the old one, every row
+// is copied under its own row id, the old table goes and the new one takes its name and its
+// indexes. The schema's transaction holds it all: a failure leaves the old table as it was.
+QStringList retypeStatements(const Schema::Declaration &table, int version, Backend backend)
+{
+    QList<const Schema::Column *> retyped;
+    for (const Schema::Column &column : table.columns) {
+        if (column.typeSince == version)
+            retyped << &column;
+    }
+    if (retyped.isEmpty() || table.since >= version)
+        return {};
+    QStringList statements;
+    if (backend == Backend::PostgreSQL) {
+        for (const Schema::Column *column : std::as_const(retyped))
+            statements << QLatin1String("alter table %1 alter column %2 type %3 using %4")
+                              .arg(table.name, column->name, typeName(column->type, backend),
+                                   convertedValue(*column, backend));
+        return statements;
+    }
+    const QString rebuilt = QLatin1String("kest_rebuild_") + table.name;
+    QStringList names;
+    QStringList values;
+    for (const Schema::Column &column : table.columns) {
+        names << column.name;
+        values << (column.typeSince == version ? convertedValue(column, backend) : column.name);
+    }
+    statements << QLatin1String("drop table if exists %1").arg(rebuilt)
+               << createTable(table, backend, version, rebuilt)
+               << QLatin1String("insert into %1 (rowid, %2) select rowid, %3 from %4")
+                      .arg(rebuilt, names.join(QLatin1String(", ")),
+                           values.join(QLatin1String(", ")), table.name)
+               << QLatin1String("drop table %1").arg(table.name)
+               << QLatin1String("alter table %1 rename to %2").arg(rebuilt, table.name);
+    for (const Schema::Index &index : table.indexes) {
+        if (indexAliveAt(table, index, version))
+            statements << createIndex(table.name, index);
+    }
+    return statements;
 }
 
 QString newerVersionError(int stored)
@@ -258,13 +335,29 @@ QStringList Schema::stepStatements(int version, Backend backend)
     QStringList statements;
     for (const Declaration &table : declarations()) {
         if (table.since == version)
-            statements << createTable(table, backend);
+            statements << createTable(table, backend, version);
+        statements << retypeStatements(table, version, backend);
         for (const Index &index : table.indexes) {
             // An index comes with its table, or in the later version that adds it.
             if (std::max(index.since, table.since) == version)
                 statements << createIndex(table.name, index);
             if (index.until == version)
                 statements << QLatin1String("drop index if exists %1").arg(index.name);
+        }
+    }
+    return statements;
+}
+
+QStringList Schema::tableAt(const QString &name, int version, Backend backend)
+{
+    QStringList statements;
+    for (const Declaration &table : declarations()) {
+        if (table.name != name || table.since > version)
+            continue;
+        statements << createTable(table, backend, version);
+        for (const Index &index : table.indexes) {
+            if (indexAliveAt(table, index, version))
+                statements << createIndex(table.name, index);
         }
     }
     return statements;
@@ -336,7 +429,7 @@ Schema::Outcome Schema::ensure(QSqlDatabase &db)
         outcome.error = newerVersionError(current);
         return outcome;
     }
-    if (!run(createTable(kVersionTable, backend)))
+    if (!run(createTable(kVersionTable, backend, kCurrentVersion)))
         return outcome;
     for (int version = current + 1; version <= kCurrentVersion; ++version) {
         const QStringList statements = stepStatements(version, backend);

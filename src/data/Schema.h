@@ -17,7 +17,7 @@ class Schema
 {
     Q_DECLARE_TR_FUNCTIONS(Schema)
 public:
-    static constexpr int kCurrentVersion = 3;
+    static constexpr int kCurrentVersion = 4;
 
     // Column types. How each is written for each backend is one table in Schema.cpp.
     enum class Type { Integer, BigInt, Text, Date, Time };
@@ -32,6 +32,12 @@ public:
         QString name;
         Type type = Type::Text;
         Rule rule = Rule::None;
+        // A column whose type a later version changed: before `typeSince` it had `earlierType`.
+        // The upgrade converts every stored value (SQLite: the table is rebuilt).
+        int typeSince = 1;
+        Type earlierType = Type::Text;
+
+        Type typeAt(int version) const { return version < typeSince ? earlierType : type; }
     };
     struct Index
     {
@@ -59,6 +65,9 @@ public:
 
     // The statements that bring a database of version `version - 1` to `version`.
     static QStringList stepStatements(int version, Backend backend);
+    // The statements that make one table with its indexes as version `version` had them (for
+    // making a database of an older version, as the tests of upgrades do).
+    static QStringList tableAt(const QString &table, int version, Backend backend);
 
     struct Outcome
     {

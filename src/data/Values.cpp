@@ -115,7 +115,10 @@ QString telephoneFromSql(const QVariant &value)
 {
     if (value.isNull())
         return {};
-    if (value.typeId() == QMetaType::Double)
+    // A stored text is the number as typed, leading zeros included.
+    if (value.typeId() == QMetaType::QString || value.typeId() == QMetaType::QByteArray)
+        return value.toString();
+    if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
         return QString::number(value.toDouble(), 'f', 0);
     bool whole = false;
     const qint64 number = value.toLongLong(&whole);

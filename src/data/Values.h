@@ -44,9 +44,9 @@ QVariant nullableText(const QString &text);
 // A typed text as bound into a statement: an empty field is the empty text, as it always was,
 // never NULL (a null QString would be bound as NULL and match nothing).
 QString sqlText(const QString &text);
-// A stored telephone number as digits; NULL reads as the empty text. Older SQLite files may
-// hold it as a real ("9876543210.0"), which still reads as digits; a text that is no number
-// reads as stored.
+// A stored telephone number as digits; NULL reads as the empty text. Telephone numbers are
+// stored as texts, read as stored (a leading zero stays); a number left by an older file reads
+// as its digits, also a real ("9876543210.0").
 QString telephoneFromSql(const QVariant &value);
 
 } // namespace kest

@@ -83,6 +83,22 @@ qint64 clockTime(QStringView text)
 }
 
 // Writes `value` as `width` digits, zeros in front, ending at `end`.
+// The value of a text of plain digits that reads back the same ("0", "9812345678"), else -1:
+// a leading zero, a sign, blanks or more digits than a number holds keep it a text.
+qint64 plainNumber(QStringView text)
+{
+    if (text.isEmpty() || text.size() > 18 || (text.size() > 1 && text.front() == QLatin1Char('0')))
+        return -1;
+    qint64 value = 0;
+    for (const QChar c : text) {
+        const int d = digit(c);
+        if (d < 0)
+            return -1;
+        value = value * 10 + d;
+    }
+    return value;
+}
+
 void putDigits(char16_t *end, qint64 value, int width)
 {
     for (int i = 1; i <= width; ++i) {
@@ -199,6 +215,12 @@ void VisitRows::appendText(int column, QStringView text)
         storeText(column, text, false);
         return;
     case CellKind::Number:
+        // Telephone numbers are stored as texts; plain digits without a leading zero are kept
+        // as their number (they show the same), the others as the text.
+        if (const qint64 number = plainNumber(text); number >= 0) {
+            newCell(column) = (number);
+            return;
+        }
         break;
     case CellKind::Date:
         if (const qint64 date = isoDate(text); date >= 0) {

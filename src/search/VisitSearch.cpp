@@ -64,17 +64,6 @@ constexpr VisitRows::Kinds kKindsTelephoneFirst = {Kind::Text, Kind::Text, Kind:
                                                    Kind::Text, Kind::Text, Kind::Date,
                                                    Kind::Time, Kind::Time};
 
-// The telephone number compared as a number. A text that is no whole number matches no
-// stored number.
-std::optional<qint64> telephoneNumber(const QString &text)
-{
-    bool ok = false;
-    const qint64 number = text.trimmed().toLongLong(&ok);
-    if (!ok)
-        return std::nullopt;
-    return number;
-}
-
 } // namespace
 
 VisitSearch::VisitSearch(QSqlDatabase db)
@@ -306,13 +295,10 @@ QVariantList VisitSearch::boundValues(const SearchCriteria &criteria)
     case SearchCase::EmployeeId:
         values << criteria.employeeId;
         break;
-    case SearchCase::Telephone: {
-        const std::optional<qint64> number = telephoneNumber(criteria.telephone);
-        if (!number)
-            return {};
-        values << *number;
+    case SearchCase::Telephone:
+        // Telephone numbers are stored as digit texts: "02025550143" keeps its zero.
+        values << criteria.telephone.trimmed();
         break;
-    }
     }
     return values;
 }

@@ -106,7 +106,7 @@ public:
     // SearchResult::rest when they are wanted.
     DbResult<SearchResult> start(const SearchCriteria &criteria, int firstRows) const;
     // The statement of a case and the values bound to it, for checking how the database runs
-    // it. No values when no statement runs (no case, or a telephone that is no number).
+    // it. No values when no statement runs (no case).
     static QString statement(SearchCase searchCase);
     static QVariantList boundValues(const SearchCriteria &criteria);
 

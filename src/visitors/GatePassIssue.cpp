@@ -28,7 +28,7 @@ GatePassIssue::Result GatePassIssue::issue(const VisitForm &form)
     visit.lastName = form.lastName;
     visit.address = form.address;
     visit.company = form.company;
-    visit.contactNo = leadingNumber(form.contact);
+    visit.contactNo = form.contact.trimmed();
     visit.empId = form.empId;
     visit.purpose = form.purpose;
     visit.meetingDate = now.date();

@@ -186,7 +186,7 @@ DbResult<qint64> VisitStore::storeNewPass(const VisitEntry &visit, qint64 issueT
                 query, kInsertVisit,
                 {next.value, sqlText(visit.firstName), sqlText(visit.middleName),
                  sqlText(visit.lastName), sqlText(visit.address), sqlText(visit.company),
-                 visit.contactNo, sqlText(visit.empId), visit.purpose + QLatin1Char(' '),
+                 sqlText(visit.contactNo), sqlText(visit.empId), visit.purpose + QLatin1Char(' '),
                  sqlDate(visit.meetingDate), sqlTime(visit.timeIn)});
             !inserted.ok())
             return inserted;

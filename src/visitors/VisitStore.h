@@ -20,7 +20,7 @@ struct VisitEntry
     QString lastName;
     QString address;
     QString company;
-    qint64 contactNo = 0;  // the telephone as a number: leading zeros are not kept
+    QString contactNo;     // the telephone as typed digits: a leading zero is kept
     QString empId;
     QString purpose;       // as chosen; stored with its trailing blank, as it always was
     QDate meetingDate;

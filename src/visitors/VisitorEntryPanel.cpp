@@ -22,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace kest {
 
@@ -56,6 +57,7 @@ VisitorEntryPanel::VisitorEntryPanel(DeskContext &ctx, QWidget *parent)
     , m_timeIn(makeLineEdit(this, QStringLiteral("txtTimeIn")))
     , m_gatePassNum(makeLabel(this, QString(), nullptr, QStringLiteral("lblGatePassNum")))
     , m_picture(makeLabel(this, QString(), nullptr, QStringLiteral("pictureVistSystem")))
+    , m_picturePath(makeLineEdit(this, QStringLiteral("txtpath")))
     , m_gatePass(makeButton(this, QStringLiteral("cmdVisitorGatepassEntry"), tr("Gate Pass")))
     , m_refresh(makeButton(this, QStringLiteral("cmdVisitorFormRefresh"), tr("Refresh")))
     , m_exit(makeButton(this, QStringLiteral("cmdVisitorFormExit"), tr("Exit")))
@@ -76,6 +78,7 @@ VisitorEntryPanel::VisitorEntryPanel(DeskContext &ctx, QWidget *parent)
     m_deptName->setReadOnly(true);
     m_deptName->setEnabled(false);
     m_empId->hide();
+    m_picturePath->hide();
     m_meetingDate->setReadOnly(true);
     m_timeIn->setReadOnly(true);
     m_meetingDate->setFocusPolicy(Qt::NoFocus);
@@ -244,6 +247,26 @@ void VisitorEntryPanel::setPhoto(const QImage &photo)
     }
 }
 
+void VisitorEntryPanel::showLoadedPicture(const QImage &picture, const QString &path)
+{
+    m_picturePath->setText(path);
+    m_picture->show();
+    setPhoto(picture);
+}
+
+void VisitorEntryPanel::fillFromCard(const QString &name, const QString &company,
+                                     const QString &address, const QString &telephone)
+{
+    // The typing limits hold for what is typed; a card's values are taken whole, and the
+    // limits come back when the fields are next emptied.
+    m_firstName->setMaxLength(std::max<int>(visitLimits::kFirstNameTyped, int(name.size())));
+    m_contact->setMaxLength(std::max<int>(visitLimits::kTelephoneTyped, int(telephone.size())));
+    m_firstName->setText(name);
+    m_company->setText(company);
+    m_address->setPlainText(address);
+    m_contact->setText(telephone);
+}
+
 void VisitorEntryPanel::showDateAndTime(const QDateTime &when)
 {
     m_timeIn->setText(formatTime(when.time()));
@@ -273,6 +296,8 @@ void VisitorEntryPanel::clearVisitorFields()
     for (QLineEdit *field : {m_firstName, m_middleName, m_lastName, m_company, m_contact})
         field->clear();
     m_address->clear();
+    m_firstName->setMaxLength(visitLimits::kFirstNameTyped);
+    m_contact->setMaxLength(visitLimits::kTelephoneTyped);
 }
 
 void VisitorEntryPanel::openAfterLogin(bool focusFirstName)

@@ -52,6 +52,15 @@ public:
     // The visitor's photo (camera, card scanner or picture file); a null image for none.
     void setPhoto(const QImage &photo);
     QImage photo() const { return m_photo; }
+    // "&Load Picture": the picture chosen (null when none could be had) and its path, kept in
+    // the hidden txtpath.
+    void showLoadedPicture(const QImage &picture, const QString &path);
+
+    // "&Update Visitor Record": a scanned card's name, company, address and telephone into
+    // the four fields, as they stand (longer than the fields take while typing, too). The
+    // other fields keep their values.
+    void fillFromCard(const QString &name, const QString &company, const QString &address,
+                      const QString &telephone);
 
     ItemsFrame *itemsFrame() const { return m_itemsFrame; }
     // The slip window; none before the first pass of the run.
@@ -96,6 +105,7 @@ private:
     QLineEdit *m_timeIn;
     QLabel *m_gatePassNum;
     QLabel *m_picture;
+    QLineEdit *m_picturePath;
     QPushButton *m_gatePass;
     QPushButton *m_refresh;
     QPushButton *m_exit;

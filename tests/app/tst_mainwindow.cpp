@@ -258,7 +258,8 @@ void MainWindowTest::loggedInMenusDependOnTheUser()
          {"ToolsMenu", "AdminMenu", "OptionsMenu", "SettingMenu", "ReportMenu", "LogoffMenu",
           "ToolsVist", "ToolsSearch", "VisitorInfo", "ToolsTimeout", "ToolsEmployeeMasterEntry",
           "ToolsDepartmentMasterEntry", "VisitorReportMenu", "EmployeeReportMenu", "GatePassReport",
-          "EquipmentReport"})
+          "EquipmentReport", "ScannerPathSetting", "WebCamPathSetting", "SnapOptions",
+          "LoadPictureOptions", "ScanCardOptions", "UpdateOptions"})
         QVERIFY2(d.window.action(QString::fromLatin1(name))->isEnabled(), name);
     QVERIFY(!d.window.action(QStringLiteral("LoginMenu"))->isEnabled());
     QCOMPARE(d.window.action(QStringLiteral("AdminCreateUser"))->isEnabled(), admin);
@@ -278,7 +279,11 @@ void MainWindowTest::onePanelAtATime()
     const QList<std::pair<const char *, const char *>> steps = {
         {"ToolsTimeout", "frmTimeOut"},
         {"ToolsSearch", "frmSearchInfo"},
+        // Starting the scanner or the camera shows the visitor entry (no path stored: nothing
+        // is started and nothing said).
+        {"ScanCardOptions", "frmVistManagementSys"},
         {"AdminCreateUser", "frmUserCreation"},
+        {"SnapOptions", "frmVistManagementSys"},
         {"AdminDelModUser", "frmModifyUserInfo"},
         {"ToolsEmployeeMasterEntry", "frmEmployeeInformation"},
         {"ToolsDepartmentMasterEntry", "frmDepartment"},
@@ -302,6 +307,7 @@ void MainWindowTest::onePanelAtATime()
         QCOMPARE(visible.constFirst()->objectName(), QString::fromLatin1(panel));
         QVERIFY(d.window.findChild<QWidget *>(QStringLiteral("frmLogo"))->isVisible());
     }
+    QVERIFY(d.desk.messenger.shown.isEmpty());
 }
 
 void MainWindowTest::logoffLocksMenusAndHidesPanels()

@@ -4,7 +4,9 @@
 #include "data/Schema.h"
 #include "data/Sql.h"
 #include "data/Values.h"
+#include "search/VisitSearch.h"
 #include "support/TestDesk.h"
+#include "visitors/VisitStore.h"
 
 #include <QFile>
 #include <QSqlQuery>
@@ -31,6 +33,7 @@ private Q_SLOTS:
     void datesAndTimesRoundTrip();
     void newerSchemaIsRefused();
     void upgradeAddsTheSearchIndexes();
+    void upgradeKeepsTelephoneNumbersAsTexts();
     void missingFileIsCreated();
     void unusableFilesAreReportedClearly_data();
     void unusableFilesAreReportedClearly();
@@ -272,6 +275,112 @@ void SchemaTest::upgradeAddsTheSearchIndexes()
         QCOMPARE(query.value(0).toString(), QStringLiteral("Asha"));
     }
     QSqlDatabase::removeDatabase(name);
+}
+
+void SchemaTest::upgradeKeepsTelephoneNumbersAsTexts()
+{
+    // A database of version 3: telephone numbers stored as numbers.
+    TestDatabase database;
+    QVERIFY2(database.ok(), qPrintable(database.error()));
+    const bool sqlite = database.backend() == Backend::SQLite;
+    KEST_VERIFY_SQL(database, QStringLiteral("drop table visitor_information"));
+    for (const QString &statement :
+         Schema::tableAt(QStringLiteral("visitor_information"), 3, database.backend()))
+        KEST_VERIFY_SQL(database, statement);
+    KEST_VERIFY_SQL(database, QStringLiteral("update kest_schema set version = 3"));
+    KEST_VERIFY_SQL(database, QStringLiteral("insert into dept_mast (dept_code, dept_name) "
+                                             "values ('FIN', 'Finance')"));
+    KEST_VERIFY_SQL(database, QStringLiteral("insert into empmast (emp_id, first_name, dept_code) "
+                                             "values ('E1', 'Asha', 'FIN')"));
+    const QString visit = QStringLiteral(
+        "insert into visitor_information (gatepass_num, first_name, contact_no, emp_id, "
+        "meeting_date, timein) values (?, ?, ?, 'E1', ?, '09:15:00')");
+    const QVariant day = sqlDate(QDate(2026, 3, 2));
+    KEST_VERIFY_SQL(database, visit, {1, QStringLiteral("Rahul"), qint64(9812345678), day});
+    // A landline stored as a number lost its zero long ago; it stays as it was stored.
+    KEST_VERIFY_SQL(database, visit, {2, QStringLiteral("Meera"), qint64(2025550143), day});
+    KEST_VERIFY_SQL(database, visit, {3, QStringLiteral("Priya"), QVariant(QMetaType(QMetaType::LongLong)), day});
+    // A row without a gate pass number, as older files have them.
+    KEST_VERIFY_SQL(database, visit, {QVariant(QMetaType(QMetaType::Int)), QStringLiteral("Daniel"),
+                                      qint64(4930123456), day});
+    if (sqlite) // older SQLite files may hold a whole number as a real
+        KEST_VERIFY_SQL(database, visit, {5, QStringLiteral("Sara"), 9920011223.0, day});
+    const QString readRows = sqlite
+        ? QStringLiteral("select rowid, gatepass_num, first_name, contact_no, typeof(contact_no) "
+                         "from visitor_information order by rowid")
+        : QStringLiteral("select gatepass_num, first_name, contact_no "
+                         "from visitor_information order by first_name");
+    const QList<QStringList> before = database.rows(readRows);
+    QCOMPARE(before.size(), sqlite ? 5 : 4);
+
+    const QString name = QStringLiteral("telephones");
+    {
+        const Database::Opened upgraded =
+            Database::open(DatabaseLocation::parse(database.location()), name);
+        QVERIFY2(upgraded.ok(), qPrintable(upgraded.error));
+        QCOMPARE(Schema::storedVersion(upgraded.db), Schema::kCurrentVersion);
+    }
+    QSqlDatabase::removeDatabase(name);
+
+    // Every visit is kept, under the same row id, and every number is its digits as a text.
+    QList<QStringList> expected = before;
+    for (QStringList &row : expected) {
+        if (sqlite && row.at(4) != QLatin1String("null"))
+            row[4] = QStringLiteral("text");
+        const int phone = sqlite ? 3 : 2;
+        if (row.at(phone).endsWith(QLatin1String(".0")))
+            row[phone].chop(2);
+    }
+    QCOMPARE(database.rows(readRows), expected);
+    if (sqlite)
+        QCOMPARE(database.rows(readRows).at(4).at(3), QStringLiteral("9920011223"));
+    else
+        QCOMPARE(database.scalar(QStringLiteral(
+                     "select data_type from information_schema.columns where "
+                     "table_name = 'visitor_information' and column_name = 'contact_no'")).toString(),
+                 QStringLiteral("text"));
+    // The table keeps every index of the current version.
+    const QString findIndex = sqlite
+        ? QStringLiteral("select count(*) from sqlite_master where type = 'index' and name = ?")
+        : QStringLiteral("select count(*) from pg_indexes where indexname = ?");
+    for (const Schema::Declaration &table : Schema::declarations()) {
+        if (table.name != QLatin1String("visitor_information"))
+            continue;
+        for (const Schema::Index &index : table.indexes) {
+            if (index.until == 0)
+                QVERIFY2(database.scalar(findIndex, {index.name}).toInt() == 1, qPrintable(index.name));
+        }
+    }
+
+    // The search by telephone finds the upgraded visits, and a new pass keeps its zero.
+    const auto search = [&](const QString &telephone) {
+        const SearchCriteria criteria{{}, {}, {}, telephone, QDate(2026, 3, 1), QDate(2026, 3, 3)};
+        const auto found = VisitSearch(database.db()).run(criteria);
+        return found.ok() ? found.value.rows.rowCount() : -1;
+    };
+    QCOMPARE(search(QStringLiteral("9812345678")), 1);
+    QCOMPARE(search(QStringLiteral("2025550143")), 1);
+    VisitEntry meera;
+    meera.firstName = QStringLiteral("Meera");
+    meera.contactNo = QStringLiteral("02025550143");
+    meera.empId = QStringLiteral("E1");
+    meera.meetingDate = QDate(2026, 3, 2);
+    meera.timeIn = QTime(10, 0);
+    QVERIFY(VisitStore(database.db()).issue(meera).ok());
+    QCOMPARE(search(QStringLiteral("02025550143")), 1);
+    QCOMPARE(database.scalar(QStringLiteral("select contact_no from visitor_information "
+                                            "where contact_no like '0%'")).toString(),
+             QStringLiteral("02025550143"));
+
+    // Opened again, nothing is upgraded a second time.
+    {
+        const Database::Opened again =
+            Database::open(DatabaseLocation::parse(database.location()), name);
+        QVERIFY2(again.ok(), qPrintable(again.error));
+    }
+    QSqlDatabase::removeDatabase(name);
+    QCOMPARE(database.scalar(QStringLiteral("select count(*) from kest_schema")).toInt(), 1);
+    QCOMPARE(search(QStringLiteral("02025550143")), 1);
 }
 
 void SchemaTest::missingFileIsCreated()

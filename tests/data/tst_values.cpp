@@ -16,6 +16,8 @@ private Q_SLOTS:
     void dateForms();
     void readsDatesAndTimesOfEitherDatabase_data();
     void readsDatesAndTimesOfEitherDatabase();
+    void telephoneReadsAsItsDigits_data();
+    void telephoneReadsAsItsDigits();
 };
 
 void ValuesTest::leadingNumber_data()
@@ -105,6 +107,26 @@ void ValuesTest::readsDatesAndTimesOfEitherDatabase()
         QVERIFY(!timeFromSql(stored).isValid());
         QCOMPARE(textFromSql(stored), QString());
     }
+}
+
+void ValuesTest::telephoneReadsAsItsDigits_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("text with a leading zero") << QVariant(QStringLiteral("02025550143"))
+                                              << QStringLiteral("02025550143");
+    QTest::newRow("number of an older database") << QVariant(qint64(9812345678))
+                                                 << QStringLiteral("9812345678");
+    QTest::newRow("real of an older SQLite file") << QVariant(9812345678.0)
+                                                  << QStringLiteral("9812345678");
+    QTest::newRow("null") << QVariant(QMetaType(QMetaType::QString)) << QString();
+}
+
+void ValuesTest::telephoneReadsAsItsDigits()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(QString, shown);
+    QCOMPARE(telephoneFromSql(stored), shown);
 }
 
 QTEST_APPLESS_MAIN(ValuesTest)

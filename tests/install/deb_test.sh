@@ -30,7 +30,8 @@ depends=$(field Depends)
 echo "Depends: $depends"
 names=$(sed 's/([^)]*)//g; s/|/,/g; s/,/ /g' <<<"$depends" | tr -s ' ' '\n')
 for package in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6sql6 \
-               libqt6printsupport6 libsodium23 libsqlite3-0 libqt6sql6-sqlite qt6-qpa-plugins; do
+               libqt6printsupport6 libsodium23 libsqlite3-0 libqt6sql6-sqlite qt6-qpa-plugins \
+               libmdb3; do
   grep -Fqx "$package" <<<"$names" || fail "Depends lacks $package"
 done
 grep -Eq 'libqt6core6 \(>= 6\.[0-9.]+\)' <<<"$depends" || fail "Depends has no Qt version"
@@ -58,6 +59,7 @@ done
 # The program in the package runs and is stripped.
 dpkg-deb -x "$deb" "$work/root"
 file -b "$work/root/usr/bin/kest" | grep -q ', stripped' || fail "kest is not stripped"
+file -b "$work/root/usr/bin/kest-mdb-dump" | grep -q ', stripped' || fail "kest-mdb-dump is not stripped"
 "$work/root/usr/bin/kest" --version | grep -qx 'kest 1\.1' || fail "kest --version"
 
 echo "deb test passed: $(basename "$deb"), $(stat -c %s "$deb") bytes"

@@ -116,7 +116,7 @@ void SearchPanelTest::showingAgainListsEachValueOnce()
     KEST_VERIFY_SQL(m_desk->database,
                     QStringLiteral("insert into visitor_information (gatepass_num, first_name, "
                                    "contact_no) values (?, ?, ?)"),
-                    {11, QStringLiteral("Zara"), qint64(9111111111)});
+                    {11, QStringLiteral("Zara"), QStringLiteral("9111111111")});
     m_panel->open();
     QCOMPARE(itemsOf(combo("txtVistFirstName")),
              (QStringList{QStringLiteral("D'Souza"), QStringLiteral("Priya"),

@@ -54,6 +54,10 @@ void VisitGridTest::cellsShowAsTheDeskShowsThem_data()
     QTest::newRow("number stored as a real") << CellKind::Number << QVariant(9876543210.0)
                                              << "9876543210";
     QTest::newRow("number stored as text") << CellKind::Number << text("12ab") << "12ab";
+    QTest::newRow("telephone digits") << CellKind::Number << text("9876543210") << "9876543210";
+    QTest::newRow("telephone with a leading zero") << CellKind::Number << text("02025550143")
+                                                   << "02025550143";
+    QTest::newRow("telephone zero") << CellKind::Number << text("0") << "0";
     QTest::newRow("ISO date day first") << CellKind::Date << text("2026-03-02") << "02-03-2026";
     QTest::newRow("date value") << CellKind::Date << QVariant(QDate(2026, 3, 2)) << "02-03-2026";
     QTest::newRow("date and time") << CellKind::Date << text("2026-03-02 00:00:00") << "02-03-2026";

@@ -250,7 +250,7 @@ void VisitorEntryTest::issueStoresTheVisitAtTheMomentOfIssue()
     QCOMPARE(row.number.toLongLong(), 1);
     QCOMPARE(row.firstName, QStringLiteral("Priya"));
     QCOMPARE(row.middleName, QString());
-    QCOMPARE(row.contactNo.toLongLong(), 4842345678); // the leading zero is not kept
+    QCOMPARE(row.contactNo.toString(), QStringLiteral("04842345678")); // the leading zero is kept
     QCOMPARE(row.empId, QStringLiteral("E1"));
     QCOMPARE(row.purpose, QStringLiteral("Official "));
     QCOMPARE(row.meetingDate, QDate(2026, 3, 2));
@@ -558,7 +558,7 @@ void VisitorEntryTest::firstNameLooksUpTheEarlierVisit()
     QCOMPARE(d.edit("txtVisitorLastName")->text(), QStringLiteral("Menon"));
     QCOMPARE(d.address()->toPlainText(), QStringLiteral("12 Lake Road, Kochi"));
     QCOMPARE(d.edit("txtCompany")->text(), QStringLiteral("Sunrise Traders"));
-    QCOMPARE(d.edit("txtcontact")->text(), QStringLiteral("4842345678"));
+    QCOMPARE(d.edit("txtcontact")->text(), QStringLiteral("04842345678")); // its leading zero kept
 
     // A correction survives passing through the first name again.
     d.edit("txtVisitorLastName")->setText(QStringLiteral("Menon-Iyer"));

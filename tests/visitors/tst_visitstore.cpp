@@ -105,7 +105,7 @@ void VisitStoreTest::issueStoresExactlyOneOpenRow()
     QCOMPARE(row.lastName, QStringLiteral("Menon"));
     QCOMPARE(row.address, QStringLiteral("O'Brien House, 4 Hill St."));
     QCOMPARE(row.company, QStringLiteral("Sunrise Traders"));
-    QCOMPARE(row.contactNo.toLongLong(), 4842345678);
+    QCOMPARE(row.contactNo.toString(), QStringLiteral("04842345678")); // the leading zero kept
     QCOMPARE(row.empId, QStringLiteral("E1"));
     QCOMPARE(row.purpose, QStringLiteral("Official "));
     QCOMPARE(row.meetingDate, QDate(2026, 3, 2));
@@ -133,7 +133,7 @@ void VisitStoreTest::earlierVisitorIsTheLatestVisitByThatName()
     QVERIFY(store().issue(sampleVisit()).ok());
     VisitEntry later = sampleVisit();
     later.lastName = QStringLiteral("Pillai");
-    later.contactNo = 9845012345;
+    later.contactNo = QStringLiteral("09845012345");
     QVERIFY(store().issue(later).ok());
     // An old second row without a number does not hide the numbered visits.
     KEST_VERIFY_SQL(*m_db, QStringLiteral("insert into visitor_information (first_name, last_name) "
@@ -149,7 +149,7 @@ void VisitStoreTest::earlierVisitorIsTheLatestVisitByThatName()
     QCOMPARE(earlier.value->middleName, QString());
     QCOMPARE(earlier.value->address, QStringLiteral("12 Lake Road, Kochi"));
     QCOMPARE(earlier.value->company, QStringLiteral("Sunrise Traders"));
-    QCOMPARE(earlier.value->contactNo, QStringLiteral("9845012345"));
+    QCOMPARE(earlier.value->contactNo, QStringLiteral("09845012345"));
 }
 
 void VisitStoreTest::employeeCascadeNarrowsByDepartmentAndNames()
