@@ -10,6 +10,9 @@
 #include "desk/Titles.h"
 #include "data/Database.h"
 #include "data/DatabaseBackup.h"
+#include "devices/MailPassword.h"
+#include "devices/MailSettingsDialog.h"
+#include "devices/SendMailCommand.h"
 #include "masters/DepartmentPanel.h"
 #include "masters/EmployeePanel.h"
 #include "search/SearchPanel.h"
@@ -44,6 +47,7 @@ const QString kGeometryKey = QStringLiteral("window/geometry");
 MainWindow::MainWindow(DeskContext &ctx, QWidget *parent)
     : QMainWindow(parent)
     , m_ctx(ctx)
+    , m_mailPassword(std::make_unique<MailPassword>(std::make_unique<SystemKeyring>()))
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(tr("KEST ver. %1 - Visitor and Gate Pass Desk").arg(kVersion));
@@ -74,6 +78,9 @@ MainWindow::MainWindow(DeskContext &ctx, QWidget *parent)
 
 MainWindow::~MainWindow()
 {
+    // Mail on its way gives up and is waited for before the panels go.
+    delete m_mail;
+    m_mail = nullptr;
     if (m_ctx.host == m_host)
         m_ctx.host = nullptr;
 }
@@ -129,9 +136,12 @@ void MainWindow::buildMenus()
     QMenu *setting = addMenu(QStringLiteral("SettingMenu"), tr("&Setting"), E::LoggedIn);
     addItem(setting, QStringLiteral("ScannerPathSetting"), tr("Scanner Path "), E::NotBuilt);
     addItem(setting, QStringLiteral("WebCamPathSetting"), tr("Web Cam Path"), E::NotBuilt);
+    m_mailSettings = addItem(setting, QStringLiteral("MailAccountSetting"), tr("&Mail Account..."),
+                             E::LoggedIn);
 
     QMenu *options = addMenu(QStringLiteral("OptionsMenu"), tr("&Options"), E::LoggedIn);
-    addItem(options, QStringLiteral("SendMailOptions"), tr("&Send Mail"), E::NotBuilt);
+    // Usable while logged in: it was laid out disabled and nothing ever enabled it.
+    m_sendMail = addItem(options, QStringLiteral("SendMailOptions"), tr("&Send Mail"), E::LoggedIn);
     addItem(options, QStringLiteral("SnapOptions"), tr("&Snap &Photo"), E::NotBuilt);
     addItem(options, QStringLiteral("LoadPictureOptions"), tr("&Load Picture"), E::NotBuilt);
     addItem(options, QStringLiteral("ScanCardOptions"), tr("&Scan &Card"), E::NotBuilt);
@@ -199,6 +209,19 @@ void MainWindow::buildWorkingPanels()
     for (QWidget *panel : std::initializer_list<QWidget *>{
              m_entry, m_timeOut, m_search, m_userCreation, m_modifyUser, m_employee, m_department})
         m_host->addPanel(panel);
+    m_mail = new SendMailCommand(m_ctx, m_entry, *m_mailPassword, this);
+}
+
+SendMailCommand *MainWindow::sendMailCommand() const
+{
+    const_cast<MainWindow *>(this)->buildWorkingPanels();
+    return m_mail;
+}
+
+void MainWindow::showMailSettings()
+{
+    MailSettingsDialog dialog(m_ctx.settings, *m_mailPassword, m_ctx.messenger, this);
+    dialog.exec();
 }
 
 VisitorEntryPanel *MainWindow::visitorEntryPanel() const
@@ -256,6 +279,8 @@ void MainWindow::connectMenus()
         QApplication::quit();
     });
     on(m_backUpDatabase, [this] { askAndBackUp(); });
+    on(m_sendMail, [this] { sendMailCommand()->run(); });
+    on(m_mailSettings, [this] { showMailSettings(); });
     on(m_timeOutCommand, [this] { timeOutPanel()->open(); });
     on(m_searchInformation, [this] { searchPanel()->open(); });
     on(m_createUser, [this] { userCreationPanel()->open(); });

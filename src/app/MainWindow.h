@@ -3,6 +3,8 @@
 #include <QList>
 #include <QMainWindow>
 
+#include <memory>
+
 class QAction;
 class QLabel;
 class QMenu;
@@ -13,6 +15,8 @@ struct DeskContext;
 class DepartmentPanel;
 class EmployeePanel;
 class LoginPanel;
+class MailPassword;
+class SendMailCommand;
 class ModifyUserPanel;
 class PanelHost;
 class SearchPanel;
@@ -72,6 +76,10 @@ public:
     ModifyUserPanel *modifyUserPanel() const;
     EmployeePanel *employeePanel() const;
     DepartmentPanel *departmentPanel() const;
+    // "&Send Mail" and the inbox beside the visitor entry panel.
+    SendMailCommand *sendMailCommand() const;
+    // "Mail Account": the mail settings dialog.
+    void showMailSettings();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -111,6 +119,8 @@ private:
     QAction *m_employeeMaster = nullptr;
     QAction *m_departmentMaster = nullptr;
     QAction *m_backUpDatabase = nullptr;
+    QAction *m_sendMail = nullptr;
+    QAction *m_mailSettings = nullptr;
     PanelHost *m_host = nullptr;
     LoginPanel *m_login = nullptr;
     VisitorEntryPanel *m_entry = nullptr;
@@ -120,6 +130,8 @@ private:
     ModifyUserPanel *m_modifyUser = nullptr;
     EmployeePanel *m_employee = nullptr;
     DepartmentPanel *m_department = nullptr;
+    std::unique_ptr<MailPassword> m_mailPassword;
+    SendMailCommand *m_mail = nullptr;
 };
 
 } // namespace kest

@@ -50,6 +50,27 @@ int abortWhenCancelled(void *flag, curl_off_t, curl_off_t, curl_off_t, curl_off_
     return static_cast<std::atomic_bool *>(flag)->load() ? 1 : 0;
 }
 
+bool isConnectionFailure(CURLcode code)
+{
+    switch (code) {
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_URL_MALFORMAT:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_OPERATION_TIMEDOUT:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_USE_SSL_FAILED:
+    case CURLE_LOGIN_DENIED:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // One libcurl handle with what every request of the desk sets: the login, the time-out,
 // STARTTLS where a plain server offers it, cancelling, and the error text.
 class Transfer
@@ -106,6 +127,7 @@ public:
         MailFailure failure;
         failure.number = int(code);
         failure.timedOut = code == CURLE_OPERATION_TIMEDOUT;
+        failure.connection = isConnectionFailure(code);
         if (code == CURLE_ABORTED_BY_CALLBACK && m_cancelled->load())
             failure.description = tr("Cancelled.");
         else

@@ -20,6 +20,9 @@ struct MailFailure
     int number = 0;
     QString description;
     bool timedOut = false;
+    // The server could not be reached, refused the login, or did not answer in time: the
+    // connection is the problem, not the message.
+    bool connection = false;
 };
 
 // The unread messages of the mailbox in order of receipt, or why they could not be read.
