@@ -88,6 +88,7 @@ void MainWindowTest::menusCarryTheirCaptions_data()
         {"SettingMenu", "&Setting"},
         {"ScannerPathSetting", "Scanner Path "},
         {"WebCamPathSetting", "Web Cam Path"},
+        {"MailAccountSetting", "&Mail Account..."},
         {"OptionsMenu", "&Options"},
         {"SendMailOptions", "&Send Mail"},
         {"SnapOptions", "&Snap &Photo"},
@@ -256,6 +257,7 @@ void MainWindowTest::loggedInMenusDependOnTheUser()
     d.window.onLoggedIn();
     for (const char *name : {"ToolsMenu", "AdminMenu", "OptionsMenu", "SettingMenu", "ReportMenu",
                              "LogoffMenu", "ToolsVist", "ToolsSearch", "VisitorInfo", "ToolsTimeout",
+                             "SendMailOptions", "MailAccountSetting",
                              "ToolsEmployeeMasterEntry", "ToolsDepartmentMasterEntry"})
         QVERIFY2(d.window.action(QString::fromLatin1(name))->isEnabled(), name);
     QVERIFY(!d.window.action(QStringLiteral("LoginMenu"))->isEnabled());
@@ -303,8 +305,10 @@ void MainWindowTest::logoffLocksMenusAndHidesPanels()
     d.window.startUp();
     d.desk.ctx.session = Session{true, QStringLiteral("CHIEF")};
     d.window.onLoggedIn();
+    QVERIFY(d.window.action(QStringLiteral("SendMailOptions"))->isEnabled());
     d.window.action(QStringLiteral("LogoffMenu"))->trigger();
     QVERIFY(visiblePanels(d.window).isEmpty());
+    QVERIFY(!d.window.action(QStringLiteral("SendMailOptions"))->isEnabled());
     QCOMPARE(usableTopLevelCommands(d.window),
              (QStringList{QStringLiteral("LoginMenu"), QStringLiteral("HelpMenu"),
                           QStringLiteral("ExitMenu")}));

@@ -55,6 +55,14 @@ public:
         return doveadm({QStringLiteral("expunge"), QStringLiteral("-u"), QStringLiteral("gatehall"),
                         QStringLiteral("mailbox"), QStringLiteral("INBOX"), QStringLiteral("all")});
     }
+    // Makes another mailbox of the user (nothing in it).
+    bool createMailbox(const QString &name) const
+    {
+        doveadm({QStringLiteral("mailbox"), QStringLiteral("delete"), QStringLiteral("-u"),
+                 QStringLiteral("gatehall"), name});
+        return doveadm({QStringLiteral("mailbox"), QStringLiteral("create"), QStringLiteral("-u"),
+                        QStringLiteral("gatehall"), name});
+    }
     // Delivers a message straight into the mailbox, unread.
     bool save(const QByteArray &message) const
     {
