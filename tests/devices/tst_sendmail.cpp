@@ -288,19 +288,23 @@ void SendMailTest::failuresKeepTheDeskRunning_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("title");
     QTest::addColumn<MessageIcon>("icon");
+    QTest::addColumn<int>("delivered");
     const QString connection = QStringLiteral("Please Check Your Connection!");
     const QString title = QStringLiteral("KEST Ver 1.1 ");
     QTest::newRow("wrong password") << QStringLiteral("password") << connection << title
-                                    << MessageIcon::Information;
+                                    << MessageIcon::Information << 0;
     QTest::newRow("server down") << QStringLiteral("down") << connection << title
-                                 << MessageIcon::Information;
+                                 << MessageIcon::Information << 0;
     QTest::newRow("server never answers") << QStringLiteral("silent") << connection << title
-                                          << MessageIcon::Information;
+                                          << MessageIcon::Information << 0;
     QTest::newRow("settings unusable") << QStringLiteral("settings") << connection << title
-                                       << MessageIcon::Information;
+                                       << MessageIcon::Information << 0;
+    // The notice went; reading the inbox failed.
+    QTest::newRow("inbox server down") << QStringLiteral("imap down") << connection << title
+                                       << MessageIcon::Information << 1;
     // The server refuses the address (it takes ASCII only): the send failure's own box.
     QTest::newRow("recipient refused") << QStringLiteral("recipient") << QString() << QStringLiteral("Critical Error:55")
-                                       << MessageIcon::Critical;
+                                       << MessageIcon::Critical << 0;
 }
 
 void SendMailTest::failuresKeepTheDeskRunning()
@@ -309,6 +313,7 @@ void SendMailTest::failuresKeepTheDeskRunning()
     QFETCH(QString, text);
     QFETCH(QString, title);
     QFETCH(MessageIcon, icon);
+    QFETCH(int, delivered);
     MailDesk d(m_servers);
     MailSettings settings = MailSettings::read(d.desk.settings);
     settings.timeoutSeconds = 2;
@@ -320,6 +325,8 @@ void SendMailTest::failuresKeepTheDeskRunning()
     } else if (fault == QLatin1String("silent")) {
         QVERIFY(silent.listen(QHostAddress::LocalHost));
         settings.smtpUrl = QStringLiteral("smtp://127.0.0.1:%1").arg(silent.serverPort());
+    } else if (fault == QLatin1String("imap down")) {
+        settings.imapUrl = QStringLiteral("imap://127.0.0.1:%1").arg(closedPort());
     } else if (fault == QLatin1String("settings")) {
         settings.smtpUrl = QStringLiteral("http://127.0.0.1");
     } else {
@@ -356,7 +363,7 @@ void SendMailTest::failuresKeepTheDeskRunning()
     QCOMPARE(d.text("txtVisitorFirstName"), QStringLiteral("Ravi"));
     QCOMPARE(d.text("txtcontact"), QStringLiteral("02212345678"));
     QCOMPARE(d.command->inbox()->list()->count(), 0);
-    QCOMPARE(m_servers.unreadCount(), 0);
+    QCOMPARE(m_servers.unreadCount(), delivered);
 }
 
 void SendMailTest::closingWhileMailIsOnItsWay()
