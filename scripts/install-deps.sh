@@ -6,10 +6,10 @@ set -euo pipefail
 
 packages=(g++ cmake ninja-build pkg-config qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql
           qt6-image-formats-plugins libsodium-dev libsqlite3-dev libgl-dev fonts-dejavu-core
-          mdbtools-dev)
+          mdbtools-dev libcurl4-openssl-dev libgmime-3.0-dev qtkeychain-qt6-dev)
 if [ "${1:-}" = "--tests" ]; then
   packages+=(postgresql xvfb xauth poppler-utils desktop-file-utils appstream dpkg-dev file
-             fakeroot man-db strace)
+             fakeroot man-db strace dovecot-imapd python3-aiosmtpd)
 fi
 
 missing=()
@@ -20,5 +20,13 @@ if [ ${#missing[@]} -gt 0 ]; then
   sudo=""
   [ "$(id -u)" = 0 ] || sudo="sudo"
   $sudo apt-get update
+  # The tests start their own Dovecot; the package must not start a system-wide one. Where no
+  # policy says otherwise, services are kept from starting during this install only.
+  policy=/usr/sbin/policy-rc.d
+  if [ ! -e "$policy" ]; then
+    printf '#!/bin/sh\nexit 101\n' | $sudo tee "$policy" >/dev/null
+    $sudo chmod 0755 "$policy"
+    trap '$sudo rm -f "$policy"' EXIT
+  fi
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
 fi

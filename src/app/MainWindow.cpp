@@ -11,6 +11,9 @@
 #include "data/Database.h"
 #include "data/DatabaseBackup.h"
 #include "devices/DeviceCommands.h"
+#include "devices/MailPassword.h"
+#include "devices/MailSettingsDialog.h"
+#include "devices/SendMailCommand.h"
 #include "masters/DepartmentPanel.h"
 #include "masters/EmployeePanel.h"
 #include "reports/EmployeeReportPanel.h"
@@ -49,6 +52,7 @@ const QString kGeometryKey = QStringLiteral("window/geometry");
 MainWindow::MainWindow(DeskContext &ctx, QWidget *parent)
     : QMainWindow(parent)
     , m_ctx(ctx)
+    , m_mailPassword(std::make_unique<MailPassword>(std::make_unique<SystemKeyring>()))
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(tr("KEST ver. %1 - Visitor and Gate Pass Desk").arg(kVersion));
@@ -79,6 +83,9 @@ MainWindow::MainWindow(DeskContext &ctx, QWidget *parent)
 
 MainWindow::~MainWindow()
 {
+    // Mail on its way gives up and is waited for before the panels go.
+    delete m_mail;
+    m_mail = nullptr;
     if (m_ctx.host == m_host)
         m_ctx.host = nullptr;
 }
@@ -136,9 +143,12 @@ void MainWindow::buildMenus()
                             E::Always);
     m_webCamPath = addItem(setting, QStringLiteral("WebCamPathSetting"), tr("Web Cam Path"),
                            E::Always);
+    m_mailSettings = addItem(setting, QStringLiteral("MailAccountSetting"), tr("&Mail Account..."),
+                             E::LoggedIn);
 
     QMenu *options = addMenu(QStringLiteral("OptionsMenu"), tr("&Options"), E::LoggedIn);
-    addItem(options, QStringLiteral("SendMailOptions"), tr("&Send Mail"), E::NotBuilt);
+    // Usable while logged in: it was laid out disabled and nothing ever enabled it.
+    m_sendMail = addItem(options, QStringLiteral("SendMailOptions"), tr("&Send Mail"), E::LoggedIn);
     m_snapPhoto = addItem(options, QStringLiteral("SnapOptions"), tr("&Snap &Photo"), E::Always);
     m_loadPicture = addItem(options, QStringLiteral("LoadPictureOptions"), tr("&Load Picture"),
                             E::Always);
@@ -219,6 +229,19 @@ void MainWindow::buildWorkingPanels()
              m_visitorReportPanel, m_employeeReportPanel, m_gatePassReportPanel,
              m_equipmentReportPanel})
         m_host->addPanel(panel);
+    m_mail = new SendMailCommand(m_ctx, m_entry, *m_mailPassword, this);
+}
+
+SendMailCommand *MainWindow::sendMailCommand() const
+{
+    const_cast<MainWindow *>(this)->buildWorkingPanels();
+    return m_mail;
+}
+
+void MainWindow::showMailSettings()
+{
+    MailSettingsDialog dialog(m_ctx.settings, *m_mailPassword, m_ctx.messenger, this);
+    dialog.exec();
 }
 
 VisitorEntryPanel *MainWindow::visitorEntryPanel() const
@@ -300,6 +323,8 @@ void MainWindow::connectMenus()
         QApplication::quit();
     });
     on(m_backUpDatabase, [this] { askAndBackUp(); });
+    on(m_sendMail, [this] { sendMailCommand()->run(); });
+    on(m_mailSettings, [this] { showMailSettings(); });
     on(m_timeOutCommand, [this] { timeOutPanel()->open(); });
     on(m_searchInformation, [this] { searchPanel()->open(); });
     on(m_createUser, [this] { userCreationPanel()->open(); });

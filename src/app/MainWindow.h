@@ -3,6 +3,8 @@
 #include <QList>
 #include <QMainWindow>
 
+#include <memory>
+
 class QAction;
 class QLabel;
 class QMenu;
@@ -17,9 +19,11 @@ class EmployeeReportPanel;
 class EquipmentReportPanel;
 class GatePassReportPanel;
 class LoginPanel;
+class MailPassword;
 class ModifyUserPanel;
 class PanelHost;
 class SearchPanel;
+class SendMailCommand;
 class TimeOutPanel;
 class UserCreationPanel;
 class VisitorEntryPanel;
@@ -83,6 +87,10 @@ public:
     EquipmentReportPanel *equipmentReportPanel() const;
     // The Setting menu and the device commands of the Options menu.
     DeviceCommands *deviceCommands() const { return m_devices; }
+    // "&Send Mail" and the inbox beside the visitor entry panel.
+    SendMailCommand *sendMailCommand() const;
+    // "Mail Account": the mail settings dialog.
+    void showMailSettings();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -133,6 +141,8 @@ private:
     QAction *m_scanCard = nullptr;
     QAction *m_updateVisitorRecord = nullptr;
     DeviceCommands *m_devices = nullptr;
+    QAction *m_sendMail = nullptr;
+    QAction *m_mailSettings = nullptr;
     PanelHost *m_host = nullptr;
     LoginPanel *m_login = nullptr;
     VisitorEntryPanel *m_entry = nullptr;
@@ -146,6 +156,8 @@ private:
     EmployeeReportPanel *m_employeeReportPanel = nullptr;
     GatePassReportPanel *m_gatePassReportPanel = nullptr;
     EquipmentReportPanel *m_equipmentReportPanel = nullptr;
+    std::unique_ptr<MailPassword> m_mailPassword;
+    SendMailCommand *m_mail = nullptr;
 };
 
 } // namespace kest

@@ -36,6 +36,8 @@ const QString kPurposePersonal = QStringLiteral("Personal");
 VisitorEntryPanel::VisitorEntryPanel(DeskContext &ctx, QWidget *parent)
     : Panel(ctx, QStringLiteral("frmVistManagementSys"),
             tr("VISITOR INFORMATION ENTRY"), parent)
+    , m_groups(new QHBoxLayout)
+    , m_side(new QWidget(this))
     , m_firstName(makeLineEdit(this, QStringLiteral("txtVisitorFirstName"), visitLimits::kFirstNameTyped,
                                tr("Visitor's first name (letters only)")))
     , m_middleName(makeLineEdit(this, QStringLiteral("txtVisitorMiddleName")))
@@ -92,16 +94,23 @@ VisitorEntryPanel::VisitorEntryPanel(DeskContext &ctx, QWidget *parent)
     setPhoto({});
     m_itemsFrame->hide();
 
-    auto *groups = new QHBoxLayout;
-    groups->setSpacing(16);
-    groups->addWidget(buildVisitorGroup(), 1);
-    groups->addWidget(buildVisitGroup(), 1);
+    m_groups->setSpacing(16);
+    m_groups->addWidget(buildVisitorGroup(), 1);
+    m_groups->addWidget(buildVisitGroup(), 1);
+    m_side->setObjectName(QStringLiteral("inboxArea"));
+    auto *sideLayout = new QVBoxLayout(m_side);
+    sideLayout->setContentsMargins(0, 0, 0, 0);
+    m_side->hide();
+    auto *fieldsAndSide = new QHBoxLayout;
+    fieldsAndSide->setSpacing(16);
+    fieldsAndSide->addLayout(m_groups, 3);
+    fieldsAndSide->addWidget(m_side, 2);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(m_gatePass);
     buttons->addWidget(m_refresh);
     buttons->addWidget(m_exit);
-    body()->addLayout(groups);
+    body()->addLayout(fieldsAndSide);
     body()->addLayout(buttons);
     body()->addWidget(m_itemsFrame);
 
@@ -300,9 +309,21 @@ void VisitorEntryPanel::clearVisitorFields()
     m_contact->setMaxLength(visitLimits::kTelephoneTyped);
 }
 
+QString VisitorEntryPanel::meetingDateText() const { return m_meetingDate->text(); }
+
+void VisitorEntryPanel::setCompactLayout(bool compact)
+{
+    // Visitor above visit instead of beside it: half the width, the other half for the inbox.
+    m_groups->setDirection(compact ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    m_side->setVisible(compact);
+}
+
+bool VisitorEntryPanel::isCompact() const { return !m_side->isHidden(); }
+
 void VisitorEntryPanel::openAfterLogin(bool focusFirstName)
 {
     showAlone();
+    setCompactLayout(false);
     clearVisitorFields();
     for (int slot = 0; slot < kItemSlots; ++slot)
         m_itemsFrame->itemField(slot)->clear();
@@ -325,6 +346,8 @@ void VisitorEntryPanel::clearForLogin()
 void VisitorEntryPanel::open()
 {
     showAlone();
+    // The inbox beside the fields is hidden again.
+    setCompactLayout(false);
     m_gatePass->setEnabled(true);
     m_firstName->setFocus();
     clearVisitorFields();

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+class QBoxLayout;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -49,6 +50,16 @@ public:
     // The items frame's "Ok": stores the items of the pass just issued and shows its slip.
     void storeItems();
 
+    // What the panel's fields hold now.
+    VisitForm form() const { return readForm(); }
+    QString meetingDateText() const;
+    // The compact arrangement of the fields, which leaves room beside them for the side area
+    // (the inbox); the usual arrangement hides the side area again.
+    void setCompactLayout(bool compact);
+    bool isCompact() const;
+    // Where the inbox goes, beside the fields; hidden until the compact arrangement.
+    QWidget *sideArea() const { return m_side; }
+
     // The visitor's photo (camera, card scanner or picture file); a null image for none.
     void setPhoto(const QImage &photo);
     QImage photo() const { return m_photo; }
@@ -86,6 +97,8 @@ private:
     // Shows a database failure; true when there was one.
     bool failed(const QSqlError &error);
 
+    QBoxLayout *m_groups;
+    QWidget *m_side;
     QLineEdit *m_firstName;
     QLineEdit *m_middleName;
     QLineEdit *m_lastName;

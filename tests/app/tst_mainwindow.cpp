@@ -88,6 +88,7 @@ void MainWindowTest::menusCarryTheirCaptions_data()
         {"SettingMenu", "&Setting"},
         {"ScannerPathSetting", "Scanner Path "},
         {"WebCamPathSetting", "Web Cam Path"},
+        {"MailAccountSetting", "&Mail Account..."},
         {"OptionsMenu", "&Options"},
         {"SendMailOptions", "&Send Mail"},
         {"SnapOptions", "&Snap &Photo"},
@@ -259,7 +260,8 @@ void MainWindowTest::loggedInMenusDependOnTheUser()
           "ToolsVist", "ToolsSearch", "VisitorInfo", "ToolsTimeout", "ToolsEmployeeMasterEntry",
           "ToolsDepartmentMasterEntry", "VisitorReportMenu", "EmployeeReportMenu", "GatePassReport",
           "EquipmentReport", "ScannerPathSetting", "WebCamPathSetting", "SnapOptions",
-          "LoadPictureOptions", "ScanCardOptions", "UpdateOptions"})
+          "LoadPictureOptions", "ScanCardOptions", "UpdateOptions", "SendMailOptions",
+          "MailAccountSetting"})
         QVERIFY2(d.window.action(QString::fromLatin1(name))->isEnabled(), name);
     QVERIFY(!d.window.action(QStringLiteral("LoginMenu"))->isEnabled());
     QCOMPARE(d.window.action(QStringLiteral("AdminCreateUser"))->isEnabled(), admin);
@@ -316,8 +318,10 @@ void MainWindowTest::logoffLocksMenusAndHidesPanels()
     d.window.startUp();
     d.desk.ctx.session = Session{true, QStringLiteral("CHIEF")};
     d.window.onLoggedIn();
+    QVERIFY(d.window.action(QStringLiteral("SendMailOptions"))->isEnabled());
     d.window.action(QStringLiteral("LogoffMenu"))->trigger();
     QVERIFY(visiblePanels(d.window).isEmpty());
+    QVERIFY(!d.window.action(QStringLiteral("SendMailOptions"))->isEnabled());
     QCOMPARE(usableTopLevelCommands(d.window),
              (QStringList{QStringLiteral("LoginMenu"), QStringLiteral("HelpMenu"),
                           QStringLiteral("ExitMenu")}));
