@@ -5,9 +5,9 @@
 set -euo pipefail
 
 packages=(g++ cmake ninja-build pkg-config qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql
-          qt6-image-formats-plugins libsodium-dev libsqlite3-dev libgl-dev fonts-dejavu-core)
+          qt6-image-formats-plugins libsodium-dev libqrencode-dev libsqlite3-dev libgl-dev fonts-dejavu-core)
 if [ "${1:-}" = "--tests" ]; then
-  packages+=(postgresql xvfb xauth poppler-utils desktop-file-utils appstream dpkg-dev file
+  packages+=(postgresql xvfb xauth poppler-utils zbar-tools desktop-file-utils appstream dpkg-dev file
              fakeroot man-db strace)
 fi
 

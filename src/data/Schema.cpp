@@ -89,6 +89,8 @@ constexpr bool kIgnoreCase = true;
 // - kest_login_throttle: failed logins in a row per user name (as typed, lower case), shared by
 //   every desk, so that guessing passwords slows down.
 // - kest_login_failure: every failed login, with the desk it came from.
+// Version 5: kest_secret: secrets the desks share, generated once by the first desk and never
+//   shown: the key of the check value in the code printed on every gate pass.
 // A later version declares its new tables and indexes with `since` set to it.
 QList<Schema::Declaration> declareTables()
 {
@@ -186,6 +188,9 @@ QList<Schema::Declaration> declareTables()
         bookkeeping("kest_login_failure",
                     {column("user_name", T::Text), column("failed_at", T::Text),
                      column("desk", T::Text), column("reason", T::Text)}),
+        table("kest_secret",
+              {column("name", T::Text, Rule::NotEmpty), column("value", T::Text, Rule::NotEmpty)},
+              {index("kest_secret_name", {"name"}, kUnique)}, Owner::Program, 5),
     };
 }
 

@@ -7,12 +7,16 @@
 #include "desk/Palette.h"
 #include "desk/Titles.h"
 #include "data/Values.h"
+#include "visitors/PassCode.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -69,6 +73,13 @@ TimeOutPanel::TimeOutPanel(DeskContext &ctx, QWidget *parent)
     body()->addLayout(buttons);
     setMinimumWidth(440);
 
+    // The field also takes what a scanner types (the pass's code and Enter) or a number typed
+    // by hand; nothing typed is added to the list.
+    m_passList->setEditable(true);
+    m_passList->setInsertPolicy(QComboBox::NoInsert);
+    m_passList->setCompleter(nullptr);
+    m_passList->lineEdit()->installEventFilter(this);
+
     connect(m_passList, &QComboBox::currentIndexChanged, this,
             &TimeOutPanel::showItemsOfChosenPass);
     connect(m_ok, &QPushButton::clicked, this, &TimeOutPanel::recordTimeOut);
@@ -108,8 +119,106 @@ void TimeOutPanel::fillOpenPasses()
         ctx().messenger.message(open.error.text(), titleApp(), MessageIcon::Critical);
 }
 
+bool TimeOutPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_passList->lineEdit() && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            takeTypedPass();
+            return true;
+        }
+    }
+    return Panel::eventFilter(watched, event);
+}
+
+std::optional<qint64> TimeOutPanel::numberOfTypedPass(const QString &text)
+{
+    static const QRegularExpression typedNumber(QStringLiteral("^[0-9]{1,18}$"));
+    if (typedNumber.match(text).hasMatch())
+        return text.toLongLong();
+    QString refusal = tr("This is not the code of a gate pass.");
+    if (PassCode::looksLikeCode(text)) {
+        const auto code = PassCode::ofDatabase(ctx().db);
+        if (!code.ok()) {
+            ctx().messenger.message(code.error.text(), titleApp(), MessageIcon::Critical);
+            return std::nullopt;
+        }
+        const PassCode::Reading reading = code.value.read(text);
+        if (reading.ok())
+            return reading.gatePassNumber;
+        refusal = reading.refusal;
+    }
+    ctx().messenger.message(refusal, titleVersion(), MessageIcon::Warning);
+    return std::nullopt;
+}
+
+void TimeOutPanel::takeTypedPass()
+{
+    const QString text = m_passList->currentText().trimmed();
+    if (text.isEmpty())
+        return;
+    // The second Enter on the pass just found: the visitor leaves.
+    if (m_foundByEnter && m_passList->currentIndex() >= 0
+        && text == QString::number(*m_foundByEnter)) {
+        recordTimeOut();
+        return;
+    }
+    findPass(text);
+}
+
+bool TimeOutPanel::findPass(const QString &typed)
+{
+    const QString text = typed.trimmed();
+    if (m_passList->currentText() != text)
+        m_passList->setEditText(text);
+    // Whatever happens, the next scan replaces the text instead of adding to it.
+    const auto selectText = qScopeGuard([this] { m_passList->lineEdit()->selectAll(); });
+    const std::optional<qint64> number = numberOfTypedPass(text);
+    if (!number)
+        return false;
+    const auto found = VisitStore(ctx().db).passAtGate(*number);
+    if (!found.ok()) {
+        ctx().messenger.message(found.error.text(), titleApp(), MessageIcon::Critical);
+        return false;
+    }
+    if (!found.value) {
+        ctx().messenger.message(tr("Gate pass %1 is not stored.").arg(*number), titleVersion(),
+                                MessageIcon::Warning);
+        return false;
+    }
+    if (found.value->timeOut) {
+        ctx().messenger.message(
+            tr("Gate pass %1 is already timed out: the visitor left at %2 (pass of %3).")
+                .arg(*number)
+                .arg(formatTime(*found.value->timeOut),
+                     formatDate(found.value->meetingDate, DateForm::DayMonthYearHyphen)),
+            titleVersion(), MessageIcon::Information);
+        return false;
+    }
+    // A pass left open on an earlier day is not in today's list: it joins it.
+    int index = m_passList->findText(QString::number(*number));
+    if (index < 0) {
+        const QSignalBlocker blocker(m_passList);
+        m_passList->addItem(QString::number(*number));
+        index = m_passList->count() - 1;
+    }
+    if (index != m_passList->currentIndex())
+        m_passList->setCurrentIndex(index);
+    else
+        showItemsOfChosenPass();
+    // The items recorded at entry are expected to leave with the visitor; the guard unticks
+    // one that stays.
+    for (QCheckBox *box : std::as_const(m_boxes)) {
+        if (box->isEnabled())
+            box->setChecked(true);
+    }
+    m_foundByEnter = number;
+    return true;
+}
+
 void TimeOutPanel::clearItems(const QString &note)
 {
+    m_foundByEnter.reset();
     qDeleteAll(m_boxes);
     qDeleteAll(m_labels);
     m_boxes.clear();
