@@ -15,11 +15,13 @@
 #include "reports/EmployeeReportPanel.h"
 #include "reports/EquipmentReportPanel.h"
 #include "reports/GatePassReportPanel.h"
+#include "reports/RollCallWindow.h"
 #include "reports/VisitorReportPanel.h"
 #include "search/SearchPanel.h"
 #include "session/LoginPanel.h"
 #include "session/ModifyUserPanel.h"
 #include "session/UserCreationPanel.h"
+#include "visitors/OnSitePanel.h"
 #include "visitors/TimeOutPanel.h"
 #include "visitors/VisitorEntryPanel.h"
 
@@ -152,6 +154,8 @@ void MainWindow::buildMenus()
                                    tr("Visitor Information Entry"), E::Always);
     m_timeOutCommand = addItem(tools, QStringLiteral("ToolsTimeout"), tr("&Time Out"),
                                E::Always);
+    m_onSiteNow = addItem(tools, QStringLiteral("ToolsOnSiteNow"), tr("On Site &Now"),
+                          E::Always);
 
     QMenu *admin = addMenu(QStringLiteral("AdminMenu"), tr("&Admin"), E::LoggedIn);
     m_createUser = addItem(admin, QStringLiteral("AdminCreateUser"), tr("&Create User"),
@@ -177,6 +181,8 @@ void MainWindow::buildMenus()
         addItem(report, QStringLiteral("GatePassReport"), tr("&GatePass"), E::Always);
     m_equipmentReport =
         addItem(report, QStringLiteral("EquipmentReport"), tr("E&quipment"), E::Always);
+    report->addSeparator();
+    m_rollCall = addItem(report, QStringLiteral("RollCallReport"), tr("&Roll Call"), E::Always);
 
     m_logoffCommand = addItem(nullptr, QStringLiteral("LogoffMenu"), tr("&Logoff"),
                               E::LoggedIn);
@@ -214,12 +220,25 @@ void MainWindow::buildWorkingPanels()
              m_visitorReportPanel, m_employeeReportPanel, m_gatePassReportPanel,
              m_equipmentReportPanel})
         m_host->addPanel(panel);
+
+    m_onSite = new OnSitePanel(m_ctx);
+    m_host->addPanel(m_onSite);
+    connect(m_onSite, &OnSitePanel::timeOutRequested, this, [this](qint64 number) {
+        m_timeOut->open();
+        m_timeOut->findPass(QString::number(number));
+    });
 }
 
 VisitorEntryPanel *MainWindow::visitorEntryPanel() const
 {
     const_cast<MainWindow *>(this)->buildWorkingPanels();
     return m_entry;
+}
+
+OnSitePanel *MainWindow::onSitePanel() const
+{
+    const_cast<MainWindow *>(this)->buildWorkingPanels();
+    return m_onSite;
 }
 
 TimeOutPanel *MainWindow::timeOutPanel() const
@@ -306,6 +325,8 @@ void MainWindow::connectMenus()
     on(m_employeeReport, [this] { employeeReportPanel()->open(); });
     on(m_gatePassReport, [this] { gatePassReportPanel()->open(); });
     on(m_equipmentReport, [this] { equipmentReportPanel()->open(); });
+    on(m_onSiteNow, [this] { onSitePanel()->open(); });
+    on(m_rollCall, [this] { openRollCall(m_ctx, this); });
     on(m_visitorInformation, [this] {
         visitorEntryPanel()->openVisitorInformation();
         timeOutPanel()->showCurrentTime();

@@ -17,6 +17,7 @@ class EquipmentReportPanel;
 class GatePassReportPanel;
 class LoginPanel;
 class ModifyUserPanel;
+class OnSitePanel;
 class PanelHost;
 class SearchPanel;
 class TimeOutPanel;
@@ -80,6 +81,8 @@ public:
     EmployeeReportPanel *employeeReportPanel() const;
     GatePassReportPanel *gatePassReportPanel() const;
     EquipmentReportPanel *equipmentReportPanel() const;
+    // At the gate: who is on site now.
+    OnSitePanel *onSitePanel() const;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -123,6 +126,9 @@ private:
     QAction *m_employeeReport = nullptr;
     QAction *m_gatePassReport = nullptr;
     QAction *m_equipmentReport = nullptr;
+    // At the gate.
+    QAction *m_onSiteNow = nullptr;
+    QAction *m_rollCall = nullptr;
     PanelHost *m_host = nullptr;
     LoginPanel *m_login = nullptr;
     VisitorEntryPanel *m_entry = nullptr;
@@ -136,6 +142,7 @@ private:
     EmployeeReportPanel *m_employeeReportPanel = nullptr;
     GatePassReportPanel *m_gatePassReportPanel = nullptr;
     EquipmentReportPanel *m_equipmentReportPanel = nullptr;
+    OnSitePanel *m_onSite = nullptr;
 };
 
 } // namespace kest

@@ -15,6 +15,8 @@ QString Report::title() const
         return tr("VISITOR INFORMATION REPORT/GATEPASS");
     case ReportLayout::EquipmentWise:
         return tr("EQUIPMENT DETAIL REPORT");
+    case ReportLayout::RollCall:
+        return tr("ROLL CALL");
     }
     return {};
 }
@@ -39,6 +41,10 @@ QStringList Report::headings() const
     case ReportLayout::EquipmentWise:
         return {tr("Vist_Name"), tr("Item 1"),  tr("Item 2"),   tr("Item 3"),  tr("In Time"),
                 tr("Out Time"),  tr("In Date"), tr("LastName"), tr("Out Date")};
+    case ReportLayout::RollCall:
+        // The last column is ticked by hand as each name answers.
+        return {tr("Department"), tr("Pass No."), tr("Visitor Name"), tr("Company"),
+                tr("To See"),     tr("In"),       tr("Items"),        tr("Present")};
     }
     return {};
 }
@@ -54,6 +60,8 @@ QString Report::layoutName() const
         return QStringLiteral("GatePassWiseReport");
     case ReportLayout::EquipmentWise:
         return QStringLiteral("EquipmentWiseReport");
+    case ReportLayout::RollCall:
+        return QStringLiteral("RollCallReport");
     }
     return {};
 }

@@ -84,6 +84,7 @@ QString stagingTable(ReportLayout layout)
     case ReportLayout::GatePassWise:
         return QStringLiteral("temp2");
     case ReportLayout::EquipmentWise:
+    case ReportLayout::RollCall: // read straight from the open passes, never staged
         return {};
     }
     return {};
@@ -330,6 +331,7 @@ QString ReportStaging::stagingStatement(ReportLayout layout)
     case ReportLayout::GatePassWise:
         return kStageGatePassWise;
     case ReportLayout::EquipmentWise:
+    case ReportLayout::RollCall: // read straight from the open passes, never staged
         return {};
     }
     return {};
@@ -346,6 +348,8 @@ QString ReportStaging::readStatement(ReportLayout layout)
         return kReadGatePassWise;
     case ReportLayout::EquipmentWise:
         return kReadEquipment;
+    case ReportLayout::RollCall:
+        return {};
     }
     return {};
 }
