@@ -183,6 +183,8 @@ void MainWindow::buildMenus()
         addItem(report, QStringLiteral("EquipmentReport"), tr("E&quipment"), E::Always);
     report->addSeparator();
     m_rollCall = addItem(report, QStringLiteral("RollCallReport"), tr("&Roll Call"), E::Always);
+    m_itemsNotReturned = addItem(report, QStringLiteral("ItemsNotReturnedReport"),
+                                 tr("Items &Not Returned"), E::Always);
 
     m_logoffCommand = addItem(nullptr, QStringLiteral("LogoffMenu"), tr("&Logoff"),
                               E::LoggedIn);
@@ -327,6 +329,7 @@ void MainWindow::connectMenus()
     on(m_equipmentReport, [this] { equipmentReportPanel()->open(); });
     on(m_onSiteNow, [this] { onSitePanel()->open(); });
     on(m_rollCall, [this] { openRollCall(m_ctx, this); });
+    on(m_itemsNotReturned, [this] { openItemsNotReturned(m_ctx, this); });
     on(m_visitorInformation, [this] {
         visitorEntryPanel()->openVisitorInformation();
         timeOutPanel()->showCurrentTime();

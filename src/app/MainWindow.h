@@ -129,6 +129,7 @@ private:
     // At the gate.
     QAction *m_onSiteNow = nullptr;
     QAction *m_rollCall = nullptr;
+    QAction *m_itemsNotReturned = nullptr;
     PanelHost *m_host = nullptr;
     LoginPanel *m_login = nullptr;
     VisitorEntryPanel *m_entry = nullptr;

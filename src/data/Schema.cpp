@@ -91,6 +91,8 @@ constexpr bool kIgnoreCase = true;
 // - kest_login_failure: every failed login, with the desk it came from.
 // Version 5: kest_secret: secrets the desks share, generated once by the first desk and never
 //   shown: the key of the check value in the code printed on every gate pass.
+// - kest_item_cleared: items left on site at a time out, cleared later (returned at a later
+//   scan of the pass, or cleared by the administrator): which, by whom and when.
 // A later version declares its new tables and indexes with `since` set to it.
 QList<Schema::Declaration> declareTables()
 {
@@ -191,6 +193,11 @@ QList<Schema::Declaration> declareTables()
         table("kest_secret",
               {column("name", T::Text, Rule::NotEmpty), column("value", T::Text, Rule::NotEmpty)},
               {index("kest_secret_name", {"name"}, kUnique)}, Owner::Program, 5),
+        table("kest_item_cleared",
+              {column("gatepass_no", T::Integer, Rule::NotNull), column("item1", T::Text),
+               column("item1SrNo", T::Text), column("cleared_by", T::Text),
+               column("cleared_on", T::Date), column("cleared_at", T::Time)},
+              {index("kest_item_cleared_pass", {"gatepass_no"})}, Owner::Program, 5),
     };
 }
 

@@ -17,6 +17,8 @@ QString Report::title() const
         return tr("EQUIPMENT DETAIL REPORT");
     case ReportLayout::RollCall:
         return tr("ROLL CALL");
+    case ReportLayout::ItemsNotReturned:
+        return tr("ITEMS NOT RETURNED");
     }
     return {};
 }
@@ -45,6 +47,9 @@ QStringList Report::headings() const
         // The last column is ticked by hand as each name answers.
         return {tr("Department"), tr("Pass No."), tr("Visitor Name"), tr("Company"),
                 tr("To See"),     tr("In"),       tr("Items"),        tr("Present")};
+    case ReportLayout::ItemsNotReturned:
+        return {tr("Pass No."), tr("Visitor Name"), tr("Meeting Date"), tr("Out Time"),
+                tr("Sr.NO"),    tr("Item")};
     }
     return {};
 }
@@ -62,6 +67,8 @@ QString Report::layoutName() const
         return QStringLiteral("EquipmentWiseReport");
     case ReportLayout::RollCall:
         return QStringLiteral("RollCallReport");
+    case ReportLayout::ItemsNotReturned:
+        return QStringLiteral("ItemsNotReturnedReport");
     }
     return {};
 }

@@ -85,6 +85,7 @@ QString stagingTable(ReportLayout layout)
         return QStringLiteral("temp2");
     case ReportLayout::EquipmentWise:
     case ReportLayout::RollCall: // read straight from the open passes, never staged
+    case ReportLayout::ItemsNotReturned:
         return {};
     }
     return {};
@@ -332,6 +333,7 @@ QString ReportStaging::stagingStatement(ReportLayout layout)
         return kStageGatePassWise;
     case ReportLayout::EquipmentWise:
     case ReportLayout::RollCall: // read straight from the open passes, never staged
+    case ReportLayout::ItemsNotReturned:
         return {};
     }
     return {};
@@ -349,6 +351,7 @@ QString ReportStaging::readStatement(ReportLayout layout)
     case ReportLayout::EquipmentWise:
         return kReadEquipment;
     case ReportLayout::RollCall:
+    case ReportLayout::ItemsNotReturned:
         return {};
     }
     return {};

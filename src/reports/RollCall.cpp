@@ -33,4 +33,19 @@ Report rollCallReport(const QList<OnSitePass> &passes, const QDateTime &madeAt)
     return report;
 }
 
+Report itemsNotReturnedReport(const QList<ItemNotReturned> &items, const QDateTime &madeAt)
+{
+    Report report;
+    report.layout = ReportLayout::ItemsNotReturned;
+    report.note = Report::tr("Made %1 at %2")
+                      .arg(formatDate(madeAt.date(), DateForm::DayMonthYearHyphen),
+                           formatTime(madeAt.time()));
+    for (const ItemNotReturned &row : items) {
+        report.rows.append({QString::number(row.gatePassNumber), row.visitorName,
+                            formatDate(row.meetingDate, DateForm::DayMonthYearHyphen),
+                            formatTime(row.timeOut), row.item.serial, row.item.description});
+    }
+    return report;
+}
+
 } // namespace kest

@@ -23,4 +23,18 @@ ReportWindow *openRollCall(DeskContext &ctx, QWidget *parent)
     return window;
 }
 
+ReportWindow *openItemsNotReturned(DeskContext &ctx, QWidget *parent)
+{
+    const QDateTime madeAt = ctx.clock.now();
+    const auto items = ItemsNotReturned(ctx.db).list();
+    if (!items.ok()) {
+        ctx.messenger.message(items.error.text(), titleApp(), MessageIcon::Critical);
+        return nullptr;
+    }
+    auto *window =
+        new ReportWindow(itemsNotReturnedReport(items.value, madeAt), ctx.messenger, parent);
+    window->show();
+    return window;
+}
+
 } // namespace kest

@@ -12,4 +12,7 @@ class ReportWindow;
 // the passes cannot be read.
 ReportWindow *openRollCall(DeskContext &ctx, QWidget *parent);
 
+// "Items Not Returned": the gate's exceptions list, the same way.
+ReportWindow *openItemsNotReturned(DeskContext &ctx, QWidget *parent);
+
 } // namespace kest

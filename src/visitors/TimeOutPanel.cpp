@@ -7,6 +7,7 @@
 #include "desk/Palette.h"
 #include "desk/Titles.h"
 #include "data/Values.h"
+#include "visitors/ItemsNotReturned.h"
 #include "visitors/PassCode.h"
 
 #include <QCheckBox>
@@ -187,13 +188,21 @@ bool TimeOutPanel::findPass(const QString &typed)
         return false;
     }
     if (found.value->timeOut) {
-        ctx().messenger.message(
+        const QString gone =
             tr("Gate pass %1 is already timed out: the visitor left at %2 (pass of %3).")
                 .arg(*number)
                 .arg(formatTime(*found.value->timeOut),
-                     formatDate(found.value->meetingDate, DateForm::DayMonthYearHyphen)),
-            titleVersion(), MessageIcon::Information);
-        return false;
+                     formatDate(found.value->meetingDate, DateForm::DayMonthYearHyphen));
+        const auto left = ItemsNotReturned(ctx().db).ofPass(*number);
+        if (!left.ok() || left.value.isEmpty()) {
+            ctx().messenger.message(gone, titleVersion(), MessageIcon::Information);
+            return false;
+        }
+        // Items left on site at the time out: the ones going out now are ticked and cleared.
+        ctx().messenger.message(gone + QLatin1Char(' ')
+                                    + tr("Items of this pass are still on site: tick those "
+                                         "going out now and confirm."),
+                                titleVersion(), MessageIcon::Information);
     }
     // A pass left open on an earlier day is not in today's list: it joins it.
     int index = m_passList->findText(QString::number(*number));
@@ -207,18 +216,47 @@ bool TimeOutPanel::findPass(const QString &typed)
     else
         showItemsOfChosenPass();
     // The items recorded at entry are expected to leave with the visitor; the guard unticks
-    // one that stays.
+    // one that stays. Items left on site earlier are cleared as they are, serial number or not.
     for (QCheckBox *box : std::as_const(m_boxes)) {
+        if (found.value->timeOut)
+            box->setEnabled(true);
         if (box->isEnabled())
             box->setChecked(true);
     }
     m_foundByEnter = number;
+    m_returningItems = found.value->timeOut.has_value();
     return true;
+}
+
+void TimeOutPanel::clearReturnedItems()
+{
+    const qint64 number = *m_foundByEnter;
+    QList<CarriedItem> returned;
+    for (int i = 0; i < m_boxes.size(); ++i) {
+        if (m_boxes.at(i)->isChecked())
+            returned.append(m_items.at(i));
+    }
+    const QSqlError error = ItemsNotReturned(ctx().db)
+                                .clear(number, returned, ctx().session.userName, ctx().clock.now())
+                                .error;
+    if (error.isValid()) {
+        ctx().messenger.message(error.text(), titleApp(), MessageIcon::Critical);
+        return;
+    }
+    ctx().messenger.message(tr("The items ticked are cleared from gate pass %1.").arg(number),
+                            titleVersion(), MessageIcon::Information);
+    {
+        const QSignalBlocker blocker(m_passList);
+        m_passList->removeItem(m_passList->currentIndex());
+        m_passList->setCurrentIndex(-1);
+    }
+    clearItems(tr(kChoosePass));
 }
 
 void TimeOutPanel::clearItems(const QString &note)
 {
     m_foundByEnter.reset();
+    m_returningItems = false;
     qDeleteAll(m_boxes);
     qDeleteAll(m_labels);
     m_boxes.clear();
@@ -262,6 +300,10 @@ void TimeOutPanel::showItemsOfChosenPass()
 
 void TimeOutPanel::recordTimeOut()
 {
+    if (m_returningItems && m_foundByEnter) {
+        clearReturnedItems();
+        return;
+    }
     if (m_passList->currentIndex() < 0) {
         ctx().messenger.message(tr("Select the Gate Pass Number!"), titleVersion(),
                                 MessageIcon::Information);

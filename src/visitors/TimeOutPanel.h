@@ -48,6 +48,8 @@ private:
     // The pass number in a scanned code or a typed number; nothing (and the reason shown)
     // when the text names no pass.
     std::optional<qint64> numberOfTypedPass(const QString &text);
+    // Items left on site at an earlier time out go out now: the ticked ones are cleared.
+    void clearReturnedItems();
     void fillOpenPasses();
     void showItemsOfChosenPass();
     void clearItems(const QString &note);
@@ -64,6 +66,8 @@ private:
     QList<QLabel *> m_labels;
     // The pass found by Enter, waiting for the Enter that confirms its time out.
     std::optional<qint64> m_foundByEnter;
+    // The pass found is timed out already: Enter clears its items still on site instead.
+    bool m_returningItems = false;
 };
 
 } // namespace kest

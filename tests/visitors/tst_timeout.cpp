@@ -2,6 +2,8 @@
 #include "VisitorFixtures.h"
 #include "desk/Titles.h"
 #include "support/TestDesk.h"
+#include "reports/RollCall.h"
+#include "visitors/ItemsNotReturned.h"
 #include "visitors/PassCode.h"
 #include "visitors/TimeOutPanel.h"
 
@@ -85,6 +87,7 @@ private Q_SLOTS:
     void scannedCodeClosesAnOpenPassOfAnyDay();
     void enterOnAPassThatCannotLeaveSaysWhy_data();
     void enterOnAPassThatCannotLeaveSaysWhy();
+    void itemsLeftOnSiteAreListedUntilALaterScanClearsThem();
 };
 
 void TimeOutTest::listsTodaysOpenPassesOnce()
@@ -284,6 +287,66 @@ void TimeOutTest::enterOnAPassThatCannotLeaveSaysWhy()
     const QList<StoredVisit> visits = storedVisits(d.desk.database);
     QCOMPARE(visits.at(0).timeOut, QTime(10, 20, 30));
     QVERIFY(!visits.at(1).timedOut);
+}
+
+void TimeOutTest::itemsLeftOnSiteAreListedUntilALaterScanClearsThem()
+{
+    TimeOutDesk d;
+    QVERIFY(d.store().issue(sampleVisit()).ok());
+    QVERIFY(d.store().issue(sampleVisit(QStringLiteral("Asha"))).ok());
+    QVERIFY(!d.store().storeItems(1, {{QStringLiteral("SN-1"), QStringLiteral("Laptop")},
+                                      {QStringLiteral("C-7"), QStringLiteral("Camera")},
+                                      {QString(), QStringLiteral("Bag")}},
+                                  3).error.isValid());
+    QVERIFY(!d.store().storeItems(2, {{QStringLiteral("K-1"), QStringLiteral("Keys")}, {}, {}}, 1)
+                 .error.isValid());
+    d.desk.clock.set(QDateTime(QDate(2026, 3, 2), QTime(17, 5, 40)));
+    d.panel.open();
+    d.typeAndEnter(d.siteCode(1));
+    // The bag has no serial number: it cannot be ticked out at the time out.
+    QCOMPARE(d.ticks(), (QList<bool>{true, true, false}));
+    d.panel.itemBoxes().at(1)->setChecked(false);
+    d.pressEnter();
+
+    // The camera and the bag stay on site with the closed pass; pass 2 is still open, so its
+    // keys are no exception.
+    const auto left = ItemsNotReturned(d.desk.database.db()).list();
+    QVERIFY2(left.ok(), qPrintable(left.error.text()));
+    const Report report = itemsNotReturnedReport(left.value, d.desk.clock.now());
+    QCOMPARE(report.title(), QStringLiteral("ITEMS NOT RETURNED"));
+    QCOMPARE(report.rows,
+             (QList<QStringList>{
+                 {QStringLiteral("1"), QStringLiteral("Priya Menon"), QStringLiteral("02-03-2026"),
+                  QStringLiteral("17:05:40"), QStringLiteral("C-7"), QStringLiteral("Camera")},
+                 {QStringLiteral("1"), QStringLiteral("Priya Menon"), QStringLiteral("02-03-2026"),
+                  QStringLiteral("17:05:40"), QString(), QStringLiteral("Bag")}}));
+
+    // Next morning the visitor fetches them: the scan says so, ticks both, Enter clears them.
+    d.desk.clock.set(QDateTime(QDate(2026, 3, 3), QTime(8, 10, 0)));
+    d.desk.ctx.session = Session{true, QStringLiteral("GUARD1")};
+    d.desk.messenger.clear();
+    d.panel.open();
+    d.typeAndEnter(d.siteCode(1));
+    QCOMPARE(d.desk.messenger.texts(),
+             QStringList{QStringLiteral("Gate pass 1 is already timed out: the visitor left at 17:05:40 "
+                                        "(pass of 02-03-2026). Items of this pass are still on site: "
+                                        "tick those going out now and confirm.")});
+    QCOMPARE(d.boxes(), (QStringList{QStringLiteral("C-7/Camera"), QStringLiteral("/Bag")}));
+    QCOMPARE(d.ticks(), (QList<bool>{true, true}));
+    d.pressEnter();
+    QCOMPARE(d.desk.messenger.texts().constLast(),
+             QStringLiteral("The items ticked are cleared from gate pass 1."));
+    const auto after = ItemsNotReturned(d.desk.database.db()).list();
+    QVERIFY(after.ok());
+    QVERIFY(after.value.isEmpty());
+    QCOMPARE(d.desk.database.rows(QStringLiteral("select gatepass_no, item1SrNo, cleared_by from "
+                                                 "kest_item_cleared order by item1SrNo")),
+             (QList<QStringList>{{QStringLiteral("1"), QStringLiteral("Bag"), QStringLiteral("GUARD1")},
+                                 {QStringLiteral("1"), QStringLiteral("Camera"), QStringLiteral("GUARD1")}}));
+    QCOMPARE(dateFromSql(d.desk.database.scalar(QStringLiteral("select max(cleared_on) from kest_item_cleared"))),
+             QDate(2026, 3, 3));
+    // The time out stays as it was.
+    QCOMPARE(storedVisits(d.desk.database).at(0).timeOut, QTime(17, 5, 40));
 }
 
 QTEST_MAIN(TimeOutTest)
