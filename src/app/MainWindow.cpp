@@ -21,6 +21,7 @@
 #include "session/LoginPanel.h"
 #include "session/ModifyUserPanel.h"
 #include "session/UserCreationPanel.h"
+#include "visitors/EndOfDay.h"
 #include "visitors/OnSitePanel.h"
 #include "visitors/TimeOutPanel.h"
 #include "visitors/VisitorEntryPanel.h"
@@ -37,6 +38,7 @@
 #include <QMenuBar>
 #include <QScrollArea>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace kest {
@@ -222,6 +224,14 @@ void MainWindow::buildWorkingPanels()
              m_visitorReportPanel, m_employeeReportPanel, m_gatePassReportPanel,
              m_equipmentReportPanel})
         m_host->addPanel(panel);
+
+    m_endOfDay = new QTimer(this);
+    m_endOfDay->setInterval(60 * 1000);
+    connect(m_endOfDay, &QTimer::timeout, this, [this] {
+        if (const auto at = EndOfDay::timeOf(m_ctx.settings))
+            EndOfDay(m_ctx.db).markOpenPasses(m_ctx.clock.now(), *at); // tried again next minute
+    });
+    m_endOfDay->start();
 
     m_onSite = new OnSitePanel(m_ctx);
     m_host->addPanel(m_onSite);

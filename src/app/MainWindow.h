@@ -6,6 +6,7 @@
 class QAction;
 class QLabel;
 class QMenu;
+class QTimer;
 
 namespace kest {
 
@@ -144,6 +145,8 @@ private:
     GatePassReportPanel *m_gatePassReportPanel = nullptr;
     EquipmentReportPanel *m_equipmentReportPanel = nullptr;
     OnSitePanel *m_onSite = nullptr;
+    // Marks the passes still open at the end of day (when the setting is on).
+    QTimer *m_endOfDay = nullptr;
 };
 
 } // namespace kest

@@ -93,6 +93,9 @@ constexpr bool kIgnoreCase = true;
 //   shown: the key of the check value in the code printed on every gate pass.
 // - kest_item_cleared: items left on site at a time out, cleared later (returned at a later
 //   scan of the pass, or cleared by the administrator): which, by whom and when.
+// - kest_pass_closed_by_desk: passes still open at the desk's end of day (a setting, off
+//   unless set), marked with when; a mark of its own, never a time out the visitor did not
+//   make, listed for review the next morning.
 // A later version declares its new tables and indexes with `since` set to it.
 QList<Schema::Declaration> declareTables()
 {
@@ -198,6 +201,11 @@ QList<Schema::Declaration> declareTables()
                column("item1SrNo", T::Text), column("cleared_by", T::Text),
                column("cleared_on", T::Date), column("cleared_at", T::Time)},
               {index("kest_item_cleared_pass", {"gatepass_no"})}, Owner::Program, 5),
+        table("kest_pass_closed_by_desk",
+              {column("gatepass_num", T::Integer, Rule::NotNull), column("closed_on", T::Date),
+               column("closed_at", T::Time)},
+              {index("kest_pass_closed_by_desk_pass", {"gatepass_num"}, kUnique)}, Owner::Program,
+              5),
     };
 }
 

@@ -8,6 +8,7 @@
 #include "desk/Palette.h"
 #include "desk/Settings.h"
 #include "desk/Titles.h"
+#include "visitors/EndOfDay.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -139,9 +140,19 @@ void OnSitePanel::refresh()
     m_grid->setUpdatesEnabled(true);
     if (newRow >= 0)
         m_grid->selectRow(newRow);
-    m_summary->setText(tr("%n on site, %1 after closing time (%2)", nullptr, int(m_passes.size()))
-                           .arg(m_pastClosing.size())
-                           .arg(closing.toString(QStringLiteral("HH:mm"))));
+    QString summary = tr("%n on site, %1 after closing time (%2)", nullptr, int(m_passes.size()))
+                          .arg(m_pastClosing.size())
+                          .arg(closing.toString(QStringLiteral("HH:mm")));
+    // The morning's review: the passes the desk closed at the end of yesterday.
+    const auto marked = EndOfDay(ctx().db).markedOn(now.date().addDays(-1));
+    if (marked.ok() && !marked.value.isEmpty()) {
+        QStringList numbers;
+        for (const qint64 number : marked.value)
+            numbers << QString::number(number);
+        summary += QLatin1String("; ")
+                   + tr("closed by the desk last night: %1").arg(numbers.join(QStringLiteral(", ")));
+    }
+    m_summary->setText(summary);
     if (isVisible())
         m_timer->start();
 }

@@ -6,6 +6,7 @@
 #include "reports/ReportDocument.h"
 #include "reports/RollCall.h"
 #include "support/TestDesk.h"
+#include "visitors/EndOfDay.h"
 #include "visitors/OnSite.h"
 #include "visitors/OnSitePanel.h"
 
@@ -30,6 +31,7 @@ private Q_SLOTS:
     void panelMarksPassesPastClosingTime();
     void panelFollowsOtherDesksAndAsksForTimeOut();
     void rollCallPdfListsThemByDepartment();
+    void endOfDayMarksTheOpenPassesOnce();
 };
 
 namespace {
@@ -247,6 +249,43 @@ void OnSiteTest::rollCallPdfListsThemByDepartment()
     QVERIFY(lineOf(QStringLiteral("Asha Menon")) > finance && lineOf(QStringLiteral("Asha Menon")) < none);
     QVERIFY(lines.at(none).contains(QStringLiteral("Omar Menon")));
     QCOMPARE(lineOf(QStringLiteral("Gone Menon")), -1);
+}
+
+void OnSiteTest::endOfDayMarksTheOpenPassesOnce()
+{
+    TestDesk desk;
+    QVERIFY(seedPasses(desk));
+    // Off unless set.
+    QVERIFY(!EndOfDay::timeOf(desk.settings));
+    desk.settings.setValue(QStringLiteral("gate/endOfDay"), QStringLiteral("20:00"));
+    QCOMPARE(EndOfDay::timeOf(desk.settings), std::optional<QTime>(QTime(20, 0)));
+
+    const EndOfDay endOfDay(desk.database.db());
+    const QDate today(2026, 3, 2);
+    // Before the time nothing is marked.
+    auto marked = endOfDay.markOpenPasses(QDateTime(today, QTime(19, 59, 59)), QTime(20, 0));
+    QVERIFY2(marked.ok(), qPrintable(marked.error.text()));
+    QCOMPARE(marked.value, 0);
+    marked = endOfDay.markOpenPasses(QDateTime(today, QTime(20, 0, 30)), QTime(20, 0));
+    QVERIFY2(marked.ok(), qPrintable(marked.error.text()));
+    QCOMPARE(marked.value, 4);
+    // The next minute marks nothing more.
+    QCOMPARE(endOfDay.markOpenPasses(QDateTime(today, QTime(20, 1)), QTime(20, 0)).value, 0);
+
+    // A mark, not a time out: the passes are still open, and listed for the morning's review.
+    QCOMPARE(numbersOf(OnSite(desk.database.db()).passes().value).size(), 4);
+    QVERIFY(!storedVisits(desk.database).at(1).timedOut);
+    QCOMPARE(endOfDay.markedOn(today).value, (QList<qint64>{1, 2, 4, 5}));
+    // Timed out next morning: no longer to review.
+    QVERIFY(!VisitStore(desk.database.db()).recordTimeOut(2, QTime(8, 5), {}).error.isValid());
+    QCOMPARE(endOfDay.markedOn(today).value, (QList<qint64>{1, 4, 5}));
+    desk.clock.set(QDateTime(today.addDays(1), QTime(8, 30)));
+    OnSitePanel panel(desk.ctx);
+    panel.open();
+    QVERIFY2(panel.findChild<QLabel *>(QStringLiteral("lblOnSiteSummary"))
+                 ->text()
+                 .endsWith(QStringLiteral("; closed by the desk last night: 1, 4, 5")),
+             qPrintable(panel.findChild<QLabel *>(QStringLiteral("lblOnSiteSummary"))->text()));
 }
 
 QTEST_MAIN(OnSiteTest)
