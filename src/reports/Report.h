@@ -21,7 +21,7 @@ public:
     ReportLayout layout = ReportLayout::VisitorWise;
     QList<QStringList> rows;
     // A line under the version caption (the roll call: when it was made); empty: none.
-    QString note;
+    QString note = {};
 
     QString title() const;
     QStringList headings() const;
