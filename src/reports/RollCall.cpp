@@ -22,9 +22,9 @@ Report rollCallReport(const QList<OnSitePass> &passes, const QDateTime &madeAt)
         group = department;
         // A pass of an earlier day shows its date with the time in.
         const QString in = pass.meetingDate == madeAt.date()
-                               ? formatTime(pass.timeIn)
-                               : formatDate(pass.meetingDate, DateForm::DayMonthYearHyphen)
-                                     + QLatin1Char(' ') + formatTime(pass.timeIn);
+            ? formatTime(pass.timeIn)
+            : formatDate(pass.meetingDate, DateForm::DayMonthYearHyphen) + QLatin1Char(' ')
+                + formatTime(pass.timeIn);
         report.rows.append({opensGroup ? department : QString(),
                             QString::number(pass.gatePassNumber), pass.visitorName, pass.company,
                             pass.host, in, pass.items.join(QStringLiteral(", ")),

@@ -3,8 +3,8 @@
 #include "data/Values.h"
 
 #include <QHash>
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 
 namespace kest {
 
@@ -61,11 +61,11 @@ DbResult<QList<OnSitePass>> OnSite::passes() const
     auto read = queryRows(m_db, kSelectOpenPasses, {}, [](const QSqlQuery &q) {
         OnSitePass pass;
         pass.gatePassNumber = q.value(0).toLongLong();
-        pass.visitorName = joinedName(textFromSql(q.value(1)), textFromSql(q.value(2)),
-                                      textFromSql(q.value(3)));
+        pass.visitorName =
+            joinedName(textFromSql(q.value(1)), textFromSql(q.value(2)), textFromSql(q.value(3)));
         pass.company = textFromSql(q.value(4));
-        pass.host = joinedName(textFromSql(q.value(5)), textFromSql(q.value(6)),
-                               textFromSql(q.value(7)));
+        pass.host =
+            joinedName(textFromSql(q.value(5)), textFromSql(q.value(6)), textFromSql(q.value(7)));
         pass.department = textFromSql(q.value(8)).trimmed();
         pass.meetingDate = dateFromSql(q.value(9));
         pass.timeIn = timeFromSql(q.value(10));
@@ -84,8 +84,9 @@ DbResult<QList<OnSitePass>> OnSite::passes() const
         const QString description = textFromSql(q.value(2)).trimmed();
         // Slots left empty when the items were entered are not items.
         if (at != byNumber.constEnd() && !(serial.isEmpty() && description.isEmpty())) {
-            passes[*at].items << (serial.isEmpty() ? description
-                                                   : QStringLiteral("%1 (%2)").arg(description, serial));
+            passes[*at].items << (serial.isEmpty()
+                                      ? description
+                                      : QStringLiteral("%1 (%2)").arg(description, serial));
         }
         return true;
     });

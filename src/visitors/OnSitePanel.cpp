@@ -97,9 +97,8 @@ void OnSitePanel::refresh()
         return;
     }
     const int chosenRow = m_grid->currentRow();
-    const qint64 chosen = chosenRow >= 0 && chosenRow < m_passes.size()
-                              ? m_passes.at(chosenRow).gatePassNumber
-                              : 0;
+    const qint64 chosen =
+        chosenRow >= 0 && chosenRow < m_passes.size() ? m_passes.at(chosenRow).gatePassNumber : 0;
     m_passes = read.value;
     m_pastClosing.clear();
     const QDateTime now = ctx().clock.now();
@@ -110,17 +109,17 @@ void OnSitePanel::refresh()
     int newRow = -1;
     for (int r = 0; r < m_passes.size(); ++r) {
         const OnSitePass &pass = m_passes.at(r);
-        const QString department = pass.department.isEmpty() ? tr("(no department)") : pass.department;
-        const QStringList cells = {
-            r == 0 || department != group ? department : QString(),
-            QString::number(pass.gatePassNumber),
-            pass.visitorName,
-            pass.company,
-            pass.host,
-            formatDate(pass.meetingDate, DateForm::DayMonthYearHyphen),
-            formatTime(pass.timeIn),
-            QString::number(pass.hoursOnSite(now), 'f', 1),
-            pass.items.join(QStringLiteral(", "))};
+        const QString department =
+            pass.department.isEmpty() ? tr("(no department)") : pass.department;
+        const QStringList cells = {r == 0 || department != group ? department : QString(),
+                                   QString::number(pass.gatePassNumber),
+                                   pass.visitorName,
+                                   pass.company,
+                                   pass.host,
+                                   formatDate(pass.meetingDate, DateForm::DayMonthYearHyphen),
+                                   formatTime(pass.timeIn),
+                                   QString::number(pass.hoursOnSite(now), 'f', 1),
+                                   pass.items.join(QStringLiteral(", "))};
         group = department;
         const bool late = pass.pastClosing(now, closing);
         if (late)
@@ -150,7 +149,7 @@ void OnSitePanel::refresh()
         for (const qint64 number : marked.value)
             numbers << QString::number(number);
         summary += QLatin1String("; ")
-                   + tr("closed by the desk last night: %1").arg(numbers.join(QStringLiteral(", ")));
+            + tr("closed by the desk last night: %1").arg(numbers.join(QStringLiteral(", ")));
     }
     m_summary->setText(summary);
     if (isVisible())

@@ -41,12 +41,10 @@ DbResult<PassCode> PassCode::ofDatabase(const QSqlDatabase &db)
             return DbStatus(makeError(tr("The random number source could not be started.")));
         QByteArray secret(kSecretBytes, Qt::Uninitialized);
         randombytes_buf(secret.data(), size_t(secret.size()));
-        const DbStatus inserted =
-            withReconnect(db, Rerun::EvenAfterCommit, [&] {
-                return runChange(db, kInsertSecret,
-                                 {kSecretName, QString::fromLatin1(secret.toHex())})
-                    .status();
-            });
+        const DbStatus inserted = withReconnect(db, Rerun::EvenAfterCommit, [&] {
+            return runChange(db, kInsertSecret, {kSecretName, QString::fromLatin1(secret.toHex())})
+                .status();
+        });
         sodium_memzero(secret.data(), size_t(secret.size()));
         if (!inserted.ok())
             return inserted;
@@ -63,9 +61,11 @@ QByteArray PassCode::checkValue(const QByteArray &message) const
 {
     QByteArray mac(crypto_auth_hmacsha256_BYTES, Qt::Uninitialized);
     crypto_auth_hmacsha256_state state;
-    crypto_auth_hmacsha256_init(&state, reinterpret_cast<const unsigned char *>(m_secret.constData()),
+    crypto_auth_hmacsha256_init(&state,
+                                reinterpret_cast<const unsigned char *>(m_secret.constData()),
                                 size_t(m_secret.size()));
-    crypto_auth_hmacsha256_update(&state, reinterpret_cast<const unsigned char *>(message.constData()),
+    crypto_auth_hmacsha256_update(&state,
+                                  reinterpret_cast<const unsigned char *>(message.constData()),
                                   quint64(message.size()));
     crypto_auth_hmacsha256_final(&state, reinterpret_cast<unsigned char *>(mac.data()));
     return mac.left(kCheckBytes).toHex().toUpper();
@@ -94,8 +94,8 @@ PassCode::Reading PassCode::read(const QString &payload) const
     const QRegularExpressionMatch match = shape.match(text);
     if (!match.hasMatch()) {
         reading.refusal = cut.match(text).hasMatch()
-                              ? tr("The code was read only in part. Scan the pass again.")
-                              : tr("This is not the code of a gate pass.");
+            ? tr("The code was read only in part. Scan the pass again.")
+            : tr("This is not the code of a gate pass.");
         return reading;
     }
     const QByteArray signedPart = QByteArray(kPrefix.data()) + match.captured(1).toLatin1();

@@ -52,15 +52,18 @@ bool seedPasses(const TestDesk &desk)
     };
     const QDate today(2026, 3, 2);
     return issue(QStringLiteral("Priya"), QStringLiteral("E3"), today.addDays(-1), QTime(16, 0))
-           && issue(QStringLiteral("Asha"), QStringLiteral("E1"), today, QTime(9, 15))
-           && issue(QStringLiteral("Gone"), QStringLiteral("E1"), today, QTime(9, 20))
-           && issue(QStringLiteral("Omar"), QStringLiteral("E99"), today, QTime(10, 0))
-           && issue(QStringLiteral("Lena"), QStringLiteral("e5"), today, QTime(8, 30))
-           && !store.recordTimeOut(3, QTime(11, 0), {}).error.isValid()
-           && !store.storeItems(2, {{QStringLiteral("SN-1"), QStringLiteral("Laptop")},
-                                    {QString(), QStringLiteral("Bag")},
-                                    {}},
-                                2).error.isValid();
+        && issue(QStringLiteral("Asha"), QStringLiteral("E1"), today, QTime(9, 15))
+        && issue(QStringLiteral("Gone"), QStringLiteral("E1"), today, QTime(9, 20))
+        && issue(QStringLiteral("Omar"), QStringLiteral("E99"), today, QTime(10, 0))
+        && issue(QStringLiteral("Lena"), QStringLiteral("e5"), today, QTime(8, 30))
+        && !store.recordTimeOut(3, QTime(11, 0), {}).error.isValid()
+        && !store
+                .storeItems(2,
+                            {{QStringLiteral("SN-1"), QStringLiteral("Laptop")},
+                             {QString(), QStringLiteral("Bag")},
+                             {}},
+                            2)
+                .error.isValid();
 }
 
 QStringList numbersOf(const QList<OnSitePass> &passes)
@@ -74,11 +77,13 @@ QStringList numbersOf(const QList<OnSitePass> &passes)
 QStringList pdfLines(const QString &path)
 {
     QProcess process;
-    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    process.start(QStringLiteral("pdftotext"),
+                  {QStringLiteral("-layout"), path, QStringLiteral("-")});
     if (!process.waitForStarted() || !process.waitForFinished(60000))
         return {};
     QStringList lines;
-    for (const QString &line : QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+    for (const QString &line :
+         QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'))) {
         if (!line.simplified().isEmpty())
             lines << line.simplified();
     }
@@ -93,8 +98,9 @@ void OnSiteTest::listsEveryOpenPassByDepartment()
     QVERIFY(seedPasses(desk));
     const auto read = OnSite(desk.database.db()).passes();
     QVERIFY2(read.ok(), qPrintable(read.error.text()));
-    QCOMPARE(numbersOf(read.value), (QStringList{QStringLiteral("1"), QStringLiteral("5"),
-                                                 QStringLiteral("2"), QStringLiteral("4")}));
+    QCOMPARE(numbersOf(read.value),
+             (QStringList{QStringLiteral("1"), QStringLiteral("5"), QStringLiteral("2"),
+                          QStringLiteral("4")}));
     const OnSitePass &asha = read.value.at(2);
     QCOMPARE(asha.visitorName, QStringLiteral("Asha Menon"));
     QCOMPARE(asha.company, QStringLiteral("Sunrise Traders"));
@@ -104,7 +110,8 @@ void OnSiteTest::listsEveryOpenPassByDepartment()
     // The empty slot is no item; an item without a serial number is still carried.
     QCOMPARE(asha.items, (QStringList{QStringLiteral("Laptop (SN-1)"), QStringLiteral("Bag")}));
     QCOMPARE(read.value.at(0).department, QStringLiteral("Administration"));
-    QCOMPARE(read.value.at(1).host, QStringLiteral("Meena S Iyer")); // emp id matched whatever its case
+    QCOMPARE(read.value.at(1).host,
+             QStringLiteral("Meena S Iyer")); // emp id matched whatever its case
     QCOMPARE(read.value.at(3).department, QString());
     QCOMPARE(read.value.at(3).host, QString());
     QCOMPARE(asha.hoursOnSite(QDateTime(QDate(2026, 3, 2), QTime(17, 45))), 8.5);
@@ -145,11 +152,14 @@ void OnSiteTest::panelMarksPassesPastClosingTime_data()
         << QTime(17, 59) << QString() << yesterdays
         << QStringLiteral("4 on site, 1 after closing time (18:00)");
     QTest::newRow("at the default closing time")
-        << QTime(18, 0) << QString() << all << QStringLiteral("4 on site, 4 after closing time (18:00)");
-    QTest::newRow("closing time set earlier") << QTime(17, 0) << QStringLiteral("16:30") << all
-                                              << QStringLiteral("4 on site, 4 after closing time (16:30)");
-    QTest::newRow("setting not a time") << QTime(17, 0) << QStringLiteral("late") << yesterdays
-                                        << QStringLiteral("4 on site, 1 after closing time (18:00)");
+        << QTime(18, 0) << QString() << all
+        << QStringLiteral("4 on site, 4 after closing time (18:00)");
+    QTest::newRow("closing time set earlier")
+        << QTime(17, 0) << QStringLiteral("16:30") << all
+        << QStringLiteral("4 on site, 4 after closing time (16:30)");
+    QTest::newRow("setting not a time")
+        << QTime(17, 0) << QStringLiteral("late") << yesterdays
+        << QStringLiteral("4 on site, 1 after closing time (18:00)");
 }
 
 void OnSiteTest::panelMarksPassesPastClosingTime()
@@ -199,12 +209,14 @@ void OnSiteTest::panelFollowsOtherDesksAndAsksForTimeOut()
     QVERIFY(!VisitStore(desk.database.db()).recordTimeOut(1, QTime(12, 0), {}).error.isValid());
     // (The timer is made quick here, so the test does not wait ten seconds.)
     panel.refreshTimer()->start(20);
-    QTRY_COMPARE(numbersOf(panel.passes()), (QStringList{QStringLiteral("5"), QStringLiteral("2"),
-                                                         QStringLiteral("6"), QStringLiteral("4")}));
+    QTRY_COMPARE(numbersOf(panel.passes()),
+                 (QStringList{QStringLiteral("5"), QStringLiteral("2"), QStringLiteral("6"),
+                              QStringLiteral("4")}));
     QCOMPARE(panel.grid()->currentRow(), 1);
 
     QSignalSpy asked(&panel, &OnSitePanel::timeOutRequested);
-    QTest::mouseClick(panel.findChild<QPushButton *>(QStringLiteral("cmdOnSiteTimeOut")), Qt::LeftButton);
+    QTest::mouseClick(panel.findChild<QPushButton *>(QStringLiteral("cmdOnSiteTimeOut")),
+                      Qt::LeftButton);
     QCOMPARE(asked.size(), 1);
     QCOMPARE(asked.at(0).at(0).toLongLong(), 2);
 
@@ -218,9 +230,11 @@ void OnSiteTest::rollCallPdfListsThemByDepartment()
     QVERIFY(seedPasses(desk));
     const auto read = OnSite(desk.database.db()).passes();
     QVERIFY(read.ok());
-    const Report report = rollCallReport(read.value, QDateTime(QDate(2026, 3, 2), QTime(17, 15, 0)));
+    const Report report =
+        rollCallReport(read.value, QDateTime(QDate(2026, 3, 2), QTime(17, 15, 0)));
     QCOMPARE(report.rows.size(), 4);
-    QCOMPARE(report.rows.at(0).at(5), QStringLiteral("01-03-2026 16:00:00")); // an earlier day shows its date
+    QCOMPARE(report.rows.at(0).at(5),
+             QStringLiteral("01-03-2026 16:00:00")); // an earlier day shows its date
     QCOMPARE(report.rows.at(1).at(5), QStringLiteral("08:30:00"));
 
     QTemporaryDir dir;
@@ -230,7 +244,8 @@ void OnSiteTest::rollCallPdfListsThemByDepartment()
     QVERIFY2(!lines.isEmpty(), "pdftotext is missing: install poppler-utils");
     const QString all = lines.join(QLatin1Char('\n'));
     QVERIFY2(all.contains(QStringLiteral("ROLL CALL")), qPrintable(all));
-    QVERIFY2(all.contains(QStringLiteral("Made 02-03-2026 at 17:15:00, 4 on site")), qPrintable(all));
+    QVERIFY2(all.contains(QStringLiteral("Made 02-03-2026 at 17:15:00, 4 on site")),
+             qPrintable(all));
     QVERIFY2(all.contains(QStringLiteral("Present")), qPrintable(all));
     // Department by department, each visitor on the line of their pass.
     const auto lineOf = [&](const QString &text) {
@@ -246,7 +261,8 @@ void OnSiteTest::rollCallPdfListsThemByDepartment()
     QVERIFY2(administration >= 0 && administration < finance && finance < none, qPrintable(all));
     QVERIFY(lines.at(administration).contains(QStringLiteral("Priya Menon")));
     QVERIFY(lines.at(finance).contains(QStringLiteral("Lena Menon")));
-    QVERIFY(lineOf(QStringLiteral("Asha Menon")) > finance && lineOf(QStringLiteral("Asha Menon")) < none);
+    QVERIFY(lineOf(QStringLiteral("Asha Menon")) > finance
+            && lineOf(QStringLiteral("Asha Menon")) < none);
     QVERIFY(lines.at(none).contains(QStringLiteral("Omar Menon")));
     QCOMPARE(lineOf(QStringLiteral("Gone Menon")), -1);
 }

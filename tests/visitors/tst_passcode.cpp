@@ -44,10 +44,7 @@ QString runTool(const QString &program, const QStringList &arguments, QString *e
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
 
-PassCode codeWithKey(char fill)
-{
-    return PassCode(QByteArray(PassCode::kSecretBytes, fill));
-}
+PassCode codeWithKey(char fill) { return PassCode(QByteArray(PassCode::kSecretBytes, fill)); }
 
 GatePassSlip slipWithCode(qint64 number, const QString &code)
 {
@@ -101,10 +98,10 @@ void PassCodeTest::printedCodeDecodesToThePassCode()
              QStringLiteral("-singlefile"), pdf, dir.filePath(QStringLiteral("page"))},
             &errors);
     QVERIFY2(errors.isEmpty(), qPrintable(errors));
-    const QString decoded =
-        runTool(QStringLiteral("zbarimg"),
-                {QStringLiteral("--raw"), QStringLiteral("-q"), dir.filePath(QStringLiteral("page.png"))},
-                &errors);
+    const QString decoded = runTool(
+        QStringLiteral("zbarimg"),
+        {QStringLiteral("--raw"), QStringLiteral("-q"), dir.filePath(QStringLiteral("page.png"))},
+        &errors);
     QVERIFY2(errors.isEmpty(), qPrintable(errors));
     QCOMPARE(decoded, code);
     QCOMPARE(codeWithKey('k').read(decoded).gatePassNumber, std::optional<qint64>(number));
@@ -133,7 +130,8 @@ void PassCodeTest::readsTheCodesOfThisSite_data()
     const PassCode site = codeWithKey('s');
     QTest::newRow("as printed") << site.payloadFor(5) << qint64(5);
     QTest::newRow("scanner typing lower case") << site.payloadFor(77).toLower() << qint64(77);
-    QTest::newRow("blanks around it") << QStringLiteral(" %1 ").arg(site.payloadFor(9)) << qint64(9);
+    QTest::newRow("blanks around it")
+        << QStringLiteral(" %1 ").arg(site.payloadFor(9)) << qint64(9);
 }
 
 void PassCodeTest::readsTheCodesOfThisSite()
@@ -156,16 +154,17 @@ void PassCodeTest::refusesWhatIsNotACodeOfThisSite_data()
     const PassCode site = codeWithKey('s');
     const QString code = site.payloadFor(1047); // KEST-1047-<16 hex digits>
     QString wrongCheck = code;
-    wrongCheck[wrongCheck.size() - 1] = code.endsWith(QLatin1Char('0')) ? QLatin1Char('1')
-                                                                        : QLatin1Char('0');
+    wrongCheck[wrongCheck.size() - 1] =
+        code.endsWith(QLatin1Char('0')) ? QLatin1Char('1') : QLatin1Char('0');
     QTest::newRow("wrong check value") << wrongCheck << wrongCode;
-    QTest::newRow("number altered") << QString(code).replace(QStringLiteral("1047"), QStringLiteral("1048"))
-                                    << wrongCode;
+    QTest::newRow("number altered")
+        << QString(code).replace(QStringLiteral("1047"), QStringLiteral("1048")) << wrongCode;
     QTest::newRow("another site's key") << codeWithKey('o').payloadFor(1047) << wrongCode;
     QTest::newRow("truncated check value") << code.left(code.size() - 3) << cut;
     QTest::newRow("truncated after the number") << code.left(10) << cut;
     QTest::newRow("truncated in the number") << code.left(7) << cut;
-    QTest::newRow("check value too long") << code + QLatin1Char('A') << QStringLiteral("This is not the code of a gate pass.");
+    QTest::newRow("check value too long")
+        << code + QLatin1Char('A') << QStringLiteral("This is not the code of a gate pass.");
     QTest::newRow("another kind of code") << QStringLiteral("https://example.com/1047")
                                           << QStringLiteral("This is not the code of a gate pass.");
 }
