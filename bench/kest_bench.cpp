@@ -8,8 +8,9 @@
 // a mixed set of visitors and on one where every visitor has the same first name; at the
 // largest size the first paint of the grid for the whole result (time and memory), the CSV
 // export, the memory a whole result holds, a gate pass issue (time and fdatasync calls, counted
-// with strace), the start-up to the main window beside an empty Qt window, and a gate pass
-// report of up to 100,000 passes (staging, its PDF, its report window).
+// with strace), the start-up to the main window beside an empty Qt window, a gate pass
+// report of up to 100,000 passes (staging, its PDF, its report window), and at the gate a
+// scanned exit (code in, pass closed) and the roll call of 1,000 people on site.
 #include "Floor.h"
 
 #include "desk/Clock.h"
@@ -25,6 +26,10 @@
 #include "search/VisitGridModel.h"
 #include "search/VisitSearch.h"
 #include "session/UserAccounts.h"
+#include "reports/RollCall.h"
+#include "visitors/OnSite.h"
+#include "visitors/PassCode.h"
+#include "visitors/TimeOutPanel.h"
 #include "visitors/VisitStore.h"
 
 #include <QApplication>
@@ -604,6 +609,119 @@ void gatePassFigures(const QSqlDatabase &db, const bench::FloorDatabase &floor, 
     report(figure);
 }
 
+class SilentMessenger final : public Messenger
+{
+public:
+    void message(const QString &, const QString &, MessageIcon) override {}
+    bool askYesNo(const QString &, const QString &, MessageIcon) override { return false; }
+};
+
+// At the gate, on a database of its own: a scanned exit through the time-out panel (the code
+// read, the pass found with its items, the time out stored), and the roll call of 1,000 open
+// passes read, laid out and written as PDF.
+bool gateFigures(const QString &dir, int rounds)
+{
+    const QString path = QDir(dir).filePath(QStringLiteral("gate.sqlite"));
+    const QString name = QStringLiteral("gate");
+    bool ok = true;
+    {
+        const auto opened = Database::open(DatabaseLocation::parse(path), name);
+        if (!opened.ok()) {
+            out() << opened.error << Qt::endl;
+            return false;
+        }
+        QSqlDatabase db = opened.db;
+        constexpr int kOnSite = 1000;
+        db.transaction();
+        QSqlQuery query(db);
+        for (int d = 0; d < kDepartments; ++d)
+            execBound(query, QStringLiteral("insert into dept_mast (dept_code, dept_name) values (?, ?)"),
+                      {QStringLiteral("D%1").arg(d), QStringLiteral("Department %1").arg(d)});
+        for (int e = 0; e < kEmployees; ++e)
+            execBound(query, QStringLiteral("insert into empmast (emp_id, first_name, last_name, dept_code) "
+                                            "values (?, ?, ?, ?)"),
+                      {QStringLiteral("E%1").arg(e, 3, 10, QLatin1Char('0')),
+                       QString::fromLatin1(kFirstNames[e % 20]), QString::fromLatin1(kLastNames[e % 19]),
+                       QStringLiteral("D%1").arg(e % kDepartments)});
+        const QDate today = QDate::currentDate();
+        for (int i = 1; i <= kOnSite; ++i) {
+            QVariantList values = passValues();
+            values[6] = QStringLiteral("E%1").arg(i % kEmployees, 3, 10, QLatin1Char('0'));
+            values[8] = sqlDate(today.addDays(-(i % 3)));
+            values.prepend(i);
+            execBound(query, QStringLiteral("insert into visitor_information (gatepass_num, first_name, "
+                                            "middle_name, last_name, address, vist_company, contact_no, "
+                                            "emp_id, purpose, meeting_date, timein) "
+                                            "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                      values);
+            execBound(query, QStringLiteral("insert into itemdetail (gatepass_no, item1, item1SrNo, totNoItem) "
+                                            "values (?, ?, ?, 1)"),
+                      {i, QStringLiteral("SN-%1").arg(i), QStringLiteral("Laptop")});
+        }
+        db.commit();
+        bench::FloorDatabase floor(path);
+
+        // The roll call: 1,000 open passes read, grouped, and the report written as PDF.
+        const QString pdf = QDir(dir).filePath(QStringLiteral("rollcall.pdf"));
+        std::vector<double> times;
+        std::vector<double> floorTimes;
+        int listed = 0;
+        for (int round = 0; round < std::max(rounds, 3); ++round) {
+            times.push_back(msOf([&] {
+                const auto passes = OnSite(db).passes();
+                listed = int(passes.value.size());
+                ReportDocument(rollCallReport(passes.value, QDateTime::currentDateTime())).writePdf(pdf);
+            }));
+            floorTimes.push_back(msOf([&] { floor.readRows(OnSite::passesStatement(), {}); }));
+        }
+        ok = ok && listed == kOnSite;
+        report({QStringLiteral("roll call of %1 on site: read, grouped and written as PDF (%2 KiB)")
+                    .arg(listed)
+                    .arg(QFileInfo(pdf).size() / 1024),
+                QStringLiteral("ms"), median(times), median(floorTimes), QStringLiteral("≤ 1000 ms")});
+
+        // A scanned exit: the code typed with Enter, then Enter again to confirm.
+        ManualClock clock;
+        SilentMessenger silent;
+        Settings settings(QDir(dir).filePath(QStringLiteral("gate.ini")));
+        DeskContext ctx{db, clock, silent, settings, Session{}, nullptr};
+        TimeOutPanel panel(ctx);
+        panel.open();
+        const PassCode code = PassCode::ofDatabase(db).value;
+        times.clear();
+        floorTimes.clear();
+        for (int round = 0; round < std::max(rounds, 5); ++round) {
+            const qint64 number = kOnSite - 2 * round;
+            const qint64 floorNumber = number - 1;
+            times.push_back(msOf([&] {
+                panel.findPass(code.payloadFor(number));
+                panel.recordTimeOut();
+            }));
+            floorTimes.push_back(msOf([&] {
+                floor.readRows(QStringLiteral("select meeting_date, timeout from visitor_information "
+                                              "where gatepass_num = ?"),
+                               {floorNumber});
+                floor.readRows(QStringLiteral("select item1, item1SrNo from itemdetail where gatepass_no = ?"),
+                               {floorNumber});
+                floor.exec("begin immediate");
+                floor.readRows(QStringLiteral("update visitor_information set timeout = ? where gatepass_num = ?"),
+                               {sqlTime(QTime(17, 0)), floorNumber});
+                floor.readRows(QStringLiteral("delete from itemdetail where gatepass_no = ? and lower(trim(item1)) = lower(?)"),
+                               {floorNumber, QStringLiteral("SN-%1").arg(floorNumber)});
+                floor.exec("commit");
+            }));
+            ok = ok && VisitStore(db).passAtGate(number).value.value_or(PassAtGate{}).timeOut.has_value();
+        }
+        report({QStringLiteral("scanned exit: code in, pass found with its items, time out stored"),
+                QStringLiteral("ms"), median(times), median(floorTimes), QStringLiteral("≤ 200 ms")});
+    }
+    QSqlDatabase::removeDatabase(name);
+    QFile::remove(path);
+    if (!ok)
+        out() << "the gate figures went wrong" << Qt::endl;
+    return ok;
+}
+
 // Start-up: from starting the process to the main window shown and ready, beside an empty Qt
 // window started the same way.
 void startUpFigures(const QString &path, const QString &dir, int rounds)
@@ -757,6 +875,8 @@ int main(int argc, char **argv)
                     startUpFigures(path, dir.path(), rounds);
                     gatePassFigures(opened.db, floor, path, rounds);
                     reportFigures(opened.db, floor, dir.path(), messenger, visits, rounds);
+                    if (!gateFigures(dir.path(), rounds))
+                        return 1;
                 }
             }
             QSqlDatabase::removeDatabase(name);

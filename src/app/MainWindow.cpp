@@ -19,11 +19,14 @@
 #include "reports/EmployeeReportPanel.h"
 #include "reports/EquipmentReportPanel.h"
 #include "reports/GatePassReportPanel.h"
+#include "reports/RollCallWindow.h"
 #include "reports/VisitorReportPanel.h"
 #include "search/SearchPanel.h"
 #include "session/LoginPanel.h"
 #include "session/ModifyUserPanel.h"
 #include "session/UserCreationPanel.h"
+#include "visitors/EndOfDay.h"
+#include "visitors/OnSitePanel.h"
 #include "visitors/TimeOutPanel.h"
 #include "visitors/VisitorEntryPanel.h"
 
@@ -39,6 +42,7 @@
 #include <QMenuBar>
 #include <QScrollArea>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace kest {
@@ -167,6 +171,8 @@ void MainWindow::buildMenus()
                                    tr("Visitor Information Entry"), E::Always);
     m_timeOutCommand = addItem(tools, QStringLiteral("ToolsTimeout"), tr("&Time Out"),
                                E::Always);
+    m_onSiteNow = addItem(tools, QStringLiteral("ToolsOnSiteNow"), tr("On Site &Now"),
+                          E::Always);
 
     QMenu *admin = addMenu(QStringLiteral("AdminMenu"), tr("&Admin"), E::LoggedIn);
     m_createUser = addItem(admin, QStringLiteral("AdminCreateUser"), tr("&Create User"),
@@ -192,6 +198,10 @@ void MainWindow::buildMenus()
         addItem(report, QStringLiteral("GatePassReport"), tr("&GatePass"), E::Always);
     m_equipmentReport =
         addItem(report, QStringLiteral("EquipmentReport"), tr("E&quipment"), E::Always);
+    report->addSeparator();
+    m_rollCall = addItem(report, QStringLiteral("RollCallReport"), tr("&Roll Call"), E::Always);
+    m_itemsNotReturned = addItem(report, QStringLiteral("ItemsNotReturnedReport"),
+                                 tr("Items &Not Returned"), E::Always);
 
     m_logoffCommand = addItem(nullptr, QStringLiteral("LogoffMenu"), tr("&Logoff"),
                               E::LoggedIn);
@@ -230,6 +240,21 @@ void MainWindow::buildWorkingPanels()
              m_equipmentReportPanel})
         m_host->addPanel(panel);
     m_mail = new SendMailCommand(m_ctx, m_entry, *m_mailPassword, this);
+
+    m_endOfDay = new QTimer(this);
+    m_endOfDay->setInterval(60 * 1000);
+    connect(m_endOfDay, &QTimer::timeout, this, [this] {
+        if (const auto at = EndOfDay::timeOf(m_ctx.settings))
+            EndOfDay(m_ctx.db).markOpenPasses(m_ctx.clock.now(), *at); // tried again next minute
+    });
+    m_endOfDay->start();
+
+    m_onSite = new OnSitePanel(m_ctx);
+    m_host->addPanel(m_onSite);
+    connect(m_onSite, &OnSitePanel::timeOutRequested, this, [this](qint64 number) {
+        m_timeOut->open();
+        m_timeOut->findPass(QString::number(number));
+    });
 }
 
 SendMailCommand *MainWindow::sendMailCommand() const
@@ -248,6 +273,12 @@ VisitorEntryPanel *MainWindow::visitorEntryPanel() const
 {
     const_cast<MainWindow *>(this)->buildWorkingPanels();
     return m_entry;
+}
+
+OnSitePanel *MainWindow::onSitePanel() const
+{
+    const_cast<MainWindow *>(this)->buildWorkingPanels();
+    return m_onSite;
 }
 
 TimeOutPanel *MainWindow::timeOutPanel() const
@@ -343,6 +374,9 @@ void MainWindow::connectMenus()
     on(m_snapPhoto, [this] { m_devices->launch(DeviceProgram::Camera); });
     on(m_loadPicture, [this] { m_devices->loadPicture(); });
     on(m_updateVisitorRecord, [this] { m_devices->updateVisitorRecord(); });
+    on(m_onSiteNow, [this] { onSitePanel()->open(); });
+    on(m_rollCall, [this] { openRollCall(m_ctx, this); });
+    on(m_itemsNotReturned, [this] { openItemsNotReturned(m_ctx, this); });
     on(m_visitorInformation, [this] {
         visitorEntryPanel()->openVisitorInformation();
         timeOutPanel()->showCurrentTime();

@@ -8,6 +8,7 @@
 class QAction;
 class QLabel;
 class QMenu;
+class QTimer;
 
 namespace kest {
 
@@ -21,6 +22,7 @@ class GatePassReportPanel;
 class LoginPanel;
 class MailPassword;
 class ModifyUserPanel;
+class OnSitePanel;
 class PanelHost;
 class SearchPanel;
 class SendMailCommand;
@@ -91,6 +93,8 @@ public:
     SendMailCommand *sendMailCommand() const;
     // "Mail Account": the mail settings dialog.
     void showMailSettings();
+    // At the gate: who is on site now.
+    OnSitePanel *onSitePanel() const;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -143,6 +147,10 @@ private:
     DeviceCommands *m_devices = nullptr;
     QAction *m_sendMail = nullptr;
     QAction *m_mailSettings = nullptr;
+    // At the gate.
+    QAction *m_onSiteNow = nullptr;
+    QAction *m_rollCall = nullptr;
+    QAction *m_itemsNotReturned = nullptr;
     PanelHost *m_host = nullptr;
     LoginPanel *m_login = nullptr;
     VisitorEntryPanel *m_entry = nullptr;
@@ -158,6 +166,9 @@ private:
     EquipmentReportPanel *m_equipmentReportPanel = nullptr;
     std::unique_ptr<MailPassword> m_mailPassword;
     SendMailCommand *m_mail = nullptr;
+    OnSitePanel *m_onSite = nullptr;
+    // Marks the passes still open at the end of day (when the setting is on).
+    QTimer *m_endOfDay = nullptr;
 };
 
 } // namespace kest

@@ -97,6 +97,13 @@ constexpr bool kIgnoreCase = true;
 // - kest_login_throttle: failed logins in a row per user name (as typed, lower case), shared by
 //   every desk, so that guessing passwords slows down.
 // - kest_login_failure: every failed login, with the desk it came from.
+// Version 5: kest_secret: secrets the desks share, generated once by the first desk and never
+//   shown: the key of the check value in the code printed on every gate pass.
+// - kest_item_cleared: items left on site at a time out, cleared later (returned at a later
+//   scan of the pass, or cleared by the administrator): which, by whom and when.
+// - kest_pass_closed_by_desk: passes still open at the desk's end of day (a setting, off
+//   unless set), marked with when; a mark of its own, never a time out the visitor did not
+//   make, listed for review the next morning.
 // A later version declares its new tables and indexes with `since` set to it.
 QList<Schema::Declaration> declareTables()
 {
@@ -195,6 +202,19 @@ QList<Schema::Declaration> declareTables()
         bookkeeping("kest_login_failure",
                     {column("user_name", T::Text), column("failed_at", T::Text),
                      column("desk", T::Text), column("reason", T::Text)}),
+        table("kest_secret",
+              {column("name", T::Text, Rule::NotEmpty), column("value", T::Text, Rule::NotEmpty)},
+              {index("kest_secret_name", {"name"}, kUnique)}, Owner::Program, 5),
+        table("kest_item_cleared",
+              {column("gatepass_no", T::Integer, Rule::NotNull), column("item1", T::Text),
+               column("item1SrNo", T::Text), column("cleared_by", T::Text),
+               column("cleared_on", T::Date), column("cleared_at", T::Time)},
+              {index("kest_item_cleared_pass", {"gatepass_no"})}, Owner::Program, 5),
+        table("kest_pass_closed_by_desk",
+              {column("gatepass_num", T::Integer, Rule::NotNull), column("closed_on", T::Date),
+               column("closed_at", T::Time)},
+              {index("kest_pass_closed_by_desk_pass", {"gatepass_num"}, kUnique)}, Owner::Program,
+              5),
     };
 }
 

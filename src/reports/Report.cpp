@@ -15,6 +15,10 @@ QString Report::title() const
         return tr("VISITOR INFORMATION REPORT/GATEPASS");
     case ReportLayout::EquipmentWise:
         return tr("EQUIPMENT DETAIL REPORT");
+    case ReportLayout::RollCall:
+        return tr("ROLL CALL");
+    case ReportLayout::ItemsNotReturned:
+        return tr("ITEMS NOT RETURNED");
     }
     return {};
 }
@@ -39,6 +43,13 @@ QStringList Report::headings() const
     case ReportLayout::EquipmentWise:
         return {tr("Vist_Name"), tr("Item 1"),  tr("Item 2"),   tr("Item 3"),  tr("In Time"),
                 tr("Out Time"),  tr("In Date"), tr("LastName"), tr("Out Date")};
+    case ReportLayout::RollCall:
+        // The last column is ticked by hand as each name answers.
+        return {tr("Department"), tr("Pass No."), tr("Visitor Name"), tr("Company"),
+                tr("To See"),     tr("In"),       tr("Items"),        tr("Present")};
+    case ReportLayout::ItemsNotReturned:
+        return {tr("Pass No."), tr("Visitor Name"), tr("Meeting Date"), tr("Out Time"),
+                tr("Sr.NO"),    tr("Item")};
     }
     return {};
 }
@@ -54,6 +65,10 @@ QString Report::layoutName() const
         return QStringLiteral("GatePassWiseReport");
     case ReportLayout::EquipmentWise:
         return QStringLiteral("EquipmentWiseReport");
+    case ReportLayout::RollCall:
+        return QStringLiteral("RollCallReport");
+    case ReportLayout::ItemsNotReturned:
+        return QStringLiteral("ItemsNotReturnedReport");
     }
     return {};
 }

@@ -7,8 +7,10 @@
 
 namespace kest {
 
-// The four printed report layouts.
-enum class ReportLayout { VisitorWise, EmployeeWise, GatePassWise, EquipmentWise };
+// The printed report layouts: the four of the report panels, and the roll call of who is on
+// site.
+enum class ReportLayout { VisitorWise, EmployeeWise, GatePassWise, EquipmentWise, RollCall,
+                          ItemsNotReturned };
 
 // A report as printed: its layout (title and column headings) and one line of cells per row,
 // in the order printed, every value already in the form it is printed in.
@@ -18,6 +20,8 @@ struct Report
 public:
     ReportLayout layout = ReportLayout::VisitorWise;
     QList<QStringList> rows;
+    // A line under the version caption (the roll call: when it was made); empty: none.
+    QString note = {};
 
     QString title() const;
     QStringList headings() const;

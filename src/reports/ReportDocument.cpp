@@ -138,7 +138,8 @@ public:
     }
 
 private:
-    qreal reportHeaderHeight() const { return m_g.titleLine + 2.2 * m_g.line; }
+    qreal noteHeight() const { return m_report.note.isEmpty() ? 0 : m_g.line; }
+    qreal reportHeaderHeight() const { return m_g.titleLine + 2.2 * m_g.line + noteHeight(); }
     qreal pageHeaderHeight() const { return (m_headingLines + 0.6) * m_g.line; }
     qreal footerRoom() const { return 1.6 * m_g.line; }
     qreal rowHeight(int r) const
@@ -184,13 +185,15 @@ private:
         centred(p, m_report.title(), m_g.title, 0, m_g.titleAscent);
         p.setPen(palette::kCaption);
         centred(p, reporttext::versionCaption(), m_g.body, m_g.titleLine, m_g.ascent);
-        const qreal y = m_g.titleLine + 1.6 * m_g.line;
+        if (!m_report.note.isEmpty())
+            centred(p, m_report.note, m_g.body, m_g.titleLine + m_g.line, m_g.ascent);
+        const qreal y = m_g.titleLine + 1.6 * m_g.line + noteHeight();
         if (m_report.layout == ReportLayout::EquipmentWise) {
             p.setPen(QPen(palette::kTeal, m_g.line / 10));
             p.drawLine(QPointF(0, y - 0.3 * m_g.line),
                        QPointF(m_g.page.width(), y - 0.3 * m_g.line));
         }
-        return m_g.titleLine + 2.2 * m_g.line;
+        return reportHeaderHeight();
     }
 
     qreal pageHeader(QPainter &p, qreal y) const

@@ -84,6 +84,8 @@ QString stagingTable(ReportLayout layout)
     case ReportLayout::GatePassWise:
         return QStringLiteral("temp2");
     case ReportLayout::EquipmentWise:
+    case ReportLayout::RollCall: // read straight from the open passes, never staged
+    case ReportLayout::ItemsNotReturned:
         return {};
     }
     return {};
@@ -330,6 +332,8 @@ QString ReportStaging::stagingStatement(ReportLayout layout)
     case ReportLayout::GatePassWise:
         return kStageGatePassWise;
     case ReportLayout::EquipmentWise:
+    case ReportLayout::RollCall: // read straight from the open passes, never staged
+    case ReportLayout::ItemsNotReturned:
         return {};
     }
     return {};
@@ -346,6 +350,9 @@ QString ReportStaging::readStatement(ReportLayout layout)
         return kReadGatePassWise;
     case ReportLayout::EquipmentWise:
         return kReadEquipment;
+    case ReportLayout::RollCall:
+    case ReportLayout::ItemsNotReturned:
+        return {};
     }
     return {};
 }

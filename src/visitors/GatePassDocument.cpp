@@ -4,6 +4,7 @@
 #include "desk/Palette.h"
 #include "desk/Titles.h"
 #include "visitors/GatePassTexts.h"
+#include "visitors/PassQrCode.h"
 #include "visitors/Photo.h"
 
 #include <QFontMetricsF>
@@ -179,13 +180,19 @@ private:
         qreal boxWidth = 0;
         if (!m_m.narrow)
             boxWidth = std::max(captionWidth, numberWidth) + 1.8 * m_em;
+        // The code the gate scans sits beside the number on a sheet, under it on a slip roll.
+        const PassQrCode code(m_slip.passCode);
+        const qreal codeSide = code.isNull() ? 0 : m_m.narrow ? std::min(0.5 * m_m.width, 10 * m_em)
+                                                              : 5.5 * m_em;
+        const qreal codeRoom = !m_m.narrow && codeSide > 0 ? codeSide + 0.8 * m_em : 0;
         const qreal titleX = m_x + logo + 0.9 * m_em;
-        const qreal titleWidth =
-            m_m.width - logo - 0.9 * m_em - (boxWidth > 0 ? boxWidth + 0.8 * m_em : 0);
+        const qreal titleWidth = m_m.width - logo - 0.9 * m_em
+                                 - (boxWidth > 0 ? boxWidth + 0.8 * m_em : 0) - codeRoom;
         const qreal titleHeight = measure(gatepass::shown(gatepass::kTitle), title, titleWidth);
         const qreal stampHeight =
             measure(gatepass::shown(gatepass::kNotTransferable), stamp, titleWidth);
-        const qreal headHeight = std::max(logo, titleHeight + stampHeight);
+        const qreal headHeight =
+            std::max({logo, titleHeight + stampHeight, m_m.narrow ? 0.0 : codeSide});
         if (m_draw) {
             const int pixels = std::clamp(int(logo), 64, 512);
             m_p.drawImage(QRectF(m_x, y + (headHeight - logo) / 2, logo, logo),
@@ -206,6 +213,9 @@ private:
                       boxWidth, Qt::AlignHCenter);
             paragraph(passNumber, number, kInk, numberBox.x(), top + captionHeight, boxWidth,
                       Qt::AlignHCenter);
+            if (m_draw && codeSide > 0)
+                code.paint(m_p, QRectF(numberBox.x() - codeRoom, y + (headHeight - codeSide) / 2,
+                                       codeSide, codeSide));
             y += headHeight;
         } else {
             // On a slip roll the number gets a line of its own, caption and number side by side.
@@ -223,6 +233,12 @@ private:
             paragraph(passNumber, number, kInk, left + captionWidth + 0.5 * m_em, numberTop,
                       numberWidth);
             y += boxHeight;
+            if (codeSide > 0) {
+                y += 0.5 * m_em;
+                if (m_draw)
+                    code.paint(m_p, QRectF(m_x + (m_m.width - codeSide) / 2, y, codeSide, codeSide));
+                y += codeSide;
+            }
         }
         y += 0.6 * m_em;
         line(m_x, y, m_x + m_m.width, y, kTeal, 0.16 * m_em);

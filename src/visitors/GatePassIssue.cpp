@@ -2,6 +2,7 @@
 
 #include "desk/Clock.h"
 #include "data/Values.h"
+#include "visitors/PassCode.h"
 #include "visitors/VisitStore.h"
 
 namespace kest {
@@ -38,6 +39,13 @@ GatePassIssue::Result GatePassIssue::issue(const VisitForm &form)
                                form.company,   form.contact,    form.empId,    form.purpose};
     if (!m_pending || m_pending->entry != entry)
         m_pending = Pending{entry, VisitStore::newIssueToken()};
+    // The key of the pass's code is read (made, on a new database) before the pass is stored,
+    // so an issued pass always prints with its code.
+    const auto passCode = PassCode::ofDatabase(m_db);
+    if (!passCode.ok()) {
+        result.error = passCode.error;
+        return result;
+    }
     const auto stored = VisitStore(m_db).issue(visit, m_pending->token);
     if (!stored.ok()) {
         result.error = stored.error;
@@ -61,6 +69,7 @@ GatePassIssue::Result GatePassIssue::issue(const VisitForm &form)
     slip.purpose = form.purpose;
     slip.items = QStringList(kItemSlots, QString());
     slip.visitorCardNumber = form.cardNumber;
+    slip.passCode = passCode.value.payloadFor(stored.value);
     return result;
 }
 

@@ -28,6 +28,7 @@ struct GatePassSlip
     QStringList items;   // the item texts carried, up to kItemSlots; empty strings for empty slots
     QString visitorCardNumber;
     QImage photo;        // the visitor's photo; null when there is none
+    QString passCode;    // what the pass's QR code holds (PassCode); empty: no code printed
 
     // The names as printed: each part trimmed, joined by single blanks (an empty middle name
     // still leaves its blank: "Priya  Nair").

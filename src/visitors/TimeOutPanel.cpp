@@ -7,12 +7,17 @@
 #include "desk/Palette.h"
 #include "desk/Titles.h"
 #include "data/Values.h"
+#include "visitors/ItemsNotReturned.h"
+#include "visitors/PassCode.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -69,6 +74,13 @@ TimeOutPanel::TimeOutPanel(DeskContext &ctx, QWidget *parent)
     body()->addLayout(buttons);
     setMinimumWidth(440);
 
+    // The field also takes what a scanner types (the pass's code and Enter) or a number typed
+    // by hand; nothing typed is added to the list.
+    m_passList->setEditable(true);
+    m_passList->setInsertPolicy(QComboBox::NoInsert);
+    m_passList->setCompleter(nullptr);
+    m_passList->lineEdit()->installEventFilter(this);
+
     connect(m_passList, &QComboBox::currentIndexChanged, this,
             &TimeOutPanel::showItemsOfChosenPass);
     connect(m_ok, &QPushButton::clicked, this, &TimeOutPanel::recordTimeOut);
@@ -108,8 +120,143 @@ void TimeOutPanel::fillOpenPasses()
         ctx().messenger.message(open.error.text(), titleApp(), MessageIcon::Critical);
 }
 
+bool TimeOutPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_passList->lineEdit() && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            takeTypedPass();
+            return true;
+        }
+    }
+    return Panel::eventFilter(watched, event);
+}
+
+std::optional<qint64> TimeOutPanel::numberOfTypedPass(const QString &text)
+{
+    static const QRegularExpression typedNumber(QStringLiteral("^[0-9]{1,18}$"));
+    if (typedNumber.match(text).hasMatch())
+        return text.toLongLong();
+    QString refusal = tr("This is not the code of a gate pass.");
+    if (PassCode::looksLikeCode(text)) {
+        const auto code = PassCode::ofDatabase(ctx().db);
+        if (!code.ok()) {
+            ctx().messenger.message(code.error.text(), titleApp(), MessageIcon::Critical);
+            return std::nullopt;
+        }
+        const PassCode::Reading reading = code.value.read(text);
+        if (reading.ok())
+            return reading.gatePassNumber;
+        refusal = reading.refusal;
+    }
+    ctx().messenger.message(refusal, titleVersion(), MessageIcon::Warning);
+    return std::nullopt;
+}
+
+void TimeOutPanel::takeTypedPass()
+{
+    const QString text = m_passList->currentText().trimmed();
+    if (text.isEmpty())
+        return;
+    // The second Enter on the pass just found: the visitor leaves.
+    if (m_foundByEnter && m_passList->currentIndex() >= 0
+        && text == QString::number(*m_foundByEnter)) {
+        recordTimeOut();
+        return;
+    }
+    findPass(text);
+}
+
+bool TimeOutPanel::findPass(const QString &typed)
+{
+    const QString text = typed.trimmed();
+    if (m_passList->currentText() != text)
+        m_passList->setEditText(text);
+    // Whatever happens, the next scan replaces the text instead of adding to it.
+    const auto selectText = qScopeGuard([this] { m_passList->lineEdit()->selectAll(); });
+    const std::optional<qint64> number = numberOfTypedPass(text);
+    if (!number)
+        return false;
+    const auto found = VisitStore(ctx().db).passAtGate(*number);
+    if (!found.ok()) {
+        ctx().messenger.message(found.error.text(), titleApp(), MessageIcon::Critical);
+        return false;
+    }
+    if (!found.value) {
+        ctx().messenger.message(tr("Gate pass %1 is not stored.").arg(*number), titleVersion(),
+                                MessageIcon::Warning);
+        return false;
+    }
+    if (found.value->timeOut) {
+        const QString gone =
+            tr("Gate pass %1 is already timed out: the visitor left at %2 (pass of %3).")
+                .arg(*number)
+                .arg(formatTime(*found.value->timeOut),
+                     formatDate(found.value->meetingDate, DateForm::DayMonthYearHyphen));
+        const auto left = ItemsNotReturned(ctx().db).ofPass(*number);
+        if (!left.ok() || left.value.isEmpty()) {
+            ctx().messenger.message(gone, titleVersion(), MessageIcon::Information);
+            return false;
+        }
+        // Items left on site at the time out: the ones going out now are ticked and cleared.
+        ctx().messenger.message(gone + QLatin1Char(' ')
+                                    + tr("Items of this pass are still on site: tick those "
+                                         "going out now and confirm."),
+                                titleVersion(), MessageIcon::Information);
+    }
+    // A pass left open on an earlier day is not in today's list: it joins it.
+    int index = m_passList->findText(QString::number(*number));
+    if (index < 0) {
+        const QSignalBlocker blocker(m_passList);
+        m_passList->addItem(QString::number(*number));
+        index = m_passList->count() - 1;
+    }
+    if (index != m_passList->currentIndex())
+        m_passList->setCurrentIndex(index);
+    else
+        showItemsOfChosenPass();
+    // The items recorded at entry are expected to leave with the visitor; the guard unticks
+    // one that stays. Items left on site earlier are cleared as they are, serial number or not.
+    for (QCheckBox *box : std::as_const(m_boxes)) {
+        if (found.value->timeOut)
+            box->setEnabled(true);
+        if (box->isEnabled())
+            box->setChecked(true);
+    }
+    m_foundByEnter = number;
+    m_returningItems = found.value->timeOut.has_value();
+    return true;
+}
+
+void TimeOutPanel::clearReturnedItems()
+{
+    const qint64 number = *m_foundByEnter;
+    QList<CarriedItem> returned;
+    for (int i = 0; i < m_boxes.size(); ++i) {
+        if (m_boxes.at(i)->isChecked())
+            returned.append(m_items.at(i));
+    }
+    const QSqlError error = ItemsNotReturned(ctx().db)
+                                .clear(number, returned, ctx().session.userName, ctx().clock.now())
+                                .error;
+    if (error.isValid()) {
+        ctx().messenger.message(error.text(), titleApp(), MessageIcon::Critical);
+        return;
+    }
+    ctx().messenger.message(tr("The items ticked are cleared from gate pass %1.").arg(number),
+                            titleVersion(), MessageIcon::Information);
+    {
+        const QSignalBlocker blocker(m_passList);
+        m_passList->removeItem(m_passList->currentIndex());
+        m_passList->setCurrentIndex(-1);
+    }
+    clearItems(tr(kChoosePass));
+}
+
 void TimeOutPanel::clearItems(const QString &note)
 {
+    m_foundByEnter.reset();
+    m_returningItems = false;
     qDeleteAll(m_boxes);
     qDeleteAll(m_labels);
     m_boxes.clear();
@@ -153,6 +300,10 @@ void TimeOutPanel::showItemsOfChosenPass()
 
 void TimeOutPanel::recordTimeOut()
 {
+    if (m_returningItems && m_foundByEnter) {
+        clearReturnedItems();
+        return;
+    }
     if (m_passList->currentIndex() < 0) {
         ctx().messenger.message(tr("Select the Gate Pass Number!"), titleVersion(),
                                 MessageIcon::Information);

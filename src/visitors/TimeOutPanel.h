@@ -3,6 +3,8 @@
 #include "desk/Panel.h"
 #include "visitors/VisitStore.h"
 
+#include <optional>
+
 class QCheckBox;
 class QComboBox;
 class QGridLayout;
@@ -28,11 +30,26 @@ public:
     // "OK": the chosen pass gets its time out, the ticked items are removed from it.
     void recordTimeOut();
 
+    // Enter in the pass field: a scanned pass code or a typed number finds its pass, of any
+    // day, with its items ticked as leaving; a second Enter records the time out.
+    void takeTypedPass();
+    // The pass of a code or number, found as by Enter; false (after saying why) when it
+    // cannot leave.
+    bool findPass(const QString &typed);
+
     QComboBox *passList() const { return m_passList; }
     // One check box per item row of the chosen pass, in the order stored.
     QList<QCheckBox *> itemBoxes() const { return m_boxes; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    // The pass number in a scanned code or a typed number; nothing (and the reason shown)
+    // when the text names no pass.
+    std::optional<qint64> numberOfTypedPass(const QString &text);
+    // Items left on site at an earlier time out go out now: the ticked ones are cleared.
+    void clearReturnedItems();
     void fillOpenPasses();
     void showItemsOfChosenPass();
     void clearItems(const QString &note);
@@ -47,6 +64,10 @@ private:
     QList<CarriedItem> m_items;
     QList<QCheckBox *> m_boxes;
     QList<QLabel *> m_labels;
+    // The pass found by Enter, waiting for the Enter that confirms its time out.
+    std::optional<qint64> m_foundByEnter;
+    // The pass found is timed out already: Enter clears its items still on site instead.
+    bool m_returningItems = false;
 };
 
 } // namespace kest

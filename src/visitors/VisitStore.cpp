@@ -75,6 +75,9 @@ const QString kUpdateTimeOut =
 const QString kDeleteReturnedItem = QStringLiteral(
     "delete from itemdetail where gatepass_no = ? and lower(trim(item1)) = lower(?)");
 
+const QString kSelectPassAtGate = QStringLiteral(
+    "select meeting_date, timeout from visitor_information where gatepass_num = ?");
+
 QSqlError passNotStored(qint64 number)
 {
     return makeError(VisitStore::tr("Gate pass %1 is not stored.").arg(number));
@@ -267,6 +270,16 @@ DbStatus VisitStore::recordTimeOut(qint64 gatePassNumber, const QTime &timeOut,
                 return deleted;
         }
         return {};
+    });
+}
+
+DbResult<std::optional<PassAtGate>> VisitStore::passAtGate(qint64 gatePassNumber) const
+{
+    return queryFirstRow(m_db, kSelectPassAtGate, {gatePassNumber}, [&](const QSqlQuery &query) {
+        PassAtGate pass{gatePassNumber, dateFromSql(query.value(0)), std::nullopt};
+        if (!query.value(1).isNull())
+            pass.timeOut = timeFromSql(query.value(1));
+        return pass;
     });
 }
 

@@ -53,6 +53,14 @@ struct CarriedItem
     QString description;  // item1SrNo
 };
 
+// A pass as the gate finds it by its number, whatever day it was issued.
+struct PassAtGate
+{
+    qint64 gatePassNumber = 0;
+    QDate meetingDate;
+    std::optional<QTime> timeOut; // none: the visitor is still inside
+};
+
 // The visits (visitor_information) and the items carried (itemdetail).
 class VisitStore
 {
@@ -109,6 +117,9 @@ public:
     // among `returnedSerials`. An unknown number is an error and changes nothing.
     DbStatus recordTimeOut(qint64 gatePassNumber, const QTime &timeOut,
                            const QStringList &returnedSerials) const;
+
+    // The pass of this number, of any day; nothing when no such pass is stored.
+    DbResult<std::optional<PassAtGate>> passAtGate(qint64 gatePassNumber) const;
 
 private:
     DbResult<qint64> storeNewPass(const VisitEntry &visit, qint64 issueToken) const;

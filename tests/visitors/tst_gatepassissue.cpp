@@ -4,6 +4,7 @@
 #include "desk/Clock.h"
 #include "support/TestDesk.h"
 #include "visitors/GatePassIssue.h"
+#include "visitors/PassCode.h"
 
 #include <QtTest>
 
@@ -180,6 +181,10 @@ void GatePassIssueTest::issuedPassGivesTheSlipOfTheStoredRow()
     QCOMPARE(result.slip.department, QStringLiteral("Finance"));
     QCOMPARE(result.slip.visitorCardNumber, QStringLiteral("0001"));
     QCOMPARE(result.issuedAt, QDateTime(QDate(2026, 3, 2), QTime(11, 42, 7)));
+    // The code printed on the pass names the stored number under this site's key.
+    const auto siteCode = PassCode::ofDatabase(desk.ctx.db);
+    QVERIFY(siteCode.ok());
+    QCOMPARE(siteCode.value.read(result.slip.passCode).gatePassNumber, std::optional<qint64>(10));
     const StoredVisit stored = storedVisits(desk.database).at(1);
     QCOMPARE(stored.number.toLongLong(), 10);
     QCOMPARE(stored.purpose, QStringLiteral("Official "));

@@ -2,6 +2,9 @@
 #include "VisitorFixtures.h"
 #include "desk/Titles.h"
 #include "support/TestDesk.h"
+#include "reports/RollCall.h"
+#include "visitors/ItemsNotReturned.h"
+#include "visitors/PassCode.h"
 #include "visitors/TimeOutPanel.h"
 
 #include <QCheckBox>
@@ -44,6 +47,25 @@ struct TimeOutDesk
         }
         return all;
     }
+    // What a scanner does: types the code into the field with the focus, then Enter.
+    void typeAndEnter(const QString &text) const
+    {
+        QTest::keyClicks(panel.passList()->lineEdit(), text);
+        pressEnter();
+    }
+    void pressEnter() const { QTest::keyClick(panel.passList()->lineEdit(), Qt::Key_Return); }
+    QString siteCode(qint64 number) const
+    {
+        return PassCode::ofDatabase(desk.database.db()).value.payloadFor(number);
+    }
+    QList<bool> ticks() const
+    {
+        QList<bool> all;
+        const auto shown = panel.itemBoxes();
+        for (QCheckBox *box : shown)
+            all << box->isChecked();
+        return all;
+    }
     void pressOk() const
     {
         QTest::mouseClick(panel.findChild<QPushButton *>(QStringLiteral("cmdVisitorTimeouOk")),
@@ -62,6 +84,10 @@ private Q_SLOTS:
     void okClosesThePassAndRemovesOnlyTheTickedItem();
     void okOnTheSecondOfTwoPassesClosesThatOneOnly();
     void okWithoutAPassWritesNothing();
+    void scannedCodeClosesAnOpenPassOfAnyDay();
+    void enterOnAPassThatCannotLeaveSaysWhy_data();
+    void enterOnAPassThatCannotLeaveSaysWhy();
+    void itemsLeftOnSiteAreListedUntilALaterScanClearsThem();
 };
 
 void TimeOutTest::listsTodaysOpenPassesOnce()
@@ -172,6 +198,155 @@ void TimeOutTest::okWithoutAPassWritesNothing()
     QTest::mouseClick(d.panel.findChild<QPushButton *>(QStringLiteral("cmdVisitorTimeourExit")),
                       Qt::LeftButton);
     QVERIFY(d.panel.isHidden());
+}
+
+void TimeOutTest::scannedCodeClosesAnOpenPassOfAnyDay()
+{
+    TimeOutDesk d;
+    VisitEntry yesterday = sampleVisit();
+    yesterday.meetingDate = QDate(2026, 3, 1);
+    QVERIFY(d.store().issue(yesterday).ok()); // 1, still inside since yesterday
+    QVERIFY(d.store().issue(sampleVisit(QStringLiteral("Asha"))).ok()); // 2
+    QVERIFY(!d.store().storeItems(1, {{QStringLiteral("SN-1"), QStringLiteral("Laptop")},
+                                      {QStringLiteral("C-7"), QStringLiteral("Camera")},
+                                      {}},
+                                  2).error.isValid());
+    d.desk.clock.set(QDateTime(QDate(2026, 3, 2), QTime(17, 5, 40)));
+    d.panel.open();
+    QCOMPARE(d.listed(), QStringList{QStringLiteral("2")});
+
+    // The scan finds yesterday's pass with its items ticked as leaving.
+    d.typeAndEnter(d.siteCode(1));
+    QCOMPARE(d.desk.messenger.texts(), QStringList());
+    QCOMPARE(d.listed(), (QStringList{QStringLiteral("2"), QStringLiteral("1")}));
+    QCOMPARE(d.panel.passList()->currentText(), QStringLiteral("1"));
+    QCOMPARE(d.boxes(), (QStringList{QStringLiteral("SN-1/Laptop"), QStringLiteral("C-7/Camera")}));
+    QCOMPARE(d.ticks(), (QList<bool>{true, true}));
+    QVERIFY(storedVisits(d.desk.database).at(0).timeOut.isNull());
+
+    // The guard sees the camera stay behind; Enter confirms.
+    d.panel.itemBoxes().at(1)->setChecked(false);
+    d.pressEnter();
+    QCOMPARE(d.desk.messenger.texts(), QStringList{QStringLiteral("Visitor time out & Exit Date is inserted!")});
+    QList<StoredVisit> visits = storedVisits(d.desk.database);
+    QVERIFY(visits.at(0).timedOut);
+    QCOMPARE(visits.at(0).timeOut, QTime(17, 5, 40));
+    QVERIFY(!visits.at(1).timedOut);
+    // The camera stays recorded with the pass (and the slot left empty at entry).
+    QCOMPARE(storedItems(d.desk.database, 1),
+             (QStringList{QStringLiteral("C-7/Camera/2"), QStringLiteral("//2")}));
+
+    // A number typed by hand works the same way.
+    d.panel.open();
+    d.typeAndEnter(QStringLiteral("2"));
+    QCOMPARE(d.panel.passList()->currentText(), QStringLiteral("2"));
+    d.pressEnter();
+    visits = storedVisits(d.desk.database);
+    QVERIFY(visits.at(1).timedOut);
+    QCOMPARE(d.desk.messenger.texts().size(), 2);
+}
+
+void TimeOutTest::enterOnAPassThatCannotLeaveSaysWhy_data()
+{
+    QTest::addColumn<QString>("typed"); // "site" and "other site": the code of pass 1
+    QTest::addColumn<QString>("answer");
+    const QString gone =
+        QStringLiteral("Gate pass 1 is already timed out: the visitor left at 10:20:30 (pass of 02-03-2026).");
+    QTest::newRow("scanned pass already timed out") << QStringLiteral("site") << gone;
+    QTest::newRow("typed number of a pass already timed out") << QStringLiteral("1") << gone;
+    QTest::newRow("number not stored") << QStringLiteral("7") << QStringLiteral("Gate pass 7 is not stored.");
+    QTest::newRow("pass of another site")
+        << QStringLiteral("other site")
+        << QStringLiteral("This gate pass code is not valid here: it was altered, or the pass was not "
+                          "printed at this site.");
+    QTest::newRow("code read in part") << QStringLiteral("KEST-1-0A1B")
+                                       << QStringLiteral("The code was read only in part. Scan the pass again.");
+    QTest::newRow("letters") << QStringLiteral("abc") << QStringLiteral("This is not the code of a gate pass.");
+}
+
+void TimeOutTest::enterOnAPassThatCannotLeaveSaysWhy()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, answer);
+    TimeOutDesk d;
+    QVERIFY(d.store().issue(sampleVisit()).ok());
+    QVERIFY(!d.store().recordTimeOut(1, QTime(10, 20, 30), {}).error.isValid());
+    QVERIFY(d.store().issue(sampleVisit(QStringLiteral("Asha"))).ok());
+    if (typed == QLatin1String("site"))
+        typed = d.siteCode(1);
+    else if (typed == QLatin1String("other site"))
+        typed = PassCode(QByteArray(PassCode::kSecretBytes, 'o')).payloadFor(1);
+    d.panel.open();
+    d.typeAndEnter(typed);
+    QCOMPARE(d.desk.messenger.texts(), QStringList{answer});
+    // Nothing is chosen or changed, and the next scan replaces the text.
+    QCOMPARE(d.panel.passList()->currentIndex(), -1);
+    QCOMPARE(d.panel.passList()->lineEdit()->selectedText(), typed);
+    d.pressEnter();
+    QCOMPARE(d.desk.messenger.texts(), (QStringList{answer, answer}));
+    const QList<StoredVisit> visits = storedVisits(d.desk.database);
+    QCOMPARE(visits.at(0).timeOut, QTime(10, 20, 30));
+    QVERIFY(!visits.at(1).timedOut);
+}
+
+void TimeOutTest::itemsLeftOnSiteAreListedUntilALaterScanClearsThem()
+{
+    TimeOutDesk d;
+    QVERIFY(d.store().issue(sampleVisit()).ok());
+    QVERIFY(d.store().issue(sampleVisit(QStringLiteral("Asha"))).ok());
+    QVERIFY(!d.store().storeItems(1, {{QStringLiteral("SN-1"), QStringLiteral("Laptop")},
+                                      {QStringLiteral("C-7"), QStringLiteral("Camera")},
+                                      {QString(), QStringLiteral("Bag")}},
+                                  3).error.isValid());
+    QVERIFY(!d.store().storeItems(2, {{QStringLiteral("K-1"), QStringLiteral("Keys")}, {}, {}}, 1)
+                 .error.isValid());
+    d.desk.clock.set(QDateTime(QDate(2026, 3, 2), QTime(17, 5, 40)));
+    d.panel.open();
+    d.typeAndEnter(d.siteCode(1));
+    // The bag has no serial number: it cannot be ticked out at the time out.
+    QCOMPARE(d.ticks(), (QList<bool>{true, true, false}));
+    d.panel.itemBoxes().at(1)->setChecked(false);
+    d.pressEnter();
+
+    // The camera and the bag stay on site with the closed pass; pass 2 is still open, so its
+    // keys are no exception.
+    const auto left = ItemsNotReturned(d.desk.database.db()).list();
+    QVERIFY2(left.ok(), qPrintable(left.error.text()));
+    const Report report = itemsNotReturnedReport(left.value, d.desk.clock.now());
+    QCOMPARE(report.title(), QStringLiteral("ITEMS NOT RETURNED"));
+    QCOMPARE(report.rows,
+             (QList<QStringList>{
+                 {QStringLiteral("1"), QStringLiteral("Priya Menon"), QStringLiteral("02-03-2026"),
+                  QStringLiteral("17:05:40"), QStringLiteral("C-7"), QStringLiteral("Camera")},
+                 {QStringLiteral("1"), QStringLiteral("Priya Menon"), QStringLiteral("02-03-2026"),
+                  QStringLiteral("17:05:40"), QString(), QStringLiteral("Bag")}}));
+
+    // Next morning the visitor fetches them: the scan says so, ticks both, Enter clears them.
+    d.desk.clock.set(QDateTime(QDate(2026, 3, 3), QTime(8, 10, 0)));
+    d.desk.ctx.session = Session{true, QStringLiteral("GUARD1")};
+    d.desk.messenger.clear();
+    d.panel.open();
+    d.typeAndEnter(d.siteCode(1));
+    QCOMPARE(d.desk.messenger.texts(),
+             QStringList{QStringLiteral("Gate pass 1 is already timed out: the visitor left at 17:05:40 "
+                                        "(pass of 02-03-2026). Items of this pass are still on site: "
+                                        "tick those going out now and confirm.")});
+    QCOMPARE(d.boxes(), (QStringList{QStringLiteral("C-7/Camera"), QStringLiteral("/Bag")}));
+    QCOMPARE(d.ticks(), (QList<bool>{true, true}));
+    d.pressEnter();
+    QCOMPARE(d.desk.messenger.texts().constLast(),
+             QStringLiteral("The items ticked are cleared from gate pass 1."));
+    const auto after = ItemsNotReturned(d.desk.database.db()).list();
+    QVERIFY(after.ok());
+    QVERIFY(after.value.isEmpty());
+    QCOMPARE(d.desk.database.rows(QStringLiteral("select gatepass_no, item1SrNo, cleared_by from "
+                                                 "kest_item_cleared order by item1SrNo")),
+             (QList<QStringList>{{QStringLiteral("1"), QStringLiteral("Bag"), QStringLiteral("GUARD1")},
+                                 {QStringLiteral("1"), QStringLiteral("Camera"), QStringLiteral("GUARD1")}}));
+    QCOMPARE(dateFromSql(d.desk.database.scalar(QStringLiteral("select max(cleared_on) from kest_item_cleared"))),
+             QDate(2026, 3, 3));
+    // The time out stays as it was.
+    QCOMPARE(storedVisits(d.desk.database).at(0).timeOut, QTime(17, 5, 40));
 }
 
 QTEST_MAIN(TimeOutTest)
