@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -145,6 +146,7 @@ private Q_SLOTS:
     void damagedFilesChangeNothing_data();
     void damagedFilesChangeNothing();
     void cancelLeavesNothingHalfImported();
+    void theCommandLineImports();
 };
 
 void LegacyImportTest::everyRowOfTheDeskFileArrives()
@@ -434,6 +436,61 @@ void LegacyImportTest::cancelLeavesNothingHalfImported()
     // The same import runs whole afterwards.
     QCOMPARE(LegacyImport(database.db(), MdbTableReader(kReaderProgram)).run(kDeskFile, false).outcome,
              LegacyImport::Outcome::Done);
+}
+
+void LegacyImportTest::theCommandLineImports()
+{
+    TestDatabase database;
+    QVERIFY2(database.ok(), qPrintable(database.error()));
+    struct Run
+    {
+        int code = -1;
+        QString out;
+        QString err;
+    };
+    const auto kest = [&](const QStringList &arguments) {
+        QProcess program;
+        program.start(QStringLiteral(KEST_PROGRAM),
+                      arguments + QStringList{QStringLiteral("--database"), database.location()});
+        Run run;
+        if (!program.waitForFinished(120000) || program.exitStatus() != QProcess::NormalExit)
+            return run;
+        run.code = program.exitCode();
+        run.out = QString::fromUtf8(program.readAllStandardOutput());
+        run.err = QString::fromUtf8(program.readAllStandardError());
+        return run;
+    };
+    const QString import = QStringLiteral("--import-mdb");
+
+    const Run first = kest({import, kDeskFile});
+    QCOMPARE(first.code, 0);
+    QVERIFY2(first.out.contains(QStringLiteral(
+                 "Rows read: 20, imported: 19, folded: 1, renumbered: 0, skipped: 0\n")),
+             qPrintable(first.out + first.err));
+    QVERIFY(first.out.contains(QStringLiteral("visitor_information: 7 read, 6 imported, 0 skipped\n")));
+    const auto imported = contentsOf(database);
+
+    const Run refused = kest({import, kDeskFile});
+    QCOMPARE(refused.code, 1);
+    QVERIFY2(refused.err.contains(QStringLiteral("already holds visits")), qPrintable(refused.err));
+    QVERIFY(refused.out.isEmpty());
+
+    const Run merged = kest({import, kDeskFile, QStringLiteral("--merge")});
+    QCOMPARE(merged.code, 1);
+    QVERIFY2(merged.out.contains(QStringLiteral("imported: 0, folded: 1, renumbered: 0, skipped: 19")),
+             qPrintable(merged.out + merged.err));
+    QVERIFY(merged.out.contains(QStringLiteral("Skipped: login CHIEF: already present\n")));
+
+    QTemporaryDir dir;
+    const QString cut = dir.filePath(QStringLiteral("cut.mdb"));
+    QVERIFY(writeFile(cut, deskFileBytes().left(100000)));
+    const Run damaged = kest({import, cut, QStringLiteral("--merge")});
+    QCOMPARE(damaged.code, 2);
+    QVERIFY2(damaged.err.contains(QStringLiteral("cannot be read")), qPrintable(damaged.err));
+    QCOMPARE(contentsOf(database), imported);
+
+    const Run alone = kest({QStringLiteral("--merge")});
+    QCOMPARE(alone.code, 64);
 }
 
 QTEST_GUILESS_MAIN(LegacyImportTest)
