@@ -143,6 +143,7 @@ private Q_SLOTS:
     void mergingKeepsTheDesksOwnRows();
     void unnumberedRows_data();
     void unnumberedRows();
+    void textsArriveExactly();
     void damagedFilesChangeNothing_data();
     void damagedFilesChangeNothing();
     void cancelLeavesNothingHalfImported();
@@ -377,6 +378,20 @@ void LegacyImportTest::unnumberedRows()
     for (const QStringList &row : all)
         stored << row.join(QLatin1Char(' '));
     QCOMPARE(stored, expected);
+}
+
+void LegacyImportTest::textsArriveExactly()
+{
+    TestDatabase database;
+    QVERIFY2(database.ok(), qPrintable(database.error()));
+    StandInReader reader;
+    // Quotes, a line break, a tab, non-ASCII letters and a trailing blank, as the file has them.
+    reader.setVisits({QStringLiteral(R"([1,"O'Brien \"Jr\"\nZoë\t東 ",null,"",null,null])")});
+    const auto result = LegacyImport(database.db(), MdbTableReader(reader.program)).run(reader.file, false);
+    QVERIFY2(result.outcome == LegacyImport::Outcome::Done, qPrintable(result.text()));
+    QCOMPARE(database.rows(QStringLiteral("select first_name, middle_name, vist_company, "
+                                          "contact_no from visitor_information")),
+             (QList<QStringList>{{QStringLiteral("O'Brien \"Jr\"\nZoë\t東 "), N, QStringLiteral(""), N}}));
 }
 
 void LegacyImportTest::damagedFilesChangeNothing_data()
