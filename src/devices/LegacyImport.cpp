@@ -23,11 +23,11 @@ const QString kItems = QStringLiteral("itemdetail");
 
 // The columns the old slip print copied from the visit into its second row: an unnumbered row
 // is that copy only when all of them match.
-const QStringList kCopiedColumns = {
-    QStringLiteral("first_name"), QStringLiteral("middle_name"), QStringLiteral("last_name"),
-    QStringLiteral("address"),    QStringLiteral("vist_company"), QStringLiteral("contact_no"),
-    QStringLiteral("emp_id"),     QStringLiteral("purpose"),     QStringLiteral("meeting_date"),
-    QStringLiteral("timein")};
+const QStringList kCopiedColumns = {QStringLiteral("first_name"),   QStringLiteral("middle_name"),
+                                    QStringLiteral("last_name"),    QStringLiteral("address"),
+                                    QStringLiteral("vist_company"), QStringLiteral("contact_no"),
+                                    QStringLiteral("emp_id"),       QStringLiteral("purpose"),
+                                    QStringLiteral("meeting_date"), QStringLiteral("timein")};
 // What the copy brings to its visit.
 const QStringList kFoldedColumns = {QStringLiteral("item1"), QStringLiteral("item2"),
                                     QStringLiteral("item3"), QStringLiteral("itemquantity")};
@@ -60,10 +60,7 @@ int columnOf(const Schema::Declaration &table, const QString &column)
     return -1;
 }
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("kest::LegacyImport", text);
-}
+QString tr(const char *text) { return QCoreApplication::translate("kest::LegacyImport", text); }
 
 QVariant nullOf(Schema::Type type)
 {
@@ -215,8 +212,7 @@ QString insertInto(const Schema::Declaration &table)
 
 // Every row of a desk table, its values in the declaration's order.
 DbResult<QList<QVariantList>> storedRows(const QSqlDatabase &db, const Schema::Declaration &table,
-                                         const QString &where = {},
-                                         const QVariantList &values = {})
+                                         const QString &where = {}, const QVariantList &values = {})
 {
     const int count = int(table.columns.size());
     return queryRows(db, selectAll(table) + where, values, [count](const QSqlQuery &query) {
@@ -231,7 +227,7 @@ DbResult<QList<QVariantList>> storedRows(const QSqlDatabase &db, const Schema::D
 struct Pending
 {
     QVariantList values;
-    int fileRow = 0;   // 1-based, in stored order
+    int fileRow = 0; // 1-based, in stored order
     bool folded = false;
 };
 
@@ -295,11 +291,14 @@ LegacyImport::LegacyImport(QSqlDatabase db, MdbTableReader reader)
 const QStringList &LegacyImport::importedTables()
 {
     // Masters first, the visits, their items, then the program and picture paths.
-    static const QStringList tables = {
-        QStringLiteral("dept_mast"),    QStringLiteral("empmast"),
-        QStringLiteral("login"),        kVisits,
-        kItems,                         QStringLiteral("scanner_path"),
-        QStringLiteral("web_cam_path"), QStringLiteral("imagelibrary")};
+    static const QStringList tables = {QStringLiteral("dept_mast"),
+                                       QStringLiteral("empmast"),
+                                       QStringLiteral("login"),
+                                       kVisits,
+                                       kItems,
+                                       QStringLiteral("scanner_path"),
+                                       QStringLiteral("web_cam_path"),
+                                       QStringLiteral("imagelibrary")};
     return tables;
 }
 
@@ -357,9 +356,9 @@ LegacyImport::Result LegacyImport::run(const QString &file, bool merge,
         }
         const MdbTable &source = read.tables.constFirst();
         if (source.cutTexts > 0)
-            return fail(Outcome::Unreadable,
-                        tr("Table %1 of %2 holds texts longer than can be read whole.")
-                            .arg(name, file));
+            return fail(
+                Outcome::Unreadable,
+                tr("Table %1 of %2 holds texts longer than can be read whole.").arg(name, file));
         // Columns are taken by name; one the file lacks is NULL.
         QList<int> sourceColumns;
         for (const Schema::Column &column : rows.table->columns)
@@ -378,7 +377,8 @@ LegacyImport::Result LegacyImport::run(const QString &file, bool merge,
                                           : convert(values.at(at), source.columns.at(at).type,
                                                     column.type, problem));
                 if (!problem.isEmpty())
-                    problem = tr("%1 row %2: %3 %4").arg(name).arg(fileRow).arg(column.name, problem);
+                    problem =
+                        tr("%1 row %2: %3 %4").arg(name).arg(fileRow).arg(column.name, problem);
             }
             if (!problem.isEmpty()) {
                 skip(count, problem);
@@ -512,18 +512,20 @@ LegacyImport::Result LegacyImport::run(const QString &file, bool merge,
                 } else if (*desk == rowKey(table, visit.values, kCopiedColumns)) {
                     skip(count, tr("gate pass %1: already present").arg(pass));
                 } else {
-                    skip(count, tr("gate pass %1: conflict, the number is held by another visit")
-                                    .arg(pass));
+                    skip(count,
+                         tr("gate pass %1: conflict, the number is held by another visit")
+                             .arg(pass));
                     leftOutPasses.insert(pass);
                 }
             }
             for (Pending visit : std::as_const(renumbered)) {
                 const auto desk = deskVisitByValues.constFind(rowKey(table, visit.values));
                 if (desk != deskVisitByValues.cend()) {
-                    skip(count, tr("%1 row %2: already present as gate pass %3")
-                                    .arg(table.name)
-                                    .arg(visit.fileRow)
-                                    .arg(*desk));
+                    skip(count,
+                         tr("%1 row %2: already present as gate pass %3")
+                             .arg(table.name)
+                             .arg(visit.fileRow)
+                             .arg(*desk));
                     continue;
                 }
                 const QVariant was = visit.values.at(number);
@@ -559,22 +561,25 @@ LegacyImport::Result LegacyImport::run(const QString &file, bool merge,
             }
             int singleRows = single ? int(deskRows.size()) : 0;
             QSet<QString> keysSeen;
-            const int itemPass = table.name == kItems ? columnOf(table, QStringLiteral("gatepass_no")) : -1;
+            const int itemPass =
+                table.name == kItems ? columnOf(table, QStringLiteral("gatepass_no")) : -1;
             for (const Pending &row : std::as_const(rows.rows)) {
                 const QString values = rowKey(table, row.values);
                 if (itemPass >= 0 && !row.values.at(itemPass).isNull()
                     && leftOutPasses.contains(row.values.at(itemPass).toLongLong())) {
-                    skip(count, tr("%1 row %2: its gate pass %3 was not imported")
-                                    .arg(table.name)
-                                    .arg(row.fileRow)
-                                    .arg(row.values.at(itemPass).toLongLong()));
+                    skip(count,
+                         tr("%1 row %2: its gate pass %3 was not imported")
+                             .arg(table.name)
+                             .arg(row.fileRow)
+                             .arg(row.values.at(itemPass).toLongLong()));
                     continue;
                 }
                 if (keyColumn >= 0) {
                     const QString keyValue = row.values.at(keyColumn).toString();
                     const QString lowered = keyValue.trimmed().toLower();
                     if (lowered.isEmpty()) {
-                        skip(count, tr("%1 row %2: no %3").arg(table.name).arg(row.fileRow).arg(key));
+                        skip(count,
+                             tr("%1 row %2: no %3").arg(table.name).arg(row.fileRow).arg(key));
                         continue;
                     }
                     if (keysSeen.contains(lowered)) {
@@ -582,16 +587,17 @@ LegacyImport::Result LegacyImport::run(const QString &file, bool merge,
                         continue;
                     }
                     keysSeen.insert(lowered);
-                    const auto desk = storedRows(m_db, table,
-                                                 QStringLiteral(" where lower(%1) = lower(?)").arg(key),
-                                                 {keyValue.trimmed()});
+                    const auto desk = storedRows(
+                        m_db, table, QStringLiteral(" where lower(%1) = lower(?)").arg(key),
+                        {keyValue.trimmed()});
                     if (!desk.ok())
                         return databaseFailure(desk.error);
                     if (!desk.value.isEmpty()) {
-                        skip(count, rowKey(table, desk.value.constFirst()) == values
-                                        ? tr("%1 %2: already present").arg(table.name, keyValue)
-                                        : tr("%1 %2: conflict, the desk's own row is kept")
-                                              .arg(table.name, keyValue));
+                        skip(count,
+                             rowKey(table, desk.value.constFirst()) == values
+                                 ? tr("%1 %2: already present").arg(table.name, keyValue)
+                                 : tr("%1 %2: conflict, the desk's own row is kept")
+                                       .arg(table.name, keyValue));
                         continue;
                     }
                 } else if (auto present = deskRows.find(values);
@@ -600,9 +606,10 @@ LegacyImport::Result LegacyImport::run(const QString &file, bool merge,
                     skip(count, tr("%1 row %2: already present").arg(table.name).arg(row.fileRow));
                     continue;
                 } else if (single && singleRows > 0) {
-                    skip(count, tr("%1 row %2: conflict, the desk's own path is kept")
-                                    .arg(table.name)
-                                    .arg(row.fileRow));
+                    skip(count,
+                         tr("%1 row %2: conflict, the desk's own path is kept")
+                             .arg(table.name)
+                             .arg(row.fileRow));
                     continue;
                 }
                 ++singleRows;

@@ -28,12 +28,12 @@ class LegacyImport
     Q_DECLARE_TR_FUNCTIONS(LegacyImport)
 public:
     enum class Outcome {
-        Done,            // something was imported
+        Done, // something was imported
         NothingImported, // every row was skipped (or the file held none)
-        Refused,         // the database holds visits and merging was not asked for
-        Cancelled,       // stopped by the caller: nothing was stored
-        Unreadable,      // the file is missing, damaged, or not the old desk's database
-        DatabaseError,   // the desk database failed: nothing was stored
+        Refused, // the database holds visits and merging was not asked for
+        Cancelled, // stopped by the caller: nothing was stored
+        Unreadable, // the file is missing, damaged, or not the old desk's database
+        DatabaseError, // the desk database failed: nothing was stored
     };
 
     struct TableCount
@@ -45,11 +45,11 @@ public:
     };
     struct Summary
     {
-        int read = 0;       // rows read from the file, every imported table together
-        int imported = 0;   // rows stored
-        int folded = 0;     // unnumbered copies folded into their numbered visit
+        int read = 0; // rows read from the file, every imported table together
+        int imported = 0; // rows stored
+        int folded = 0; // unnumbered copies folded into their numbered visit
         int renumbered = 0; // visits stored under a new gate pass number
-        int skipped = 0;    // rows left out, each with its reason below
+        int skipped = 0; // rows left out, each with its reason below
         QStringList skipReasons;
         QStringList renumberings; // which row got which new gate pass number
         QList<TableCount> tables;

@@ -19,9 +19,9 @@ LegacyImportCommand::LegacyImportCommand(DeskContext &ctx, QWidget *parent, MdbT
 
 void LegacyImportCommand::askAndImport()
 {
-    const QString file = QFileDialog::getOpenFileName(
-        m_parent, tr("Import old database"), QString(),
-        tr("Old desk database (*.mdb);;All files (*)"));
+    const QString file =
+        QFileDialog::getOpenFileName(m_parent, tr("Import old database"), QString(),
+                                     tr("Old desk database (*.mdb);;All files (*)"));
     if (!file.isEmpty())
         importFrom(file);
 }

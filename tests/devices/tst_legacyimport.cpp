@@ -6,8 +6,8 @@
 #include "session/PasswordHash.h"
 #include "session/Scramble.h"
 #include "session/UserAccounts.h"
-#include "visitors/VisitStore.h"
 #include "support/TestDatabase.h"
+#include "visitors/VisitStore.h"
 
 #include <QDir>
 #include <QFile>
@@ -115,18 +115,17 @@ struct StandInReader
     // itemquantity; each row a JSON array.
     void setVisits(const QStringList &rows)
     {
-        QByteArray lines =
-            "{\"table\":\"visitor_information\",\"columns\":["
-            "{\"name\":\"gatepass_num\",\"type\":\"integer\"},"
-            "{\"name\":\"first_name\",\"type\":\"text\"},"
-            "{\"name\":\"middle_name\",\"type\":\"text\"},"
-            "{\"name\":\"vist_company\",\"type\":\"text\"},"
-            "{\"name\":\"item1\",\"type\":\"text\"},"
-            "{\"name\":\"itemquantity\",\"type\":\"integer\"}]}\n";
+        QByteArray lines = "{\"table\":\"visitor_information\",\"columns\":["
+                           "{\"name\":\"gatepass_num\",\"type\":\"integer\"},"
+                           "{\"name\":\"first_name\",\"type\":\"text\"},"
+                           "{\"name\":\"middle_name\",\"type\":\"text\"},"
+                           "{\"name\":\"vist_company\",\"type\":\"text\"},"
+                           "{\"name\":\"item1\",\"type\":\"text\"},"
+                           "{\"name\":\"itemquantity\",\"type\":\"integer\"}]}\n";
         for (const QString &row : rows)
             lines += "{\"row\":" + row.toUtf8() + "}\n";
-        lines += "{\"end\":\"visitor_information\",\"rows\":" + QByteArray::number(rows.size())
-            + "}\n";
+        lines +=
+            "{\"end\":\"visitor_information\",\"rows\":" + QByteArray::number(rows.size()) + "}\n";
         writeFile(dir.filePath(QStringLiteral("visitor_information.jsonl")), lines);
     }
 };
@@ -154,7 +153,8 @@ void LegacyImportTest::everyRowOfTheDeskFileArrives()
 {
     TestDatabase database;
     QVERIFY2(database.ok(), qPrintable(database.error()));
-    const auto result = LegacyImport(database.db(), MdbTableReader(kReaderProgram)).run(kDeskFile, false);
+    const auto result =
+        LegacyImport(database.db(), MdbTableReader(kReaderProgram)).run(kDeskFile, false);
     QVERIFY2(result.outcome == LegacyImport::Outcome::Done, qPrintable(result.text()));
     QCOMPARE(result.exitCode(), 0);
 
@@ -165,28 +165,33 @@ void LegacyImportTest::everyRowOfTheDeskFileArrives()
     const QList<QStringList> visits = {
         {QStringLiteral("1"), QStringLiteral("Rahul"), QStringLiteral("S"), QStringLiteral("Mehta"),
          QStringLiteral("22 Park Avenue, Mumbai"), QStringLiteral("Globe Packaging"),
-         QStringLiteral("9812345678"), QStringLiteral("E001"), official, QStringLiteral("2026-03-02"),
-         QStringLiteral("09:15:00"), QStringLiteral("10:05:00"), N, N, N, N, N},
+         QStringLiteral("9812345678"), QStringLiteral("E001"), official,
+         QStringLiteral("2026-03-02"), QStringLiteral("09:15:00"), QStringLiteral("10:05:00"), N, N,
+         N, N, N},
         {QStringLiteral("2"), QStringLiteral("Priya"), N, QStringLiteral("Nair"),
          QStringLiteral("5 Lake View Road, Kochi"), QStringLiteral("Sunrise Pharma"),
-         QStringLiteral("9845012345"), QStringLiteral("E002"), personal, QStringLiteral("2026-03-02"),
-         QStringLiteral("11:30:00"), QStringLiteral("12:10:30"), N, N, N, N, N},
-        {QStringLiteral("3"), QStringLiteral("Daniel"), QStringLiteral(""), QStringLiteral("Fischer"), berlin,
-         QStringLiteral("Fischer Tools"), QStringLiteral("4930123456"), QStringLiteral("E003"),
-         official, QStringLiteral("2026-03-03"), QStringLiteral("14:00:00"), N,
-         QStringLiteral("Laptop"), QStringLiteral(""), QStringLiteral(""), QStringLiteral("1"), N},
+         QStringLiteral("9845012345"), QStringLiteral("E002"), personal,
+         QStringLiteral("2026-03-02"), QStringLiteral("11:30:00"), QStringLiteral("12:10:30"), N, N,
+         N, N, N},
+        {QStringLiteral("3"), QStringLiteral("Daniel"), QStringLiteral(""),
+         QStringLiteral("Fischer"), berlin, QStringLiteral("Fischer Tools"),
+         QStringLiteral("4930123456"), QStringLiteral("E003"), official,
+         QStringLiteral("2026-03-03"), QStringLiteral("14:00:00"), N, QStringLiteral("Laptop"),
+         QStringLiteral(""), QStringLiteral(""), QStringLiteral("1"), N},
         {QStringLiteral("4"), QStringLiteral("Sara"), QStringLiteral("J"), QStringLiteral("Khan"),
          QStringLiteral("3 Hill Road, Bandra, Mumbai"), QStringLiteral("Khan Electricals"),
-         QStringLiteral("9920011223"), QStringLiteral("E001"), personal, QStringLiteral("2026-03-04"),
-         QStringLiteral("10:45:15"), QStringLiteral("11:20:00"), N, N, N, N, N},
+         QStringLiteral("9920011223"), QStringLiteral("E001"), personal,
+         QStringLiteral("2026-03-04"), QStringLiteral("10:45:15"), QStringLiteral("11:20:00"), N, N,
+         N, N, N},
         {QStringLiteral("5"), QStringLiteral("Arjun"), QStringLiteral("P"), QStringLiteral("Das"),
          QStringLiteral("17 College Street, Kolkata"), QStringLiteral("Das & Co"),
-         QStringLiteral("9830098300"), QStringLiteral("E002"), official, QStringLiteral("2026-03-05"),
-         QStringLiteral("09:00:00"), QStringLiteral("09:40:00"), N, N, N, N, N},
+         QStringLiteral("9830098300"), QStringLiteral("E002"), official,
+         QStringLiteral("2026-03-05"), QStringLiteral("09:00:00"), QStringLiteral("09:40:00"), N, N,
+         N, N, N},
         {QStringLiteral("6"), QStringLiteral("Mei"), QStringLiteral("L"), QStringLiteral("Chen"),
          QStringLiteral("88 Orchard Lane, Singapore"), QStringLiteral("Harbour Logistics"),
-         QStringLiteral("6561234567"), QStringLiteral("E001"), official, QStringLiteral("2026-03-05"),
-         QStringLiteral("15:30:00"), N, N, N, N, N, N},
+         QStringLiteral("6561234567"), QStringLiteral("E001"), official,
+         QStringLiteral("2026-03-05"), QStringLiteral("15:30:00"), N, N, N, N, N, N},
     };
     const auto contents = contentsOf(database);
     QCOMPARE(contents.at(0), visits);
@@ -195,18 +200,19 @@ void LegacyImportTest::everyRowOfTheDeskFileArrives()
                  texts({"E001", "Asha", "K", "Rao", "FIN", "asha.rao@example.com"}),
                  texts({"E002", "Vikram", nullptr, "Singh", "ENG", "vikram@example.com"}),
                  texts({"E003", "Lena", "M", "Ortiz", "ADM", nullptr})}));
-    QCOMPARE(contents.at(2), (QList<QStringList>{texts({"ADM", "Administration"}),
-                                                 texts({"ENG", "Engineering"}),
-                                                 texts({"FIN", "Finance"})}));
+    QCOMPARE(contents.at(2),
+             (QList<QStringList>{texts({"ADM", "Administration"}), texts({"ENG", "Engineering"}),
+                                 texts({"FIN", "Finance"})}));
     // The scrambled passwords as they were stored: the login checks and replaces them.
     QCOMPARE(contents.at(3),
-             (QList<QStringList>{
-                 {QStringLiteral("CHIEF"), codeUnits({0x267F, 0x2624, 0x262A, 0x2624, 0x2624, 0x267F, 0x261B,
-                                      0x2608, 0x2671})},
-                 {QStringLiteral("DESK"), codeUnits({0x2678, 0x2629, 0x2630, 0x262A, 0x267B, 0x2677})}}));
-    QCOMPARE(contents.at(4), (QList<QStringList>{texts({"3", "SN-001", "Laptop", "1"}),
-                                                 texts({"3", "", "", "1"}),
-                                                 texts({"3", "", "", "1"})}));
+             (QList<QStringList>{{QStringLiteral("CHIEF"),
+                                  codeUnits({0x267F, 0x2624, 0x262A, 0x2624, 0x2624, 0x267F, 0x261B,
+                                             0x2608, 0x2671})},
+                                 {QStringLiteral("DESK"),
+                                  codeUnits({0x2678, 0x2629, 0x2630, 0x262A, 0x267B, 0x2677})}}));
+    QCOMPARE(contents.at(4),
+             (QList<QStringList>{texts({"3", "SN-001", "Laptop", "1"}), texts({"3", "", "", "1"}),
+                                 texts({"3", "", "", "1"})}));
     QCOMPARE(contents.at(5), (QList<QStringList>{{QStringLiteral("C:\\Scan\\syscan.exe")}}));
     QCOMPARE(contents.at(6), QList<QStringList>{});
     QCOMPARE(contents.at(7), (QList<QStringList>{{QStringLiteral("C:\\Photos\\v1.jpg")}}));
@@ -231,7 +237,8 @@ void LegacyImportTest::chiefLogsInWithTheOldPassword()
 {
     TestDatabase database;
     QVERIFY2(database.ok(), qPrintable(database.error()));
-    const auto result = LegacyImport(database.db(), MdbTableReader(kReaderProgram)).run(kDeskFile, false);
+    const auto result =
+        LegacyImport(database.db(), MdbTableReader(kReaderProgram)).run(kDeskFile, false);
     QCOMPARE(result.outcome, LegacyImport::Outcome::Done);
     UserAccounts accounts(database.db(), kDefaultScrambleKey);
     const auto login = accounts.checkLogin(QStringLiteral("CHIEF"), QStringLiteral("chief1234"));
@@ -287,10 +294,11 @@ void LegacyImportTest::mergingKeepsTheDesksOwnRows()
         LegacyImport(database.db(), MdbTableReader(kReaderProgram)).run(kDeskFile, true);
     QVERIFY2(result.outcome == LegacyImport::Outcome::Done, qPrintable(result.text()));
     const QStringList &reasons = result.summary.skipReasons;
-    QVERIFY2(reasons.contains(QStringLiteral(
-                 "gate pass 3: conflict, the number is held by another visit")),
+    QVERIFY2(reasons.contains(
+                 QStringLiteral("gate pass 3: conflict, the number is held by another visit")),
              qPrintable(result.text()));
-    QVERIFY(reasons.contains(QStringLiteral("dept_mast FIN: conflict, the desk's own row is kept")));
+    QVERIFY(
+        reasons.contains(QStringLiteral("dept_mast FIN: conflict, the desk's own row is kept")));
     QVERIFY(reasons.contains(
         QStringLiteral("scanner_path row 1: conflict, the desk's own path is kept")));
     // Visit 3's own item rows stay out with it.
@@ -299,16 +307,18 @@ void LegacyImportTest::mergingKeepsTheDesksOwnRows()
     QCOMPARE(database.rows(QStringLiteral("select first_name from visitor_information where "
                                           "gatepass_num = 3")),
              (QList<QStringList>{texts({"Olga"})}));
-    QCOMPARE(database.scalar(QStringLiteral("select count(*) from visitor_information")).toInt(), 6);
+    QCOMPARE(database.scalar(QStringLiteral("select count(*) from visitor_information")).toInt(),
+             6);
     QCOMPARE(database.rows(QStringLiteral("select item1SrNo from itemdetail")),
              (QList<QStringList>{texts({"Drill"})}));
     QCOMPARE(database.rows(QStringLiteral("select dept_name from dept_mast order by dept_code")),
-             (QList<QStringList>{texts({"Administration"}), texts({"Engineering"}), texts({"Accounts"})}));
+             (QList<QStringList>{texts({"Administration"}), texts({"Engineering"}),
+                                 texts({"Accounts"})}));
 }
 
 void LegacyImportTest::unnumberedRows_data()
 {
-    QTest::addColumn<QStringList>("rows");     // gatepass_num, first, middle, company, item1, qty
+    QTest::addColumn<QStringList>("rows"); // gatepass_num, first, middle, company, item1, qty
     QTest::addColumn<QStringList>("expected"); // number first middle company item1 qty, sorted
     QTest::addColumn<int>("folded");
     QTest::addColumn<int>("renumbered");
@@ -365,7 +375,8 @@ void LegacyImportTest::unnumberedRows()
     QVERIFY2(database.ok(), qPrintable(database.error()));
     StandInReader reader;
     reader.setVisits(rows);
-    const auto result = LegacyImport(database.db(), MdbTableReader(reader.program)).run(reader.file, false);
+    const auto result =
+        LegacyImport(database.db(), MdbTableReader(reader.program)).run(reader.file, false);
     QVERIFY2(result.outcome == LegacyImport::Outcome::Done, qPrintable(result.text()));
     QCOMPARE(result.summary.folded, folded);
     QCOMPARE(result.summary.renumbered, renumbered);
@@ -387,11 +398,13 @@ void LegacyImportTest::textsArriveExactly()
     StandInReader reader;
     // Quotes, a line break, a tab, non-ASCII letters and a trailing blank, as the file has them.
     reader.setVisits({QStringLiteral(R"([1,"O'Brien \"Jr\"\nZoë\t東 ",null,"",null,null])")});
-    const auto result = LegacyImport(database.db(), MdbTableReader(reader.program)).run(reader.file, false);
+    const auto result =
+        LegacyImport(database.db(), MdbTableReader(reader.program)).run(reader.file, false);
     QVERIFY2(result.outcome == LegacyImport::Outcome::Done, qPrintable(result.text()));
     QCOMPARE(database.rows(QStringLiteral("select first_name, middle_name, vist_company, "
                                           "contact_no from visitor_information")),
-             (QList<QStringList>{{QStringLiteral("O'Brien \"Jr\"\nZoë\t東 "), N, QStringLiteral(""), N}}));
+             (QList<QStringList>{
+                 {QStringLiteral("O'Brien \"Jr\"\nZoë\t東 "), N, QStringLiteral(""), N}}));
 }
 
 void LegacyImportTest::damagedFilesChangeNothing_data()
@@ -423,7 +436,8 @@ void LegacyImportTest::damagedFilesChangeNothing()
         path = QDir(kFixtures).filePath(QStringLiteral("KEST.mdb"));
     else if (content != "-")
         QVERIFY(writeFile(path, content));
-    const auto result = LegacyImport(database.db(), MdbTableReader(kReaderProgram)).run(path, false);
+    const auto result =
+        LegacyImport(database.db(), MdbTableReader(kReaderProgram)).run(path, false);
     QCOMPARE(result.outcome, LegacyImport::Outcome::Unreadable);
     QCOMPARE(result.exitCode(), 2);
     QVERIFY(!result.message.isEmpty());
@@ -449,8 +463,9 @@ void LegacyImportTest::cancelLeavesNothingHalfImported()
     QVERIFY(calls >= 1);
     QCOMPARE(contentsOf(database), before);
     // The same import runs whole afterwards.
-    QCOMPARE(LegacyImport(database.db(), MdbTableReader(kReaderProgram)).run(kDeskFile, false).outcome,
-             LegacyImport::Outcome::Done);
+    QCOMPARE(
+        LegacyImport(database.db(), MdbTableReader(kReaderProgram)).run(kDeskFile, false).outcome,
+        LegacyImport::Outcome::Done);
 }
 
 void LegacyImportTest::theCommandLineImports()
@@ -482,7 +497,8 @@ void LegacyImportTest::theCommandLineImports()
     QVERIFY2(first.out.contains(QStringLiteral(
                  "Rows read: 20, imported: 19, folded: 1, renumbered: 0, skipped: 0\n")),
              qPrintable(first.out + first.err));
-    QVERIFY(first.out.contains(QStringLiteral("visitor_information: 7 read, 6 imported, 0 skipped\n")));
+    QVERIFY(
+        first.out.contains(QStringLiteral("visitor_information: 7 read, 6 imported, 0 skipped\n")));
     const auto imported = contentsOf(database);
 
     const Run refused = kest({import, kDeskFile});
@@ -492,8 +508,9 @@ void LegacyImportTest::theCommandLineImports()
 
     const Run merged = kest({import, kDeskFile, QStringLiteral("--merge")});
     QCOMPARE(merged.code, 1);
-    QVERIFY2(merged.out.contains(QStringLiteral("imported: 0, folded: 1, renumbered: 0, skipped: 19")),
-             qPrintable(merged.out + merged.err));
+    QVERIFY2(
+        merged.out.contains(QStringLiteral("imported: 0, folded: 1, renumbered: 0, skipped: 19")),
+        qPrintable(merged.out + merged.err));
     QVERIFY(merged.out.contains(QStringLiteral("Skipped: login CHIEF: already present\n")));
 
     QTemporaryDir dir;

@@ -95,12 +95,12 @@ void LegacyImportCommandTest::aDeskWithVisitsIsAskedBeforeMerging()
     LegacyImportCommand command(desk.ctx, &window, MdbTableReader(kReaderProgram));
     desk.messenger.answers = {answer};
     const auto result = command.importFrom(kDeskFile);
-    QCOMPARE(desk.messenger.shown.constFirst().text.contains(QStringLiteral("already holds visits")),
-             true);
+    QCOMPARE(
+        desk.messenger.shown.constFirst().text.contains(QStringLiteral("already holds visits")),
+        true);
     QCOMPARE(visits(desk), visitsAfter);
     QCOMPARE(desk.messenger.shown.size(), answer ? 2 : 1);
-    QCOMPARE(result.outcome,
-             answer ? LegacyImport::Outcome::Done : LegacyImport::Outcome::Refused);
+    QCOMPARE(result.outcome, answer ? LegacyImport::Outcome::Done : LegacyImport::Outcome::Refused);
 }
 
 QTEST_MAIN(LegacyImportCommandTest)
