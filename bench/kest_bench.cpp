@@ -19,6 +19,7 @@
 #include "desk/Settings.h"
 #include "data/Database.h"
 #include "data/Values.h"
+#include "devices/LegacyImport.h"
 #include "reports/ReportDocument.h"
 #include "reports/ReportStaging.h"
 #include "reports/ReportWindow.h"
@@ -46,6 +47,7 @@
 #include <QPrintPreviewWidget>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -722,6 +724,58 @@ bool gateFigures(const QString &dir, int rounds)
     return ok;
 }
 
+// Moving a desk: the import of the old desk's Jet file into a new SQLite database, beside
+// mdb-export reading the same tables. Jet files cannot be written here, so the file is the
+// fixture's db2.mdb and the rate is that of its visits.
+void importFigures(const QString &dir, int rounds)
+{
+    const QString file = QDir(QStringLiteral(KEST_FIXTURES_DIR)).filePath(QStringLiteral("db2.mdb"));
+    const QString exporter = QStandardPaths::findExecutable(QStringLiteral("mdb-export"));
+    const MdbTableReader reader{QStringLiteral(KEST_MDB_DUMP)};
+    qint64 visits = 0;
+    std::vector<double> importTimes;
+    std::vector<double> exportTimes;
+    for (int round = 0; round < rounds; ++round) {
+        const QString path = dir + QStringLiteral("/import-%1.sqlite").arg(round);
+        const QString name = QStringLiteral("bench-import");
+        {
+            const auto opened = Database::open(DatabaseLocation::parse(path), name);
+            if (!opened.ok())
+                return;
+            LegacyImport::Result result;
+            importTimes.push_back(msOf([&] { result = LegacyImport(opened.db, reader).run(file, false); }));
+            if (result.outcome != LegacyImport::Outcome::Done) {
+                out() << "import failed: " << result.text() << Qt::endl;
+                return;
+            }
+            QSqlQuery count(opened.db);
+            if (count.exec(QStringLiteral("select count(*) from visitor_information")) && count.next())
+                visits = count.value(0).toLongLong();
+        }
+        QSqlDatabase::removeDatabase(name);
+        QFile::remove(path);
+        if (!exporter.isEmpty()) {
+            exportTimes.push_back(msOf([&] {
+                for (const QString &table : LegacyImport::importedTables()) {
+                    QProcess exporting;
+                    exporting.setStandardOutputFile(QProcess::nullDevice());
+                    exporting.start(exporter, {file, table});
+                    exporting.waitForFinished(-1);
+                }
+            }));
+        }
+    }
+    const double importMs = median(importTimes);
+    const double exportMs = median(exportTimes);
+    report({QStringLiteral("import of the old desk's db2.mdb, every table (floor: mdb-export of "
+                           "the same tables)"),
+            QStringLiteral("ms"), importMs, exportMs, QString()});
+    if (importMs > 0)
+        report({QStringLiteral("import rate of its %1 visits").arg(visits), QStringLiteral("visits/s"),
+                double(visits) * 1000.0 / importMs, exportMs > 0 ? double(visits) * 1000.0 / exportMs : 0,
+                QString()});
+}
+
 // Start-up: from starting the process to the main window shown and ready, beside an empty Qt
 // window started the same way.
 void startUpFigures(const QString &path, const QString &dir, int rounds)
@@ -883,6 +937,8 @@ int main(int argc, char **argv)
             QFile::remove(path);
         }
     }
+
+    importFigures(dir.path(), rounds);
 
     struct rusage usage = {};
     getrusage(RUSAGE_SELF, &usage);

@@ -11,6 +11,7 @@
 #include "desk/Titles.h"
 #include "data/Database.h"
 #include "data/DatabaseBackup.h"
+#include "devices/LegacyImport.h"
 #include "search/VisitRows.h"
 #include "session/AdministratorPasswordDialog.h"
 #include "session/AdministratorSetup.h"
@@ -46,6 +47,23 @@ int runBackup(const QString &location, const QString &file)
     case DatabaseBackup::Outcome::Failed: break;
     }
     return kExitDatabaseError;
+}
+
+int runImport(const QString &location, const QString &file, bool merge)
+{
+    const Database::Opened opened = Database::open(DatabaseLocation::parse(location));
+    if (!opened.ok()) {
+        QTextStream(stderr) << "kest: " << opened.error << Qt::endl;
+        return kExitDatabaseError;
+    }
+    const LegacyImport::Result result = LegacyImport(opened.db).run(file, merge);
+    const bool summary = result.outcome == LegacyImport::Outcome::Done
+        || result.outcome == LegacyImport::Outcome::NothingImported;
+    if (summary)
+        QTextStream(stdout) << result.text() << Qt::flush;
+    else
+        QTextStream(stderr) << "kest: " << result.text() << Qt::flush;
+    return result.exitCode();
 }
 
 int runApplication(int argc, char *argv[])
@@ -96,6 +114,15 @@ int runApplication(int argc, char *argv[])
             ? Settings()
             : Settings(commandLine.settingsFile);
         return runBackup(deskLocation(settings), commandLine.backupFile);
+    }
+
+    if (!commandLine.importMdbFile.isEmpty()) {
+        QCoreApplication app(argc, argv);
+        const Settings settings = commandLine.settingsFile.isEmpty()
+            ? Settings()
+            : Settings(commandLine.settingsFile);
+        warnOfPassword(deskLocation(settings));
+        return runImport(deskLocation(settings), commandLine.importMdbFile, commandLine.merge);
     }
 
     VisitRows::keepFreedMemoryForReuse();

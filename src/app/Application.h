@@ -23,6 +23,12 @@ inline constexpr int kExitUsage = 64;
 // (its server's own tools back it up).
 int runBackup(const QString &location, const QString &file);
 
+// `kest --import-mdb FILE [--merge]`: imports the old desk's Jet database into the desk
+// database, prints the summary on standard output (a refusal or failure on standard error) and
+// returns 0 when done, 1 when refused or nothing was imported, kExitDatabaseError for a file that
+// cannot be read or a database error.
+int runImport(const QString &location, const QString &file, bool merge);
+
 // Opens the database named on the command line, in the settings, or the default file. A
 // failure is written to `err` and shown in a message box; the result says whether it opened.
 bool openDeskDatabase(const QString &location, Messenger &messenger, QTextStream &err);

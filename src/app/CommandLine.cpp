@@ -35,13 +35,24 @@ CommandLine CommandLine::parse(const QStringList &arguments)
         tr("Copy the SQLite database into FILE while desks may keep working on it, "
            "check the copy and exit."),
         tr("FILE"));
+    const QCommandLineOption importMdb(
+        QStringLiteral("import-mdb"),
+        tr("Import every table of the old desk's Jet database FILE (db2.mdb) into the "
+           "database, print a summary and exit. A database that already holds visits is "
+           "refused unless --merge is given."),
+        tr("FILE"));
+    const QCommandLineOption merge(
+        QStringLiteral("merge"),
+        tr("With --import-mdb: add the old rows to a database that already holds visits, "
+           "skipping rows already present."));
     QCommandLineOption benchmarkStartup(
         QStringLiteral("benchmark-startup"),
         tr("Start without the splash window, print \"ready\" when the main window is "
            "shown, and exit (for timing the start-up)."));
     benchmarkStartup.setFlags(QCommandLineOption::HiddenFromHelp);
     parser.addOptions(
-        {help, version, database, settings, noSplash, setPassword, backup, benchmarkStartup});
+        {help, version, database, settings, noSplash, setPassword, backup, importMdb, merge,
+         benchmarkStartup});
 
     CommandLine result;
     if (!parser.parse(arguments)) {
@@ -73,6 +84,10 @@ CommandLine CommandLine::parse(const QStringList &arguments)
     result.noSplash = parser.isSet(noSplash) || result.benchmarkStartup;
     result.setPasswordUser = parser.value(setPassword);
     result.backupFile = parser.value(backup);
+    result.importMdbFile = parser.value(importMdb);
+    result.merge = parser.isSet(merge);
+    const int commands =
+        int(parser.isSet(setPassword)) + int(parser.isSet(backup)) + int(parser.isSet(importMdb));
     if (parser.isSet(setPassword) && result.setPasswordUser.trimmed().isEmpty()) {
         result.action = Action::Error;
         result.text = tr("--set-password needs a user name.\n");
@@ -82,6 +97,15 @@ CommandLine CommandLine::parse(const QStringList &arguments)
     } else if (parser.isSet(backup) && parser.isSet(setPassword)) {
         result.action = Action::Error;
         result.text = tr("--backup and --set-password cannot be used together.\n");
+    } else if (parser.isSet(importMdb) && result.importMdbFile.trimmed().isEmpty()) {
+        result.action = Action::Error;
+        result.text = tr("--import-mdb needs a file name.\n");
+    } else if (parser.isSet(importMdb) && commands > 1) {
+        result.action = Action::Error;
+        result.text = tr("--import-mdb cannot be used with --backup or --set-password.\n");
+    } else if (result.merge && !parser.isSet(importMdb)) {
+        result.action = Action::Error;
+        result.text = tr("--merge is used with --import-mdb.\n");
     }
     return result;
 }

@@ -24,6 +24,8 @@ public:
     bool benchmarkStartup = false;
     QString setPasswordUser; // --set-password USER: read a password from standard input
     QString backupFile;      // --backup FILE: copy the database into FILE and exit
+    QString importMdbFile;   // --import-mdb FILE: import the old desk's Jet database and exit
+    bool merge = false;      // --merge: with --import-mdb, into a database that holds visits
 
     int exitCode() const { return action == Action::Error ? 64 : 0; }
 

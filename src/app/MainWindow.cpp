@@ -3,6 +3,7 @@
 #include "desk/Clock.h"
 #include "desk/DeskContext.h"
 #include "app/HelpWindow.h"
+#include "devices/LegacyImportCommand.h"
 #include "desk/Messenger.h"
 #include "desk/Logo.h"
 #include "desk/PanelHost.h"
@@ -186,6 +187,8 @@ void MainWindow::buildMenus()
     admin->addSeparator();
     m_backUpDatabase = addItem(admin, QStringLiteral("AdminBackupDatabase"),
                                tr("Back up database..."), E::Administrator);
+    m_importOldDatabase = addItem(admin, QStringLiteral("AdminImportOldDatabase"),
+                                  tr("Import old database..."), E::Administrator);
 
     QMenu *report = addMenu(QStringLiteral("ReportMenu"), tr("&Report"), E::LoggedIn);
     // The report menu itself is locked until a login; its items are always usable inside it.
@@ -356,6 +359,7 @@ void MainWindow::connectMenus()
     on(m_backUpDatabase, [this] { askAndBackUp(); });
     on(m_sendMail, [this] { sendMailCommand()->run(); });
     on(m_mailSettings, [this] { showMailSettings(); });
+    on(m_importOldDatabase, [this] { LegacyImportCommand(m_ctx, this).askAndImport(); });
     on(m_timeOutCommand, [this] { timeOutPanel()->open(); });
     on(m_searchInformation, [this] { searchPanel()->open(); });
     on(m_createUser, [this] { userCreationPanel()->open(); });

@@ -106,6 +106,7 @@ void MainWindowTest::menusCarryTheirCaptions_data()
         {"ToolsEmployeeMasterEntry", "&Employee Master"},
         {"ToolsDepartmentMasterEntry", "&Department Master "},
         {"AdminBackupDatabase", "Back up database..."},
+        {"AdminImportOldDatabase", "Import old database..."},
         {"ReportMenu", "&Report"},
         {"VisitorReportMenu", "&Visitor "},
         {"EmployeeReportMenu", "&Employee "},
@@ -148,6 +149,7 @@ void MainWindowTest::startUpMenuStates_data()
     QTest::newRow("AdminCreateUser") << QStringLiteral("AdminCreateUser") << false;
     QTest::newRow("AdminDelModUser") << QStringLiteral("AdminDelModUser") << false;
     QTest::newRow("AdminBackupDatabase") << QStringLiteral("AdminBackupDatabase") << false;
+    QTest::newRow("AdminImportOldDatabase") << QStringLiteral("AdminImportOldDatabase") << false;
 }
 
 void MainWindowTest::startUpMenuStates()
@@ -267,6 +269,7 @@ void MainWindowTest::loggedInMenusDependOnTheUser()
     QCOMPARE(d.window.action(QStringLiteral("AdminCreateUser"))->isEnabled(), admin);
     QCOMPARE(d.window.action(QStringLiteral("AdminDelModUser"))->isEnabled(), admin);
     QCOMPARE(d.window.action(QStringLiteral("AdminBackupDatabase"))->isEnabled(), admin);
+    QCOMPARE(d.window.action(QStringLiteral("AdminImportOldDatabase"))->isEnabled(), admin);
     QCOMPARE(visiblePanels(d.window), QList<QWidget *>{d.window.findChild<QWidget *>(
                                           QStringLiteral("frmVistManagementSys"))});
 }
