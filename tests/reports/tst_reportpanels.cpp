@@ -8,6 +8,7 @@
 #include "reports/GatePassReportPanel.h"
 #include "reports/ReportWindow.h"
 #include "reports/VisitorReportPanel.h"
+#include "support/ComboItems.h"
 #include "support/TestDesk.h"
 
 #include <QComboBox>
@@ -23,14 +24,6 @@ using namespace kest;
 using namespace kest::test;
 
 namespace {
-
-QStringList itemsOf(const QComboBox *box)
-{
-    QStringList items;
-    for (int i = 0; i < box->count(); ++i)
-        items << box->itemText(i);
-    return items;
-}
 
 QString s(const char *text) { return QString::fromUtf8(text); }
 

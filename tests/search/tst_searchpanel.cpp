@@ -2,6 +2,7 @@
 // field, the employee of an id, Search, Refresh, Enter moves and the CSV export.
 #include "search/SearchPanel.h"
 #include "search/VisitGridModel.h"
+#include "support/ComboItems.h"
 #include "support/TestDesk.h"
 #include "VisitFixture.h"
 
@@ -17,14 +18,6 @@ using namespace kest;
 using namespace kest::test;
 
 namespace {
-
-QStringList itemsOf(const QComboBox *box)
-{
-    QStringList items;
-    for (int i = 0; i < box->count(); ++i)
-        items << box->itemText(i);
-    return items;
-}
 
 } // namespace
 
