@@ -4,6 +4,7 @@
 #include "desk/DeskContext.h"
 #include "app/HelpWindow.h"
 #include "devices/LegacyImportCommand.h"
+#include "desk/FileDialogs.h"
 #include "desk/Messenger.h"
 #include "desk/Logo.h"
 #include "desk/PanelHost.h"
@@ -35,7 +36,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -476,7 +476,7 @@ void MainWindow::askAndBackUp()
     const QString suggested = QDir(folder).filePath(
         QStringLiteral("kest-%1.sqlite")
             .arg(m_ctx.clock.today().toString(QStringLiteral("yyyy-MM-dd"))));
-    const QString path = QFileDialog::getSaveFileName(
+    const QString path = FileDialogs::saveFileName(
         this, tr("Back up database"), suggested,
         tr("SQLite databases (*.sqlite *.db);;All files (*)"));
     if (!path.isEmpty())
