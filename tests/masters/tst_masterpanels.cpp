@@ -1,6 +1,7 @@
 // The employee and department panels driven through their fields and buttons.
 #include "masters/DepartmentPanel.h"
 #include "masters/EmployeePanel.h"
+#include "support/Keyboard.h"
 #include "support/TestDesk.h"
 
 #include <QComboBox>
@@ -193,8 +194,9 @@ void MasterPanelsTest::leavingTheIdLoadsTheEmployee()
     field<QLineEdit>(panel, "txtEmpLast_Name")->setText(QStringLiteral("Name"));
     field<QLineEdit>(panel, "txtEmpMail_Id")->setText(QStringLiteral("typed@example.com"));
     field<QComboBox>(panel, "cmbDept_code")->setEditText(QStringLiteral("FIN"));
-    QTest::keyClicks(field<QLineEdit>(panel, "txtEmp_Id"), id);
-    QTest::keyClick(field<QLineEdit>(panel, "txtEmp_Id"), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), field<QLineEdit>(panel, "txtEmp_Id"));
+    typeKeys(panel, id);
+    pressTab(panel);
     const QStringList shown{field<QLineEdit>(panel, "txtEmpFirst_Name")->text(),
                             field<QLineEdit>(panel, "txtEmpMiddle_Name")->text(),
                             field<QLineEdit>(panel, "txtEmpLast_Name")->text(),
@@ -325,8 +327,8 @@ void MasterPanelsTest::employeeEnterMoves()
     };
     for (const auto &[from, to] : moves) {
         QWidget *start = field<QWidget>(panel, from);
-        start->setFocus();
-        QTest::keyClick(start, Qt::Key_Return);
+        clickInto(start);
+        pressEnter(panel);
         QCOMPARE(QApplication::focusWidget()->objectName(), QString::fromLatin1(to));
     }
 }
@@ -338,16 +340,19 @@ void MasterPanelsTest::departmentFieldRules()
     panel->open();
     auto *code = field<QLineEdit>(panel, "txtdept_code");
     auto *name = field<QLineEdit>(panel, "txtDept_Name");
-    code->setFocus();
-    QTest::keyClicks(code, QStringLiteral("HR-01 & Admin's extra"));
+    // The panel opens ready for typing, also when the focus was elsewhere.
+    clickInto(name);
+    panel->open();
+    QVERIFY(code->hasFocus());
+    typeKeys(panel, QStringLiteral("HR-01 & Admin's extra"));
     QCOMPARE(code->text(), QStringLiteral("HR-01 & Admin's")); // 15 characters, any key
-    QTest::keyPress(code, Qt::Key_Return);
+    keyDown(panel, Qt::Key_Return);
     QVERIFY(name->hasFocus());
-    QTest::keyRelease(name, Qt::Key_Return);
-    QTest::keyClicks(name, QStringLiteral("Human Resources 2"));
+    keyUp(panel, Qt::Key_Return);
+    typeKeys(panel, QStringLiteral("Human Resources 2"));
     QCOMPARE(name->text(), QStringLiteral("HumanResources")); // letters only: blank and digit swallowed
     name->clear();
-    QTest::keyClicks(name, QStringLiteral("abcdefghijklmnopqrstuvwxyzABC"));
+    typeKeys(panel, QStringLiteral("abcdefghijklmnopqrstuvwxyzABC"));
     QCOMPARE(name->text().size(), 25);
 }
 
