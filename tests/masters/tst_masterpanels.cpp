@@ -25,6 +25,7 @@ private Q_SLOTS:
     void leavingTheIdLoadsTheEmployee();
     void updateReportsAfterCommitOrSaysNobodyHasTheId_data();
     void updateReportsAfterCommitOrSaysNobodyHasTheId();
+    void editingTheMailNeverChoosesADepartment();
     void everyFieldIsEmptyAfter_data();
     void everyFieldIsEmptyAfter();
     void deleteAsksFirst_data();
@@ -96,22 +97,23 @@ void MasterPanelsTest::addAnEmployeeThroughThePanel()
     showAndActivate(panel);
     panel->open();
     QVERIFY(field<QLineEdit>(panel, "txtEmp_Id")->hasFocus());
-    QTest::keyClicks(field<QLineEdit>(panel, "txtEmp_Id"), QStringLiteral("E001"));
-    QTest::keyClick(field<QLineEdit>(panel, "txtEmp_Id"), Qt::Key_Tab); // no such employee yet
-    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Asha"));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("K"));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Rao"));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    typeKeys(panel, QStringLiteral("E001"));
+    pressTab(panel); // no such employee yet
+    typeKeys(panel, QStringLiteral("Asha"));
+    pressTab(panel);
+    typeKeys(panel, QStringLiteral("K"));
+    pressTab(panel);
+    typeKeys(panel, QStringLiteral("Rao"));
+    pressTab(panel);
     QCOMPARE(QApplication::focusWidget(), field<QLineEdit>(panel, "txtEmpMail_Id"));
-    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("asha.rao@example.com"));
+    typeKeys(panel, QStringLiteral("asha.rao@example.com"));
     auto *departments = field<QComboBox>(panel, "cmbDept_code");
     QCOMPARE(departments->count(), 0);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); // leaving the mail fills the list
+    pressTab(panel); // leaving the mail fills the list, and chooses nothing from it
     QCOMPARE(QApplication::focusWidget(), departments);
     QCOMPARE(departments->count(), 2);
-    departments->setCurrentText(QStringLiteral("FIN"));
+    QCOMPARE(departments->currentText(), QString());
+    typeKeys(panel, QStringLiteral("FIN"));
     click(panel, "cmdEmployeeAdd");
 
     QCOMPARE(m_desk->messenger.texts(),
@@ -249,6 +251,37 @@ void MasterPanelsTest::updateReportsAfterCommitOrSaysNobodyHasTheId()
             QVERIFY2(field<QLineEdit>(panel, name)->text().isEmpty(), name);
         QCOMPARE(field<QComboBox>(panel, "cmbDept_code")->currentText(), QString());
     }
+}
+
+void MasterPanelsTest::editingTheMailNeverChoosesADepartment()
+{
+    EmployeePanel *panel = m_employees.get();
+    showAndActivate(panel);
+    panel->open();
+    typeKeys(panel, QStringLiteral("E003"));
+    pressTab(panel); // Lena Ortiz of ADM is loaded
+    auto *departments = field<QComboBox>(panel, "cmbDept_code");
+    QCOMPARE(departments->currentText(), QStringLiteral("ADM"));
+    clickInto(field<QLineEdit>(panel, "txtEmpMail_Id"));
+    typeKeys(panel, QStringLiteral("lena@example.com"));
+    pressTab(panel);
+    // The list is offered again, with no department chosen: FIN, first in it, is not taken.
+    QCOMPARE(departments->count(), 2);
+    QCOMPARE(departments->currentText(), QString());
+    click(panel, "cmdEmployeeUpdate");
+    QCOMPARE(m_desk->messenger.texts(), QStringList{QStringLiteral("Fill the valid entry")});
+    QCOMPARE(m_desk->database.rows(QStringLiteral("select dept_code, mailid from empmast")),
+             (QList<QStringList>{{QStringLiteral("ADM"), QStringLiteral("<null>")}}));
+
+    // The department chosen again, the Update is stored.
+    m_desk->messenger.clear();
+    clickInto(departments);
+    typeKeys(panel, QStringLiteral("ADM"));
+    click(panel, "cmdEmployeeUpdate");
+    QCOMPARE(m_desk->messenger.texts(),
+             QStringList{QStringLiteral("Record Updated Successfully!")});
+    QCOMPARE(m_desk->database.rows(QStringLiteral("select dept_code, mailid from empmast")),
+             (QList<QStringList>{{QStringLiteral("ADM"), QStringLiteral("lena@example.com")}}));
 }
 
 void MasterPanelsTest::everyFieldIsEmptyAfter_data()
