@@ -43,8 +43,10 @@ void InputTest::rulesKeepTheirCodes_data()
     QTest::addColumn<QList<int>>("kept");
     QTest::addColumn<QList<int>>("refused");
     QTest::newRow("lettersOnly") << KeyRule(lettersOnly)
-                                << QList<int>{8, 65, 90, 91, 96, 97, 122}
-                                << QList<int>{13, 32, 45, 48, 57, 64, 92, 95, 123, 233};
+                                 << QList<int>{8,    65,   90,   91,     96,     97,    122,
+                                               0xE9, 0xF1, 0xDF, 0x0939, 0x093F, 0x4E1C}
+                                 << QList<int>{9,  13, 32,  45,   48,   57,     64,
+                                               92, 95, 123, 0xA0, 0xD7, 0x2013, 0x0966};
     QTest::newRow("digitsOnly") << KeyRule(digitsOnly) << QList<int>{48, 53, 57}
                                    << QList<int>{8, 13, 32, 47, 58, 65};
     QTest::newRow("newPasswordKeys") << KeyRule(newPasswordKeys)
@@ -78,6 +80,9 @@ void InputTest::typingThroughAField_data()
     QTest::addColumn<QString>("expected");
     QTest::newRow("letters only") << KeyRule(lettersOnly) << QString() << QStringLiteral("a1-B")
                                   << QList<int>{} << QStringLiteral("aB");
+    QTest::newRow("letters of every script")
+        << KeyRule(lettersOnly) << QString() << QStringLiteral("José Nuñez, Gößl 2 हिंदी")
+        << QList<int>{} << QStringLiteral("JoséNuñezGößlहिंदी");
     QTest::newRow("letters: backspace works") << KeyRule(lettersOnly) << QStringLiteral("abc")
                                               << QString() << QList<int>{Qt::Key_Backspace}
                                               << QStringLiteral("ab");

@@ -139,6 +139,7 @@ private Q_SLOTS:
     void enterMovesTheFocus_data();
     void enterMovesTheFocus();
     void keyRulesOfTheNameAndTelephoneFields();
+    void namesAreTypedAcrossTheirFieldsAsWritten();
     void refreshStartsTheNextVisit();
 };
 
@@ -690,6 +691,40 @@ void VisitorEntryTest::keyRulesOfTheNameAndTelephoneFields()
     typeKeys(phone, QStringLiteral("0484-2345678901"));
     QCOMPARE(phone->text(), QStringLiteral("048423456789")); // digits only, at most 12
     QCOMPARE(d.edit("txtVisitorFirstName")->maxLength(), 15);
+}
+
+void VisitorEntryTest::namesAreTypedAcrossTheirFieldsAsWritten()
+{
+    // "Tom" Tab "Lee" is a first and a middle name; a name is stored with every letter typed.
+    EntryDesk d;
+    d.showActive();
+    d.fillValidVisit();
+    QLineEdit *first = d.edit("txtVisitorFirstName");
+    first->clear();
+    d.edit("txtVisitorLastName")->clear();
+    clickInto(first);
+    typeKeys(first, QStringLiteral("Tom"));
+    pressTab(first);
+    QCOMPARE(QApplication::focusWidget(), d.edit("txtVisitorMiddleName"));
+    typeKeys(first, QStringLiteral("Lee"));
+    QCOMPARE(first->text(), QStringLiteral("Tom"));
+    QCOMPARE(d.edit("txtVisitorMiddleName")->text(), QStringLiteral("Lee"));
+    pressShiftTab(first);
+    QCOMPARE(QApplication::focusWidget(), first);
+    pressKey(first, Qt::Key_Home);
+    pressKey(first, Qt::Key_End, Qt::ShiftModifier);
+    typeKeys(first, QStringLiteral("José"));
+    pressTab(first);
+    pressTab(first);
+    QCOMPARE(QApplication::focusWidget(), d.edit("txtVisitorLastName"));
+    typeKeys(first, QStringLiteral("Nuñez-Gößl"));
+    d.desk.messenger.answers = {false};
+    d.pressGatePass();
+    const QList<StoredVisit> visits = storedVisits(d.desk.database);
+    QCOMPARE(visits.size(), 1);
+    QCOMPARE(visits.at(0).firstName, QStringLiteral("José"));
+    QCOMPARE(visits.at(0).middleName, QStringLiteral("Lee"));
+    QCOMPARE(visits.at(0).lastName, QStringLiteral("NuñezGößl"));
 }
 
 void VisitorEntryTest::refreshStartsTheNextVisit()
