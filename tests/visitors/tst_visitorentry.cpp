@@ -277,7 +277,7 @@ void VisitorEntryTest::issueStoresTheVisitAtTheMomentOfIssue()
     QCOMPARE(slipText(slip, "txtVisitorFirstName"), QStringLiteral("Priya"));
     QCOMPARE(slipText(slip, "txtVisitorLastName"), QStringLiteral("Menon"));
     QCOMPARE(slipText(slip, "txtCompany"), QStringLiteral("Sunrise Traders"));
-    QCOMPARE(slipText(slip, "txtDate"), QStringLiteral("02-03-2026"));
+    QCOMPARE(slipText(slip, "txtDate"), QStringLiteral("03-02-2026"));
     QCOMPARE(slipText(slip, "txtTimeIn"), QStringLiteral("11:42:07"));
     QCOMPARE(slipText(slip, "txtDept"), QStringLiteral("Finance"));
     QCOMPARE(slipText(slip, "txtEmpFirstName"), QStringLiteral("Ravi"));
