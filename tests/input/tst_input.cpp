@@ -121,8 +121,7 @@ void InputTest::typingThroughAField()
     for (int key : extraKeys) {
         // A real keyboard's Delete types the DEL character (127), as X11 sends it.
         if (key == Qt::Key_Delete)
-            QTest::sendKeyEvent(QTest::Click, windowOf(field), Qt::Key_Delete, QString(QChar(0x7f)),
-                                Qt::NoModifier);
+            pressDelete(field);
         else
             pressKey(field, Qt::Key(key));
     }
@@ -175,8 +174,7 @@ void InputTest::movingKeysPassEveryRule()
     pressKey(&window, Qt::Key_End);
     pressKey(&window, Qt::Key_Left, Qt::ShiftModifier);
     QCOMPARE(first->selectedText(), keep.right(1));
-    QTest::sendKeyEvent(QTest::Click, windowOf(first), Qt::Key_Delete, QString(QChar(0x7f)),
-                        Qt::NoModifier);
+    pressDelete(first);
     QCOMPARE(first->text(), keep.right(1) + keep + keep.left(1));
     pressKey(&window, Qt::Key_Left);
     pressKey(&window, Qt::Key_Right);

@@ -65,6 +65,13 @@ inline void typeKeys(const QWidget *inWindow, const QString &text)
     }
 }
 
+// Delete as a real keyboard sends it under X11: with the DEL character (127) as its text.
+inline void pressDelete(const QWidget *inWindow)
+{
+    QTest::sendKeyEvent(QTest::Click, windowOf(inWindow), Qt::Key_Delete, QString(QChar(0x7f)),
+                        Qt::NoModifier);
+}
+
 // Enter, pressed and released.
 inline void pressEnter(const QWidget *inWindow) { pressKey(inWindow, Qt::Key_Return); }
 inline void pressTab(const QWidget *inWindow) { pressKey(inWindow, Qt::Key_Tab); }
