@@ -110,12 +110,4 @@ inline void clickInto(QWidget *field)
         QTest::keyClick(windowOf(popup), Qt::Key_Escape);
 }
 
-// Tab from the focus on, as a user tabs to `field`; false when the chain never reaches it.
-inline bool tabTo(QWidget *field, int most = 60)
-{
-    for (int i = 0; i < most && QApplication::focusWidget() != field; ++i)
-        pressTab(field);
-    return QApplication::focusWidget() == field;
-}
-
 } // namespace kest::test
