@@ -345,6 +345,11 @@ LegacyImport::Result LegacyImport::run(const QString &file, bool merge,
                             .arg(file, name));
         case MdbTableReader::Failure::FileMissing:
             return fail(Outcome::Unreadable, tr("There is no file %1.").arg(file));
+        case MdbTableReader::Failure::RowsMissing:
+            return fail(Outcome::Unreadable,
+                        tr("%1 is damaged: not every row of its table %2 could be read, so "
+                           "nothing was imported.")
+                            .arg(file, read.table));
         case MdbTableReader::Failure::TimedOut:
         case MdbTableReader::Failure::TooLarge:
         case MdbTableReader::Failure::NotReadable:
