@@ -154,6 +154,8 @@ private Q_SLOTS:
     void mergingKeepsTheDesksOwnRows();
     void unnumberedRows_data();
     void unnumberedRows();
+    void aCopyFoldsOnlyAtItsVisitsTimeIn_data();
+    void aCopyFoldsOnlyAtItsVisitsTimeIn();
     void textsArriveExactly();
     void damagedFilesChangeNothing_data();
     void damagedFilesChangeNothing();
@@ -399,6 +401,47 @@ void LegacyImportTest::unnumberedRows()
     const auto all = database.rows(QStringLiteral(
         "select gatepass_num, first_name, middle_name, vist_company, item1, itemquantity "
         "from visitor_information order by gatepass_num"));
+    for (const QStringList &row : all)
+        stored << row.join(QLatin1Char(' '));
+    QCOMPARE(stored, expected);
+}
+
+void LegacyImportTest::aCopyFoldsOnlyAtItsVisitsTimeIn_data()
+{
+    QTest::addColumn<QString>("copyTimeIn");
+    QTest::addColumn<QStringList>("expected"); // number, first name, item1, time in
+    QTest::addColumn<int>("folded");
+    QTest::newRow("the same time in: the printed copy")
+        << QStringLiteral("1899-12-30 09:15:00")
+        << QStringList{QStringLiteral("1 Ann Drill 09:15:00")} << 1;
+    // Every other value alike, but the copy came in at another time: another visit.
+    QTest::newRow("another time in: a visit of its own")
+        << QStringLiteral("1899-12-30 09:20:00")
+        << QStringList{QStringLiteral("1 Ann <null> 09:15:00"),
+                       QStringLiteral("2 Ann Drill 09:20:00")}
+        << 0;
+}
+
+void LegacyImportTest::aCopyFoldsOnlyAtItsVisitsTimeIn()
+{
+    QFETCH(QString, copyTimeIn);
+    QFETCH(QStringList, expected);
+    QFETCH(int, folded);
+    TestDatabase database;
+    QVERIFY2(database.ok(), qPrintable(database.error()));
+    StandInReader reader;
+    reader.setVisits({QStringLiteral(R"([1,"Ann",null,"Acme",null,1,"1899-12-30 09:15:00"])"),
+                      QStringLiteral(R"([null,"Ann",null,"Acme","Drill",1,"%1"])").arg(copyTimeIn)},
+                     {{"timein", "datetime"}});
+    const auto result =
+        LegacyImport(database.db(), MdbTableReader(reader.program)).run(reader.file, false);
+    QVERIFY2(result.outcome == LegacyImport::Outcome::Done, qPrintable(result.text()));
+    QCOMPARE(result.summary.folded, folded);
+    QCOMPARE(result.summary.renumbered, 1 - folded);
+    QStringList stored;
+    const auto all = database.rows(QStringLiteral(
+        "select gatepass_num, first_name, item1, cast(timein as text) from visitor_information "
+        "order by gatepass_num"));
     for (const QStringList &row : all)
         stored << row.join(QLatin1Char(' '));
     QCOMPARE(stored, expected);
