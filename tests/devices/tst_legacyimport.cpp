@@ -157,6 +157,7 @@ private Q_SLOTS:
     void aCopyFoldsOnlyAtItsVisitsTimeIn_data();
     void aCopyFoldsOnlyAtItsVisitsTimeIn();
     void textsArriveExactly();
+    void aTextWithAControlCharacterKeepsItsRowOut();
     void damagedFilesChangeNothing_data();
     void damagedFilesChangeNothing();
     void damagedCopiesNeverImportPartly();
@@ -461,6 +462,27 @@ void LegacyImportTest::textsArriveExactly()
                                           "contact_no from visitor_information")),
              (QList<QStringList>{
                  {QStringLiteral("O'Brien \"Jr\"\nZoë\t東 "), N, QStringLiteral(""), N}}));
+}
+
+void LegacyImportTest::aTextWithAControlCharacterKeepsItsRowOut()
+{
+    TestDatabase database;
+    QVERIFY2(database.ok(), qPrintable(database.error()));
+    StandInReader reader;
+    reader.setVisits({QStringLiteral(R"([1,"Ann",null,"Acme",null,null])"),
+                      QStringLiteral(R"([2,"Bo\u0000b",null,"Acme",null,null])"),
+                      QStringLiteral(R"([3,"Cy",null,"Acme\u001b[2J",null,null])")});
+    const auto result =
+        LegacyImport(database.db(), MdbTableReader(reader.program)).run(reader.file, false);
+    QVERIFY2(result.outcome == LegacyImport::Outcome::Done, qPrintable(result.text()));
+    QCOMPARE(result.summary.skipReasons,
+             (QStringList{QStringLiteral("visitor_information row 2: first_name holds a control "
+                                         "character (U+0000), which is not stored"),
+                          QStringLiteral("visitor_information row 3: vist_company holds a "
+                                         "control character (U+001B), which is not stored")}));
+    QCOMPARE(
+        database.rows(QStringLiteral("select gatepass_num, first_name from visitor_information")),
+        (QList<QStringList>{{QStringLiteral("1"), QStringLiteral("Ann")}}));
 }
 
 void LegacyImportTest::damagedFilesChangeNothing_data()
