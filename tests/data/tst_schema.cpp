@@ -35,6 +35,7 @@ private Q_SLOTS:
     void newerSchemaIsRefused();
     void upgradeAddsTheSearchIndexes();
     void upgradeKeepsTelephoneNumbersAsTexts();
+    void unversionedFileWithRealTelephonesIsUpgradedToDigits();
     void missingFileIsCreated();
     void unusableFilesAreReportedClearly_data();
     void unusableFilesAreReportedClearly();
@@ -384,6 +385,66 @@ void SchemaTest::upgradeKeepsTelephoneNumbersAsTexts()
     QSqlDatabase::removeDatabase(name);
     QCOMPARE(database.scalar(QStringLiteral("select count(*) from kest_schema")).toInt(), 1);
     QCOMPARE(search(QStringLiteral("02025550143")), 1);
+}
+
+void SchemaTest::unversionedFileWithRealTelephonesIsUpgradedToDigits()
+{
+    // A database from before the version was kept (version 0), its telephone column a real
+    // number, as a copy of the old desk's table makes it.
+    TestDatabase database;
+    QVERIFY2(database.ok(), qPrintable(database.error()));
+    const bool sqlite = database.backend() == Backend::SQLite;
+    KEST_VERIFY_SQL(database, QStringLiteral("drop table kest_schema"));
+    KEST_VERIFY_SQL(database, QStringLiteral("drop table visitor_information"));
+    for (QString statement :
+         Schema::tableAt(QStringLiteral("visitor_information"), 1, database.backend())) {
+        statement.replace(QLatin1String("contact_no bigint"),
+                          sqlite ? QLatin1String("contact_no real")
+                                 : QLatin1String("contact_no double precision"));
+        KEST_VERIFY_SQL(database, statement);
+    }
+    const QString visit = QStringLiteral(
+        "insert into visitor_information (gatepass_num, first_name, contact_no, meeting_date) "
+        "values (?, ?, ?, ?)");
+    const QVariant day = sqlDate(QDate(2026, 3, 2));
+    KEST_VERIFY_SQL(database, visit, {1, QStringLiteral("Rahul"), 9812345678.0, day});
+    KEST_VERIFY_SQL(database, visit,
+                    {2, QStringLiteral("Priya"), QVariant(QMetaType(QMetaType::Double)), day});
+    QCOMPARE(Schema::storedVersion(database.db()), 0);
+
+    const QString name = QStringLiteral("unversioned");
+    {
+        const Database::Opened upgraded =
+            Database::open(DatabaseLocation::parse(database.location()), name);
+        QVERIFY2(upgraded.ok(), qPrintable(upgraded.error));
+        QCOMPARE(Schema::storedVersion(upgraded.db), Schema::kCurrentVersion);
+    }
+    QSqlDatabase::removeDatabase(name);
+
+    // The digits of each number, as a text; NULL stays NULL.
+    const QString readRows = sqlite
+        ? QStringLiteral("select first_name, contact_no, typeof(contact_no) from "
+                         "visitor_information order by gatepass_num")
+        : QStringLiteral("select first_name, contact_no, pg_typeof(contact_no)::text from "
+                         "visitor_information order by gatepass_num");
+    QCOMPARE(database.rows(readRows),
+             (QList<QStringList>{
+                 {QStringLiteral("Rahul"), QStringLiteral("9812345678"), QStringLiteral("text")},
+                 {QStringLiteral("Priya"), QStringLiteral("<null>"),
+                  sqlite ? QStringLiteral("null") : QStringLiteral("text")}}));
+    // A new pass keeps its leading zero.
+    VisitEntry meera;
+    meera.firstName = QStringLiteral("Meera");
+    meera.contactNo = QStringLiteral("02025550143");
+    meera.empId = QStringLiteral("E1");
+    meera.meetingDate = QDate(2026, 3, 2);
+    meera.timeIn = QTime(10, 0);
+    QVERIFY(VisitStore(database.db()).issue(meera).ok());
+    QCOMPARE(database
+                 .scalar(QStringLiteral("select contact_no from visitor_information where "
+                                        "gatepass_num = 3"))
+                 .toString(),
+             QStringLiteral("02025550143"));
 }
 
 void SchemaTest::missingFileIsCreated()

@@ -228,6 +228,9 @@ void ReportStagingTest::gatePassWise_data()
                               << Rows{};
     QTest::newRow("a number not stored")
         << s("1") << s("99") << Check(ReportCheck::GatePassNumber) << Rows{};
+    // The From number is checked as well as the To number.
+    QTest::newRow("From not stored, To stored")
+        << s("0") << s("4") << Check(ReportCheck::GatePassNumber) << Rows{};
     QTest::newRow("not a number") << s("1 or 1=1") << s("4") << Check(ReportCheck::GatePassNumber)
                                   << Rows{};
 }

@@ -51,6 +51,10 @@ void VisitGridTest::cellsShowAsTheDeskShowsThem_data()
     QTest::newRow("text kept as stored") << CellKind::Text << text("Official ") << "Official ";
     QTest::newRow("NULL text empty") << CellKind::Text << QVariant() << QString();
     QTest::newRow("number") << CellKind::Number << QVariant(qint64(9876543210)) << "9876543210";
+    // A visit of an older file without a gate pass number: no number, not 0.
+    QTest::newRow("NULL number empty") << CellKind::Number << QVariant() << QString();
+    QTest::newRow("NULL number of the database empty")
+        << CellKind::Number << QVariant(QMetaType(QMetaType::LongLong)) << QString();
     QTest::newRow("number stored as a real") << CellKind::Number << QVariant(9876543210.0)
                                              << "9876543210";
     QTest::newRow("number stored as text") << CellKind::Number << text("12ab") << "12ab";
