@@ -19,7 +19,7 @@
 #include "desk/Settings.h"
 #include "data/Database.h"
 #include "data/Values.h"
-#include "devices/LegacyImport.h"
+#include "legacy/LegacyImport.h"
 #include "reports/ReportDocument.h"
 #include "reports/ReportStaging.h"
 #include "reports/ReportWindow.h"
@@ -27,10 +27,10 @@
 #include "search/VisitGridModel.h"
 #include "search/VisitSearch.h"
 #include "session/UserAccounts.h"
-#include "reports/RollCall.h"
-#include "visitors/OnSite.h"
+#include "gate/RollCall.h"
+#include "gate/OnSite.h"
 #include "visitors/PassCode.h"
-#include "visitors/TimeOutPanel.h"
+#include "gate/TimeOutPanel.h"
 #include "visitors/VisitStore.h"
 
 #include <QApplication>

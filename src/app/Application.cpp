@@ -11,7 +11,7 @@
 #include "desk/Titles.h"
 #include "data/Database.h"
 #include "data/DatabaseBackup.h"
-#include "devices/LegacyImport.h"
+#include "legacy/LegacyImport.h"
 #include "search/VisitRows.h"
 #include "session/AdministratorPasswordDialog.h"
 #include "session/AdministratorSetup.h"

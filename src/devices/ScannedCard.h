@@ -1,6 +1,6 @@
 #pragma once
 
-#include "devices/MdbTableReader.h"
+#include "jet/MdbTableReader.h"
 
 #include <QCoreApplication>
 #include <QString>

@@ -5,7 +5,7 @@
 #include "support/TestDesk.h"
 #include "visitors/GatePassWindow.h"
 #include "visitors/ItemsFrame.h"
-#include "visitors/TimeOutPanel.h"
+#include "gate/TimeOutPanel.h"
 #include "visitors/VisitorEntryPanel.h"
 
 #include <QAction>

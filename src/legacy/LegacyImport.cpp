@@ -1,0 +1,646 @@
+#include "legacy/LegacyImport.h"
+
+#include "data/Schema.h"
+#include "data/Sql.h"
+#include "data/Transaction.h"
+#include "data/Values.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+#include <QSqlQuery>
+#include <cmath>
+#include <optional>
+
+namespace kest {
+
+namespace {
+
+constexpr qint64 kJetPageUnit = 2048;
+const QString kVisits = QStringLiteral("visitor_information");
+const QString kItems = QStringLiteral("itemdetail");
+
+// The columns the old slip print copied from the visit into its second row: an unnumbered row
+// is that copy only when all of them match.
+const QStringList kCopiedColumns = {QStringLiteral("first_name"),   QStringLiteral("middle_name"),
+                                    QStringLiteral("last_name"),    QStringLiteral("address"),
+                                    QStringLiteral("vist_company"), QStringLiteral("contact_no"),
+                                    QStringLiteral("emp_id"),       QStringLiteral("purpose"),
+                                    QStringLiteral("meeting_date"), QStringLiteral("timein")};
+// What the copy brings to its visit.
+const QStringList kFoldedColumns = {QStringLiteral("item1"), QStringLiteral("item2"),
+                                    QStringLiteral("item3"), QStringLiteral("itemquantity")};
+// What the copy never had (the time out is stored against the number): a copy that holds one
+// that differs from its visit's is a visit of its own.
+const QStringList kVisitOnlyColumns = {QStringLiteral("timeout"), QStringLiteral("exitdate")};
+
+// Tables whose rows are told apart by a key: a key the desk already has is never overwritten.
+const QHash<QString, QString> kKeys = {{QStringLiteral("dept_mast"), QStringLiteral("dept_code")},
+                                       {QStringLiteral("empmast"), QStringLiteral("emp_id")},
+                                       {QStringLiteral("login"), QStringLiteral("user_name")}};
+// Tables that hold one row at most: the desk's own row is kept.
+const QSet<QString> kSingleRow = {QStringLiteral("scanner_path"), QStringLiteral("web_cam_path")};
+
+const Schema::Declaration &declarationOf(const QString &table)
+{
+    for (const Schema::Declaration &declaration : Schema::declarations()) {
+        if (declaration.name == table)
+            return declaration;
+    }
+    Q_UNREACHABLE();
+}
+
+int columnOf(const Schema::Declaration &table, const QString &column)
+{
+    for (int i = 0; i < table.columns.size(); ++i) {
+        if (table.columns.at(i).name == column)
+            return int(i);
+    }
+    return -1;
+}
+
+QString tr(const char *text) { return QCoreApplication::translate("kest::LegacyImport", text); }
+
+QVariant nullOf(Schema::Type type)
+{
+    switch (type) {
+    case Schema::Type::Integer:
+    case Schema::Type::BigInt:
+        return QVariant(QMetaType(QMetaType::LongLong));
+    case Schema::Type::Text:
+    case Schema::Type::Date:
+    case Schema::Type::Time:
+        break;
+    }
+    return QVariant(QMetaType(QMetaType::QString));
+}
+
+// A Double as the digits of its number: a whole number has no decimal part (telephone numbers
+// were stored as Double), any other keeps every digit it has.
+QString digitsOf(double number)
+{
+    if (std::trunc(number) == number)
+        return QString::number(number, 'f', 0);
+    return QString::number(number, 'g', 17);
+}
+
+// One value of the file as the desk's column stores it; an empty result with `problem` set
+// when it cannot be stored without losing it.
+QVariant convert(const QVariant &value, MdbTable::Type from, Schema::Type to, QString &problem)
+{
+    using From = MdbTable::Type;
+    if (value.isNull())
+        return nullOf(to);
+    switch (to) {
+    case Schema::Type::Text:
+        switch (from) {
+        case From::Double:
+            return digitsOf(value.toDouble());
+        case From::Integer:
+            return QString::number(value.toLongLong());
+        case From::DateTime:
+            return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        case From::Text:
+        case From::Decimal:
+        case From::Other:
+            break;
+        }
+        return sqlText(value.toString()); // the empty text stays the empty text, never NULL
+    case Schema::Type::Integer:
+    case Schema::Type::BigInt: {
+        if (from == From::Integer)
+            return value.toLongLong();
+        if (from == From::Double) {
+            const double number = value.toDouble();
+            if (std::trunc(number) == number && std::fabs(number) < 9.0e15)
+                return qint64(number);
+        } else if (from == From::Text || from == From::Decimal) {
+            bool whole = false;
+            const qint64 number = value.toString().trimmed().toLongLong(&whole);
+            if (whole)
+                return number;
+        }
+        problem = tr("\"%1\" is not a whole number").arg(value.toString());
+        return {};
+    }
+    case Schema::Type::Date: {
+        QDate date;
+        if (from == From::DateTime)
+            date = value.toDateTime().date();
+        else if (from == From::Text) {
+            const QString text = value.toString().trimmed();
+            date = QDate::fromString(text, Qt::ISODate);
+            if (!date.isValid())
+                date = QDate::fromString(text, DateForm::MonthDayYearSlash);
+        }
+        if (!date.isValid()) {
+            problem = tr("\"%1\" is not a date").arg(value.toString());
+            return {};
+        }
+        return sqlDate(date);
+    }
+    case Schema::Type::Time: {
+        // A time alone is stored on 30 December 1899: the time of day is the value.
+        QTime time;
+        if (from == From::DateTime)
+            time = value.toDateTime().time();
+        else if (from == From::Text)
+            time = parseTime(value.toString());
+        if (!time.isValid()) {
+            problem = tr("\"%1\" is not a time").arg(value.toString());
+            return {};
+        }
+        return sqlTime(time);
+    }
+    }
+    return {};
+}
+
+// A value as compared with another of the same column: NULL and the empty text alike, dates
+// and times as the desk writes them, whatever form the database returned them in.
+QString comparable(const QVariant &value, Schema::Type type)
+{
+    if (value.isNull())
+        return {};
+    switch (type) {
+    case Schema::Type::Text:
+        return value.toString();
+    case Schema::Type::Integer:
+    case Schema::Type::BigInt:
+        return QString::number(value.toLongLong());
+    case Schema::Type::Date:
+        return dateFromSql(value).toString(Qt::ISODate);
+    case Schema::Type::Time:
+        return formatTime(timeFromSql(value));
+    }
+    return {};
+}
+
+QString rowKey(const Schema::Declaration &table, const QVariantList &row,
+               const QStringList &columns = {})
+{
+    QStringList parts;
+    for (int i = 0; i < table.columns.size(); ++i) {
+        const Schema::Column &column = table.columns.at(i);
+        if (columns.isEmpty() ? column.name != QLatin1String("gatepass_num")
+                              : columns.contains(column.name))
+            parts << comparable(row.at(i), column.type);
+    }
+    return parts.join(QChar(0x1f));
+}
+
+QString selectAll(const Schema::Declaration &table)
+{
+    QStringList columns;
+    for (const Schema::Column &column : table.columns)
+        columns << column.name;
+    return QStringLiteral("select %1 from %2").arg(columns.join(QLatin1String(", ")), table.name);
+}
+
+QString insertInto(const Schema::Declaration &table)
+{
+    QStringList columns;
+    QStringList marks;
+    for (const Schema::Column &column : table.columns) {
+        columns << column.name;
+        marks << QStringLiteral("?");
+    }
+    return QStringLiteral("insert into %1 (%2) values (%3)")
+        .arg(table.name, columns.join(QLatin1String(", ")), marks.join(QLatin1String(", ")));
+}
+
+// Every row of a desk table, its values in the declaration's order.
+DbResult<QList<QVariantList>> storedRows(const QSqlDatabase &db, const Schema::Declaration &table,
+                                         const QString &where = {}, const QVariantList &values = {})
+{
+    const int count = int(table.columns.size());
+    return queryRows(db, selectAll(table) + where, values, [count](const QSqlQuery &query) {
+        QVariantList row;
+        for (int i = 0; i < count; ++i)
+            row << query.value(i);
+        return row;
+    });
+}
+
+// A row of the file that is to be stored, with where it came from.
+struct Pending
+{
+    QVariantList values;
+    int fileRow = 0; // 1-based, in stored order
+    bool folded = false;
+};
+
+struct TableRows
+{
+    const Schema::Declaration *table = nullptr;
+    QList<Pending> rows;
+    int read = 0;
+};
+
+} // namespace
+
+int LegacyImport::Result::exitCode() const
+{
+    switch (outcome) {
+    case Outcome::Done:
+        return 0;
+    case Outcome::NothingImported:
+    case Outcome::Refused:
+    case Outcome::Cancelled:
+        return 1;
+    case Outcome::Unreadable:
+    case Outcome::DatabaseError:
+        break;
+    }
+    return 2;
+}
+
+QString LegacyImport::Result::text() const
+{
+    QStringList lines;
+    if (!message.isEmpty())
+        lines << message;
+    if (outcome != Outcome::Done && outcome != Outcome::NothingImported)
+        return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+    for (const TableCount &count : summary.tables)
+        lines << tr("%1: %2 read, %3 imported, %4 skipped")
+                     .arg(count.table)
+                     .arg(count.read)
+                     .arg(count.imported)
+                     .arg(count.skipped);
+    lines << tr("Rows read: %1, imported: %2, folded: %3, renumbered: %4, skipped: %5")
+                 .arg(summary.read)
+                 .arg(summary.imported)
+                 .arg(summary.folded)
+                 .arg(summary.renumbered)
+                 .arg(summary.skipped);
+    for (const QString &line : summary.renumberings)
+        lines << tr("Renumbered: %1").arg(line);
+    for (const QString &line : summary.skipReasons)
+        lines << tr("Skipped: %1").arg(line);
+    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+LegacyImport::LegacyImport(QSqlDatabase db, MdbTableReader reader)
+    : m_db(std::move(db))
+    , m_reader(std::move(reader))
+{
+}
+
+const QStringList &LegacyImport::importedTables()
+{
+    // Masters first, the visits, their items, then the program and picture paths.
+    static const QStringList tables = {QStringLiteral("dept_mast"),
+                                       QStringLiteral("empmast"),
+                                       QStringLiteral("login"),
+                                       kVisits,
+                                       kItems,
+                                       QStringLiteral("scanner_path"),
+                                       QStringLiteral("web_cam_path"),
+                                       QStringLiteral("imagelibrary")};
+    return tables;
+}
+
+LegacyImport::Result LegacyImport::run(const QString &file, bool merge,
+                                       const Progress &progress) const
+{
+    Result result;
+    Summary &summary = result.summary;
+    const auto fail = [&](Outcome outcome, const QString &message) {
+        result.outcome = outcome;
+        result.message = message;
+        return result;
+    };
+    const auto skip = [&](TableCount &count, const QString &reason) {
+        ++count.skipped;
+        ++summary.skipped;
+        summary.skipReasons << reason;
+    };
+
+    // A Jet file is made of whole pages (2048 or 4096 bytes): anything else was cut short,
+    // and the reader would only miss the rows of the lost pages.
+    const QFileInfo info(file);
+    if (info.isFile() && (info.size() == 0 || info.size() % kJetPageUnit != 0))
+        return fail(Outcome::Unreadable,
+                    tr("%1 cannot be read: it is damaged or not a Jet database.").arg(file));
+
+    // Read and convert every table first: a file that cannot be read is told before the
+    // database is touched.
+    QList<TableRows> tables;
+    for (const QString &name : importedTables()) {
+        const MdbTableReader::Result read = m_reader.read(file, {name});
+        TableRows rows;
+        rows.table = &declarationOf(name);
+        TableCount count{name};
+        switch (read.failure) {
+        case MdbTableReader::Failure::None:
+            break;
+        case MdbTableReader::Failure::TableMissing:
+            // The old desk's file always holds every table: one missing is another file,
+            // or one cut short.
+            return fail(Outcome::Unreadable,
+                        tr("%1 is not the old desk's database, or it is damaged: it has no "
+                           "table %2.")
+                            .arg(file, name));
+        case MdbTableReader::Failure::FileMissing:
+            return fail(Outcome::Unreadable, tr("There is no file %1.").arg(file));
+        case MdbTableReader::Failure::TimedOut:
+        case MdbTableReader::Failure::TooLarge:
+        case MdbTableReader::Failure::NotReadable:
+            return fail(Outcome::Unreadable,
+                        tr("%1 cannot be read: it is damaged or not a Jet database.").arg(file));
+        case MdbTableReader::Failure::ReaderMissing:
+            return fail(Outcome::Unreadable,
+                        tr("kest-mdb-dump, which reads Jet databases, could not be started."));
+        }
+        const MdbTable &source = read.tables.constFirst();
+        if (source.cutTexts > 0)
+            return fail(
+                Outcome::Unreadable,
+                tr("Table %1 of %2 holds texts longer than can be read whole.").arg(name, file));
+        // Columns are taken by name; one the file lacks is NULL.
+        QList<int> sourceColumns;
+        for (const Schema::Column &column : rows.table->columns)
+            sourceColumns << source.columnIndex(column.name);
+        int fileRow = 0;
+        for (const QVariantList &values : source.rows) {
+            ++fileRow;
+            ++count.read;
+            Pending pending;
+            pending.fileRow = fileRow;
+            QString problem;
+            for (int i = 0; i < rows.table->columns.size() && problem.isEmpty(); ++i) {
+                const Schema::Column &column = rows.table->columns.at(i);
+                const int at = sourceColumns.at(i);
+                pending.values << (at < 0 ? nullOf(column.type)
+                                          : convert(values.at(at), source.columns.at(at).type,
+                                                    column.type, problem));
+                if (!problem.isEmpty())
+                    problem =
+                        tr("%1 row %2: %3 %4").arg(name).arg(fileRow).arg(column.name, problem);
+            }
+            if (!problem.isEmpty()) {
+                skip(count, problem);
+                continue;
+            }
+            rows.rows << pending;
+        }
+        summary.read += count.read;
+        summary.tables << count;
+        tables << rows;
+    }
+
+    Transaction tx(m_db);
+    if (!tx.begin())
+        return fail(Outcome::DatabaseError, tx.error().text());
+    const auto databaseFailure = [&](const QSqlError &error) {
+        return fail(Outcome::DatabaseError,
+                    tr("The desk database failed; nothing was imported: %1").arg(error.text()));
+    };
+    const auto held = queryValue(m_db, QStringLiteral("select count(*) from visitor_information"));
+    if (!held.ok())
+        return databaseFailure(held.error);
+    const bool deskHasVisits = held.value.toLongLong() > 0;
+    if (deskHasVisits && !merge)
+        return fail(Outcome::Refused,
+                    tr("The desk database already holds visits: nothing was imported. Import "
+                       "with merging to add the old visits to them."));
+    const auto largest =
+        queryValue(m_db, QStringLiteral("select max(gatepass_num) from visitor_information"));
+    if (!largest.ok())
+        return databaseFailure(largest.error);
+
+    int total = 0;
+    for (const TableRows &rows : std::as_const(tables))
+        total += int(rows.rows.size());
+    int done = 0;
+    QSet<qint64> leftOutPasses; // passes whose visit was not imported: their items stay out too
+    QSqlQuery insert(m_db);
+
+    for (qsizetype t = 0; t < tables.size(); ++t) {
+        TableRows &rows = tables[t];
+        const Schema::Declaration &table = *rows.table;
+        TableCount &count = summary.tables[t];
+        const QString statement = insertInto(table);
+        QList<Pending> toStore;
+
+        if (table.name == kVisits) {
+            const int number = columnOf(table, QStringLiteral("gatepass_num"));
+            // The desk's own visits, when merging: by number, and every visit's values.
+            QHash<qint64, QString> deskVisitByNumber;
+            QHash<QString, qint64> deskVisitByValues;
+            if (deskHasVisits) {
+                const auto stored = storedRows(m_db, table);
+                if (!stored.ok())
+                    return databaseFailure(stored.error);
+                for (const QVariantList &row : stored.value) {
+                    deskVisitByNumber.insert(row.at(number).toLongLong(),
+                                             rowKey(table, row, kCopiedColumns));
+                    deskVisitByValues.insert(rowKey(table, row), row.at(number).toLongLong());
+                }
+            }
+            // Numbered visits keep their number; a number seen before in the file is
+            // renumbered like a row without one, but never folded.
+            QList<Pending> numbered;
+            QList<Pending> unnumbered;
+            QList<bool> mayFold;
+            QSet<qint64> numbers;
+            qint64 next = largest.value.isNull() ? 0 : largest.value.toLongLong();
+            for (const Pending &row : std::as_const(rows.rows)) {
+                const QVariant &value = row.values.at(number);
+                if (!value.isNull() && !numbers.contains(value.toLongLong())) {
+                    numbers.insert(value.toLongLong());
+                    next = std::max(next, value.toLongLong());
+                    numbered << row;
+                } else {
+                    unnumbered << row;
+                    mayFold << value.isNull();
+                }
+            }
+            ++next;
+            const auto itemsFit = [&](const Pending &visit, const Pending &copy) {
+                for (const QString &name : kFoldedColumns) {
+                    const int at = columnOf(table, name);
+                    const QString had = comparable(visit.values.at(at), table.columns.at(at).type);
+                    if (!had.isEmpty()
+                        && had != comparable(copy.values.at(at), table.columns.at(at).type))
+                        return false;
+                }
+                for (const QString &name : kVisitOnlyColumns) {
+                    const int at = columnOf(table, name);
+                    const QString own = comparable(copy.values.at(at), table.columns.at(at).type);
+                    if (!own.isEmpty()
+                        && own != comparable(visit.values.at(at), table.columns.at(at).type))
+                        return false;
+                }
+                return true;
+            };
+            QList<Pending> renumbered;
+            for (qsizetype u = 0; u < unnumbered.size(); ++u) {
+                const Pending &copy = unnumbered.at(u);
+                const QString copied = rowKey(table, copy.values, kCopiedColumns);
+                // The nearest matching visit stored before the copy, else the first after it.
+                qsizetype found = -1;
+                for (qsizetype v = 0; mayFold.at(u) && v < numbered.size(); ++v) {
+                    const Pending &visit = numbered.at(v);
+                    if (visit.folded || rowKey(table, visit.values, kCopiedColumns) != copied
+                        || !itemsFit(visit, copy))
+                        continue;
+                    if (visit.fileRow < copy.fileRow || found < 0)
+                        found = v;
+                    if (visit.fileRow > copy.fileRow)
+                        break;
+                }
+                if (found < 0) {
+                    renumbered << copy;
+                    continue;
+                }
+                Pending &visit = numbered[found];
+                for (const QString &name : kFoldedColumns) {
+                    const int at = columnOf(table, name);
+                    visit.values[at] = copy.values.at(at);
+                }
+                visit.folded = true;
+                ++summary.folded;
+            }
+            for (const Pending &visit : std::as_const(numbered)) {
+                const qint64 pass = visit.values.at(number).toLongLong();
+                const auto desk = deskVisitByNumber.constFind(pass);
+                if (desk == deskVisitByNumber.cend()) {
+                    toStore << visit;
+                } else if (*desk == rowKey(table, visit.values, kCopiedColumns)) {
+                    skip(count, tr("gate pass %1: already present").arg(pass));
+                } else {
+                    skip(count,
+                         tr("gate pass %1: conflict, the number is held by another visit")
+                             .arg(pass));
+                    leftOutPasses.insert(pass);
+                }
+            }
+            for (Pending visit : std::as_const(renumbered)) {
+                const auto desk = deskVisitByValues.constFind(rowKey(table, visit.values));
+                if (desk != deskVisitByValues.cend()) {
+                    skip(count,
+                         tr("%1 row %2: already present as gate pass %3")
+                             .arg(table.name)
+                             .arg(visit.fileRow)
+                             .arg(*desk));
+                    continue;
+                }
+                const QVariant was = visit.values.at(number);
+                visit.values[number] = next;
+                summary.renumberings
+                    << (was.isNull() ? tr("%1 row %2 (no gate pass number): gate pass %3")
+                                           .arg(table.name)
+                                           .arg(visit.fileRow)
+                                           .arg(next)
+                                     : tr("%1 row %2 (gate pass %3 once more): gate pass %4")
+                                           .arg(table.name)
+                                           .arg(visit.fileRow)
+                                           .arg(was.toLongLong())
+                                           .arg(next));
+                ++summary.renumbered;
+                ++next;
+                toStore << visit;
+            }
+            done += int(rows.rows.size() - toStore.size());
+        } else {
+            const QString key = kKeys.value(table.name);
+            const int keyColumn = key.isEmpty() ? -1 : columnOf(table, key);
+            // The desk's rows of an unkeyed table, counted by their values, so that each row
+            // already present is skipped once.
+            QHash<QString, int> deskRows;
+            const bool single = kSingleRow.contains(table.name);
+            if (keyColumn < 0) {
+                const auto stored = storedRows(m_db, table);
+                if (!stored.ok())
+                    return databaseFailure(stored.error);
+                for (const QVariantList &row : stored.value)
+                    ++deskRows[rowKey(table, row)];
+            }
+            int singleRows = single ? int(deskRows.size()) : 0;
+            QSet<QString> keysSeen;
+            const int itemPass =
+                table.name == kItems ? columnOf(table, QStringLiteral("gatepass_no")) : -1;
+            for (const Pending &row : std::as_const(rows.rows)) {
+                const QString values = rowKey(table, row.values);
+                if (itemPass >= 0 && !row.values.at(itemPass).isNull()
+                    && leftOutPasses.contains(row.values.at(itemPass).toLongLong())) {
+                    skip(count,
+                         tr("%1 row %2: its gate pass %3 was not imported")
+                             .arg(table.name)
+                             .arg(row.fileRow)
+                             .arg(row.values.at(itemPass).toLongLong()));
+                    continue;
+                }
+                if (keyColumn >= 0) {
+                    const QString keyValue = row.values.at(keyColumn).toString();
+                    const QString lowered = keyValue.trimmed().toLower();
+                    if (lowered.isEmpty()) {
+                        skip(count,
+                             tr("%1 row %2: no %3").arg(table.name).arg(row.fileRow).arg(key));
+                        continue;
+                    }
+                    if (keysSeen.contains(lowered)) {
+                        skip(count, tr("%1 %2: once more in the file").arg(table.name, keyValue));
+                        continue;
+                    }
+                    keysSeen.insert(lowered);
+                    const auto desk = storedRows(
+                        m_db, table, QStringLiteral(" where lower(%1) = lower(?)").arg(key),
+                        {keyValue.trimmed()});
+                    if (!desk.ok())
+                        return databaseFailure(desk.error);
+                    if (!desk.value.isEmpty()) {
+                        skip(count,
+                             rowKey(table, desk.value.constFirst()) == values
+                                 ? tr("%1 %2: already present").arg(table.name, keyValue)
+                                 : tr("%1 %2: conflict, the desk's own row is kept")
+                                       .arg(table.name, keyValue));
+                        continue;
+                    }
+                } else if (auto present = deskRows.find(values);
+                           present != deskRows.end() && *present > 0) {
+                    --*present;
+                    skip(count, tr("%1 row %2: already present").arg(table.name).arg(row.fileRow));
+                    continue;
+                } else if (single && singleRows > 0) {
+                    skip(count,
+                         tr("%1 row %2: conflict, the desk's own path is kept")
+                             .arg(table.name)
+                             .arg(row.fileRow));
+                    continue;
+                }
+                ++singleRows;
+                toStore << row;
+            }
+            done += int(rows.rows.size() - toStore.size());
+        }
+
+        for (const Pending &row : std::as_const(toStore)) {
+            if (!execBound(insert, statement, row.values))
+                return databaseFailure(failureOf(insert));
+            ++count.imported;
+            ++summary.imported;
+            ++done;
+            if (progress && !progress(done, total)) {
+                result.outcome = Outcome::Cancelled;
+                result.message = tr("The import was cancelled: nothing was imported.");
+                return result;
+            }
+        }
+    }
+    if (progress && !progress(total, total))
+        return fail(Outcome::Cancelled, tr("The import was cancelled: nothing was imported."));
+    if (summary.imported == 0) {
+        result.outcome = Outcome::NothingImported;
+        return result; // the transaction rolls back: there is nothing to keep
+    }
+    if (!tx.commit())
+        return databaseFailure(tx.error());
+    result.outcome = Outcome::Done;
+    return result;
+}
+
+} // namespace kest
