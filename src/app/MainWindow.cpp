@@ -4,6 +4,7 @@
 #include "desk/DeskContext.h"
 #include "app/HelpWindow.h"
 #include "legacy/LegacyImportCommand.h"
+#include "desk/FileDialogs.h"
 #include "desk/Messenger.h"
 #include "desk/Logo.h"
 #include "desk/PanelHost.h"
@@ -35,12 +36,12 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QScrollArea>
 #include <QStandardPaths>
 #include <QTimer>
@@ -51,6 +52,8 @@ namespace kest {
 namespace {
 
 const QString kGeometryKey = QStringLiteral("window/geometry");
+// Room for the window manager's title bar and borders, while they are not known yet.
+constexpr QMargins kFrameAllowance(4, 32, 4, 4);
 
 } // namespace
 
@@ -83,6 +86,7 @@ MainWindow::MainWindow(DeskContext &ctx, QWidget *parent)
     buildPanels();
     connectMenus();
     resize(1100, 760);
+    // A stored size and place, or the window's own, fitted to the screen it opens on.
     restoreWindowLayout();
 }
 
@@ -476,7 +480,7 @@ void MainWindow::askAndBackUp()
     const QString suggested = QDir(folder).filePath(
         QStringLiteral("kest-%1.sqlite")
             .arg(m_ctx.clock.today().toString(QStringLiteral("yyyy-MM-dd"))));
-    const QString path = QFileDialog::getSaveFileName(
+    const QString path = FileDialogs::saveFileName(
         this, tr("Back up database"), suggested,
         tr("SQLite databases (*.sqlite *.db);;All files (*)"));
     if (!path.isEmpty())
@@ -508,6 +512,32 @@ void MainWindow::restoreWindowLayout()
     const QByteArray geometry = m_ctx.settings.value(kGeometryKey).toByteArray();
     if (!geometry.isEmpty())
         restoreGeometry(geometry);
+    fitToScreen();
+}
+
+void MainWindow::fitToScreen()
+{
+    const QScreen *screen = this->screen();
+    if (!screen || (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        return; // the screen itself gives the size
+    const QRect area = screen->availableGeometry();
+    // Before the window manager has framed the window its frame is unknown: room is left for a
+    // title bar and borders.
+    const QRect frame = frameGeometry();
+    const QMargins margins = frame != geometry()
+        ? QMargins(geometry().left() - frame.left(), geometry().top() - frame.top(),
+                   frame.right() - geometry().right(), frame.bottom() - geometry().bottom())
+        : kFrameAllowance;
+    const QRect room = area.marginsRemoved(margins);
+    QRect fitted = geometry();
+    fitted.setSize(fitted.size().boundedTo(room.size()).expandedTo(minimumSize()));
+    // Inside the room: pushed back from the right and bottom edges, then from the left and top.
+    fitted.moveRight(std::min(fitted.right(), room.right()));
+    fitted.moveBottom(std::min(fitted.bottom(), room.bottom()));
+    fitted.moveLeft(std::max(fitted.left(), room.left()));
+    fitted.moveTop(std::max(fitted.top(), room.top()));
+    if (fitted != geometry())
+        setGeometry(fitted);
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

@@ -65,6 +65,9 @@ public:
     // The window's size, position and maximised state, kept in the user's settings.
     void saveWindowLayout();
     void restoreWindowLayout();
+    // Size and place inside the available area of the window's screen (a smaller screen, a
+    // larger scale, or a geometry stored on another screen).
+    void fitToScreen();
 
     // Every menu and item enabled as the table says for who is logged in (nobody, a user, the
     // administrator); items not built yet stay disabled.

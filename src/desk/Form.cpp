@@ -1,6 +1,7 @@
 #include "desk/Form.h"
 
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -32,11 +33,47 @@ QComboBox *makeComboBox(QWidget *parent, const QString &name, bool editable, con
     return combo;
 }
 
+namespace {
+
+// Enter on a focused button presses it, as Space does: the desk's users press buttons with
+// the key they end every field with.
+class EnterPressesButton : public QObject
+{
+public:
+    explicit EnterPressesButton(QPushButton *button)
+        : QObject(button)
+        , m_button(button)
+    {
+        button->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_button || event->type() != QEvent::KeyPress)
+            return QObject::eventFilter(watched, event);
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        if (!enter || !plain)
+            return false;
+        if (!key->isAutoRepeat() && m_button->isEnabled())
+            m_button->click();
+        return true;
+    }
+
+private:
+    QPushButton *m_button;
+};
+
+} // namespace
+
 QPushButton *makeButton(QWidget *parent, const QString &name, const QString &caption)
 {
     auto *button = new QPushButton(caption, parent);
     button->setObjectName(name);
     button->setAutoDefault(false);
+    new EnterPressesButton(button);
     return button;
 }
 

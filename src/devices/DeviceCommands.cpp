@@ -1,6 +1,7 @@
 #include "devices/DeviceCommands.h"
 
 #include "desk/DeskContext.h"
+#include "desk/FileDialogs.h"
 #include "desk/Messenger.h"
 #include "desk/Settings.h"
 #include "desk/Titles.h"
@@ -9,7 +10,6 @@
 #include "visitors/VisitorEntryPanel.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QPointer>
 #include <QSqlError>
 
@@ -23,7 +23,7 @@ DeviceCommands::DeviceCommands(DeskContext &ctx, std::function<VisitorEntryPanel
 {
     QPointer<QWidget> parent(dialogParent);
     m_chooseFile = [parent](const QString &caption, const QString &filter) {
-        return QFileDialog::getOpenFileName(parent, caption, QString(), filter);
+        return FileDialogs::openFileName(parent, caption, QString(), filter);
     };
 }
 

@@ -79,11 +79,12 @@ TimeOutPanel::TimeOutPanel(DeskContext &ctx, QWidget *parent)
     m_passList->setEditable(true);
     m_passList->setInsertPolicy(QComboBox::NoInsert);
     m_passList->setCompleter(nullptr);
-    m_passList->lineEdit()->installEventFilter(this);
+    // Keys reach the combo box, the focus widget, which hands them to its text on its own.
+    m_passList->installEventFilter(this);
 
     connect(m_passList, &QComboBox::currentIndexChanged, this,
             &TimeOutPanel::showItemsOfChosenPass);
-    connect(m_ok, &QPushButton::clicked, this, &TimeOutPanel::recordTimeOut);
+    connect(m_ok, &QPushButton::clicked, this, &TimeOutPanel::takeTypedPass);
     connect(m_exit, &QPushButton::clicked, this, &Panel::hidePanel);
 }
 
@@ -122,14 +123,30 @@ void TimeOutPanel::fillOpenPasses()
 
 bool TimeOutPanel::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_passList->lineEdit() && event->type() == QEvent::KeyPress) {
+    if (watched == m_passList && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            takeTypedPass();
+            // An Enter on the empty field says nothing; "OK" there asks for a pass.
+            if (!m_passList->currentText().trimmed().isEmpty())
+                takeTypedPass();
             return true;
         }
     }
+    if (watched == m_passList && event->type() == QEvent::FocusOut) {
+        // Leaving the field (for OK, say) would have the combo box choose the number typed
+        // from its list, and show its items only as the time out is recorded: the typed text
+        // is taken by Enter or OK, which show the items first.
+        const QSignalBlocker quiet(m_passList->lineEdit());
+        m_passList->event(event);
+        return true;
+    }
     return Panel::eventFilter(watched, event);
+}
+
+bool TimeOutPanel::passShown(const QString &text) const
+{
+    const int index = m_passList->currentIndex();
+    return index >= 0 && !text.isEmpty() && m_passList->itemText(index) == text;
 }
 
 std::optional<qint64> TimeOutPanel::numberOfTypedPass(const QString &text)
@@ -156,14 +173,14 @@ std::optional<qint64> TimeOutPanel::numberOfTypedPass(const QString &text)
 void TimeOutPanel::takeTypedPass()
 {
     const QString text = m_passList->currentText().trimmed();
-    if (text.isEmpty())
-        return;
-    // The second Enter on the pass just found: the visitor leaves.
-    if (m_foundByEnter && m_passList->currentIndex() >= 0
-        && text == QString::number(*m_foundByEnter)) {
+    // The pass whose items are on show (chosen from the list, or found by the first Enter or
+    // OK): the visitor leaves.
+    if (passShown(text) || text.isEmpty()) {
         recordTimeOut();
         return;
     }
+    // A number typed or a code scanned: its items are shown first, so that none is left
+    // "not returned" unseen; the next Enter or OK records the time out.
     findPass(text);
 }
 
@@ -289,6 +306,9 @@ void TimeOutPanel::showItemsOfChosenPass()
         auto *label = makeLabel(this, item.description, box, QStringLiteral("Label4(%1)").arg(i));
         // An item is taken off the pass by its serial number; one without cannot be told apart.
         box->setEnabled(!item.serial.trimmed().isEmpty());
+        // A click ticks a box and leaves the focus in the pass field, where the next Enter
+        // confirms; Tab still reaches the boxes.
+        box->setFocusPolicy(Qt::TabFocus);
         m_itemsGrid->addWidget(box, i, 0);
         m_itemsGrid->addWidget(label, i, 1);
         m_items.append(item);

@@ -30,8 +30,9 @@ public:
     // "OK": the chosen pass gets its time out, the ticked items are removed from it.
     void recordTimeOut();
 
-    // Enter in the pass field: a scanned pass code or a typed number finds its pass, of any
-    // day, with its items ticked as leaving; a second Enter records the time out.
+    // Enter in the pass field, and "OK": a scanned pass code or a typed number finds its pass,
+    // of any day, and shows its items ticked as leaving; Enter or OK on the pass shown records
+    // the time out.
     void takeTypedPass();
     // The pass of a code or number, found as by Enter; false (after saying why) when it
     // cannot leave.
@@ -48,6 +49,8 @@ private:
     // The pass number in a scanned code or a typed number; nothing (and the reason shown)
     // when the text names no pass.
     std::optional<qint64> numberOfTypedPass(const QString &text);
+    // `text` is the pass chosen in the list, whose items are on show.
+    bool passShown(const QString &text) const;
     // Items left on site at an earlier time out go out now: the ticked ones are cleared.
     void clearReturnedItems();
     void fillOpenPasses();

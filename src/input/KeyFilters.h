@@ -2,11 +2,13 @@
 
 namespace kest {
 
-// Key rules run on every character typed into a field. They get the character's code and
-// refuse it by setting the code to 0. Backspace is 8, Enter 13, the blank 32.
+// Key rules run on every character typed into a field. They get the character's code (its
+// Unicode code point) and refuse it by setting the code to 0. Backspace is 8, Enter 13, the
+// blank 32.
 using KeyRule = void (*)(int &key);
 
-// Letters only: keeps Backspace, 65..91 and 96..122 ("[" and "`" slip through with them).
+// Letters only: keeps Backspace, 65..91 and 96..122 ("[" and "`" slip through with them), and
+// beyond ASCII the letters and combining marks of every script (é, ñ, ß, Devanagari).
 void lettersOnly(int &key);
 
 // Digits only: keeps 48..57; Backspace and Enter are refused as well.

@@ -1,11 +1,11 @@
 #include "legacy/LegacyImportCommand.h"
 
 #include "desk/DeskContext.h"
+#include "desk/FileDialogs.h"
 #include "desk/Messenger.h"
 #include "desk/Titles.h"
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QProgressDialog>
 
 namespace kest {
@@ -20,7 +20,7 @@ LegacyImportCommand::LegacyImportCommand(DeskContext &ctx, QWidget *parent, MdbT
 void LegacyImportCommand::askAndImport()
 {
     const QString file =
-        QFileDialog::getOpenFileName(m_parent, tr("Import old database"), QString(),
+        FileDialogs::openFileName(m_parent, tr("Import old database"), QString(),
                                      tr("Old desk database (*.mdb);;All files (*)"));
     if (!file.isEmpty())
         importFrom(file);

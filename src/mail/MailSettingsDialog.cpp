@@ -55,6 +55,11 @@ MailSettingsDialog::MailSettingsDialog(Settings &settings, MailPassword &passwor
     form->addRow(makeLabel(this, tr("Time-out"), m_timeout), m_timeout);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     form->addRow(buttons);
+    // Tab follows the fields as shown, not the order they were made in.
+    const QList<QWidget *> shown{m_smtp,   m_imap,    m_user,    m_passwordField,
+                                 m_sender, m_mailbox, m_timeout, buttons};
+    for (qsizetype i = 1; i < shown.size(); ++i)
+        setTabOrder(shown.at(i - 1), shown.at(i));
     connect(buttons, &QDialogButtonBox::accepted, this, [this] {
         if (save())
             accept();

@@ -51,6 +51,8 @@ void DepartmentPanel::open()
     showAlone();
     m_code->clear();
     m_name->clear();
+    // The panel opens ready for typing, as every other panel does.
+    m_code->setFocus();
 }
 
 void DepartmentPanel::add()

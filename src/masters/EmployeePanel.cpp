@@ -136,7 +136,11 @@ void EmployeePanel::refillDepartments()
         reportFailure(codes.error.text());
         return;
     }
+    // The list is offered, nothing is chosen from it: the first code would otherwise become
+    // the employee's department without the operator picking it.
     m_deptCode->addItems(codes.value);
+    m_deptCode->setCurrentIndex(-1);
+    m_deptCode->setEditText(QString());
 }
 
 bool EmployeePanel::refused(const DbResult<MasterChanges::Outcome> &outcome)

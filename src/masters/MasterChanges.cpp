@@ -72,6 +72,10 @@ DbResult<Outcome> MasterChanges::updateEmployee(const Employee &employee) const
 {
     if (!isValidEmail(employee.mailId))
         return answer(Outcome::InvalidMail);
+    // An employee is never moved out of every department by an Update: leaving the mail field
+    // empties the department, and it is chosen again before the change is stored.
+    if (employee.departmentCode.trimmed().isEmpty())
+        return answer(Outcome::InvalidEntry);
     const auto updated = EmployeeStore(m_db).update(employee);
     if (!updated.ok())
         return failure(updated.error);

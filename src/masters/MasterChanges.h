@@ -17,13 +17,15 @@ public:
     enum class Outcome {
         Done,
         InvalidMail,  // the mail address fails the check
-        InvalidEntry, // an empty key, or a key already stored (whatever its letter case)
+        InvalidEntry, // an empty key, a key already stored (whatever its letter case), or an
+                      // Update without a department
         UnknownId,    // no employee has that id
     };
 
     // Adds an employee: the mail address first, then the id.
     DbResult<Outcome> addEmployee(const Employee &employee) const;
-    // Changes the employee of employee.id (any letter case), checking the mail address as Add does.
+    // Changes the employee of employee.id (any letter case), checking the mail address as Add does,
+    // and refusing an empty department.
     DbResult<Outcome> updateEmployee(const Employee &employee) const;
     DbResult<Outcome> removeEmployee(const QString &id) const;
     // Adds a department.

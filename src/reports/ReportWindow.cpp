@@ -1,5 +1,6 @@
 #include "reports/ReportWindow.h"
 
+#include "desk/FileDialogs.h"
 #include "desk/Form.h"
 #include "desk/Logging.h"
 #include "desk/Messenger.h"
@@ -8,7 +9,6 @@
 #include "search/CsvExport.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPrintDialog>
@@ -126,7 +126,7 @@ void ReportWindow::askAndPrint()
 
 void ReportWindow::askAndSavePdf()
 {
-    const QString path = QFileDialog::getSaveFileName(
+    const QString path = FileDialogs::saveFileName(
         this, tr("Save as PDF"), suggestedPath(QStringLiteral(".pdf")), tr("PDF files (*.pdf)"));
     if (!path.isEmpty())
         savePdf(path);
@@ -145,7 +145,7 @@ bool ReportWindow::savePdf(const QString &path)
 void ReportWindow::askAndExportCsv()
 {
     const QString path =
-        QFileDialog::getSaveFileName(this, tr("Export CSV"), suggestedPath(QStringLiteral(".csv")),
+        FileDialogs::saveFileName(this, tr("Export CSV"), suggestedPath(QStringLiteral(".csv")),
                                      tr("CSV files (*.csv);;All files (*)"));
     if (!path.isEmpty())
         exportCsv(path);

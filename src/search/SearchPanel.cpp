@@ -2,6 +2,7 @@
 
 #include "desk/DeskContext.h"
 #include "desk/Clock.h"
+#include "desk/FileDialogs.h"
 #include "desk/Form.h"
 #include "desk/Logging.h"
 #include "desk/Messenger.h"
@@ -17,7 +18,6 @@
 #include <QDateEdit>
 #include <QDebug>
 #include <QDir>
-#include <QFileDialog>
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -289,7 +289,7 @@ void SearchPanel::refresh()
 void SearchPanel::askAndExportCsv()
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString path = QFileDialog::getSaveFileName(
+    const QString path = FileDialogs::saveFileName(
         this, tr("Export CSV"), QDir(folder).filePath(QStringLiteral("visits.csv")),
         tr("CSV files (*.csv);;All files (*)"));
     if (!path.isEmpty())

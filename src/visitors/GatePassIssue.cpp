@@ -56,7 +56,8 @@ GatePassIssue::Result GatePassIssue::issue(const VisitForm &form)
     result.issuedAt = QDateTime(now.date(), timeIn);
     GatePassSlip &slip = result.slip;
     slip.gatePassNumber = stored.value;
-    slip.date = formatDate(now.date(), DateForm::DayMonthYearHyphen);
+    // The visit's date, month-day-year as the exit date field writes it.
+    slip.date = formatDate(visit.meetingDate, DateForm::MonthDayYearHyphen);
     slip.timeIn = formatTime(timeIn);
     slip.visitorFirstName = form.firstName;
     slip.visitorMiddleName = form.middleName;

@@ -14,7 +14,7 @@ constexpr int kItemSlots = 3;
 struct GatePassSlip
 {
     qint64 gatePassNumber = 0;
-    QString date;        // as printed, e.g. "02-03-2026"
+    QString date;        // as printed, month-day-year: "03-02-2026" for 2 March 2026
     QString timeIn;      // "HH:mm:ss"
     QString visitorFirstName;
     QString visitorMiddleName;

@@ -1,6 +1,7 @@
 #include "visitors/GatePassWindow.h"
 
 #include "desk/DeskContext.h"
+#include "desk/FileDialogs.h"
 #include "desk/Form.h"
 #include "desk/Logo.h"
 #include "desk/Messenger.h"
@@ -13,7 +14,6 @@
 
 #include <QCloseEvent>
 #include <QDir>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPrinter>
@@ -280,7 +280,7 @@ void GatePassWindow::saveAsPdf()
     const QString suggested = QStringLiteral("gatepass-%1.pdf").arg(m_slip.gatePassNumber);
     QString path = m_choosePdfPath
                        ? m_choosePdfPath(suggested)
-                       : QFileDialog::getSaveFileName(this, tr("Save Gate Pass as PDF"),
+                       : FileDialogs::saveFileName(this, tr("Save Gate Pass as PDF"),
                                                       QDir::home().filePath(suggested),
                                                       tr("PDF files (*.pdf)"));
     if (path.isEmpty())

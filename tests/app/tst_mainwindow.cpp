@@ -11,10 +11,11 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QScopeGuard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QScopeGuard>
+#include <QScreen>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTextBrowser>
@@ -43,6 +44,7 @@ private Q_SLOTS:
     void helpShowsBundledTextOrReportsMissingFile();
     void backupIsTheAdministratorsAndSaysWhereItWent();
     void windowRemembersItsSizeAndPosition();
+    void windowOpensInsideTheScreen();
     void datesKeepTheirFormatsInEveryLocale_data();
     void datesKeepTheirFormatsInEveryLocale();
 };
@@ -407,8 +409,8 @@ void MainWindowTest::windowRemembersItsSizeAndPosition()
         MainWindow window(desk.ctx);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        window.setGeometry(QRect(QPoint(40, 30), QSize(900, 640)));
-        QTRY_COMPARE(window.size(), QSize(900, 640));
+        window.setGeometry(QRect(QPoint(40, 50), QSize(700, 480)));
+        QTRY_COMPARE(window.size(), QSize(700, 480));
         placed = window.geometry();
         window.close();
     }
@@ -416,10 +418,49 @@ void MainWindowTest::windowRemembersItsSizeAndPosition()
     QCOMPARE(again.size(), placed.size());
     QCOMPARE(again.pos(), placed.topLeft());
 
-    // Another user's settings file knows nothing of it: the window opens at its own size.
+    // Another user's settings file knows nothing of it: the window opens at its own size, or
+    // as much of it as the screen has room for.
     TestDesk other;
     MainWindow fresh(other.ctx);
-    QCOMPARE(fresh.size(), QSize(1100, 760));
+    const QSize room = fresh.screen()->availableGeometry().size();
+    QCOMPARE(fresh.width(), std::min(1100, room.width() - 8));
+    QCOMPARE(fresh.height(), std::min(760, room.height() - 36));
+}
+
+void MainWindowTest::windowOpensInsideTheScreen()
+{
+    // The tests' screen (800 x 600) is smaller than the window's own size, as a 1366 x 768
+    // screen at a scale of 1.5 is: the window opens inside its available area, its frame too.
+    TestDesk desk;
+    const auto inside = [](const MainWindow &window) {
+        const QRect area = window.screen()->availableGeometry();
+        return area.contains(window.geometry().marginsAdded(QMargins(4, 32, 4, 4)));
+    };
+    {
+        MainWindow window(desk.ctx);
+        QVERIFY(window.screen()->availableGeometry().width() < 1100);
+        QVERIFY2(inside(window),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                .arg(window.x())
+                                .arg(window.y())
+                                .arg(window.width())
+                                .arg(window.height())));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // Placed by another, larger screen: partly off this one, and larger than it.
+        window.setGeometry(QRect(QPoint(600, 500), QSize(1500, 1000)));
+        QTRY_COMPARE(window.size(), QSize(1500, 1000));
+        window.close();
+    }
+    MainWindow again(desk.ctx);
+    QVERIFY2(inside(again),
+             qPrintable(QStringLiteral("%1,%2 %3x%4")
+                            .arg(again.x())
+                            .arg(again.y())
+                            .arg(again.width())
+                            .arg(again.height())));
+    QCOMPARE(again.size(),
+             again.screen()->availableGeometry().size().shrunkBy(QMargins(4, 32, 4, 4)));
 }
 
 void MainWindowTest::datesKeepTheirFormatsInEveryLocale_data()

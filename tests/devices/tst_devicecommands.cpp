@@ -7,6 +7,7 @@
 #include "visitors/GatePassDocument.h"
 #include "visitors/GatePassWindow.h"
 #include "visitors/VisitorEntryPanel.h"
+#include "support/Fixtures.h"
 #include "support/TestDesk.h"
 #include "../visitors/VisitorFixtures.h"
 
@@ -119,6 +120,8 @@ void DeviceCommandsTest::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     QVERIFY(QFileInfo(kReaderProgram).isExecutable());
+    KEST_REQUIRE_FIXTURES(QStringLiteral("KEST.mdb"), QStringLiteral("KEST-empty.mdb"),
+                          QStringLiteral("db2.mdb"));
 }
 
 void DeviceCommandsTest::scannedCardFillsTheFourFields()
@@ -172,8 +175,7 @@ void DeviceCommandsTest::scannedCardThatCannotBeReadChangesNothing_data()
     QTest::addColumn<QByteArray>("content"); // written to `file` in a folder of the test
     QTest::addColumn<QString>("message");
     QFile fixture(QDir(kFixtures).filePath(QStringLiteral("KEST.mdb")));
-    QVERIFY(fixture.open(QIODevice::ReadOnly));
-    const QByteArray scanner = fixture.readAll();
+    const QByteArray scanner = fixture.open(QIODevice::ReadOnly) ? fixture.readAll() : QByteArray();
     QByteArray garbled = scanner;
     for (qsizetype i = 0; i < garbled.size(); i += 13)
         garbled[i] = char(~garbled.at(i));

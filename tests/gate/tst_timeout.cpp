@@ -1,9 +1,10 @@
 // The time-out panel: today's open passes, the items of the chosen pass, "OK" and its checks.
 #include "visitors/VisitorFixtures.h"
 #include "desk/Titles.h"
-#include "support/TestDesk.h"
-#include "gate/RollCall.h"
 #include "gate/ItemsNotReturned.h"
+#include "gate/RollCall.h"
+#include "support/Keyboard.h"
+#include "support/TestDesk.h"
 #include "visitors/PassCode.h"
 #include "gate/TimeOutPanel.h"
 
@@ -47,13 +48,26 @@ struct TimeOutDesk
         }
         return all;
     }
+    // "&Time Out": the panel shows, ready for the keyboard, the focus in the pass field.
+    bool open()
+    {
+        panel.open();
+        return QTest::qWaitForWindowActive(&panel)
+            && QApplication::focusWidget() == panel.passList();
+    }
     // What a scanner does: types the code into the field with the focus, then Enter.
     void typeAndEnter(const QString &text) const
     {
-        QTest::keyClicks(panel.passList()->lineEdit(), text);
+        typeKeys(&panel, text);
         pressEnter();
     }
-    void pressEnter() const { QTest::keyClick(panel.passList()->lineEdit(), Qt::Key_Return); }
+    void pressEnter() const { kest::test::pressEnter(&panel); }
+    // The guard's mouse on an item's box.
+    void clickBox(int i) const
+    {
+        QCheckBox *box = panel.itemBoxes().at(i);
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->height() / 2, box->height() / 2));
+    }
     QString siteCode(qint64 number) const
     {
         return PassCode::ofDatabase(desk.database.db()).value.payloadFor(number);
@@ -85,6 +99,8 @@ private Q_SLOTS:
     void okOnTheSecondOfTwoPassesClosesThatOneOnly();
     void okWithoutAPassWritesNothing();
     void scannedCodeClosesAnOpenPassOfAnyDay();
+    void okOnATypedPassShowsItsItemsFirst_data();
+    void okOnATypedPassShowsItsItemsFirst();
     void enterOnAPassThatCannotLeaveSaysWhy_data();
     void enterOnAPassThatCannotLeaveSaysWhy();
     void itemsLeftOnSiteAreListedUntilALaterScanClearsThem();
@@ -93,7 +109,7 @@ private Q_SLOTS:
 void TimeOutTest::listsTodaysOpenPassesOnce()
 {
     TimeOutDesk d;
-    d.panel.open();
+    QVERIFY(d.open());
     QCOMPARE(d.listed(), QStringList());
 
     VisitEntry yesterday = sampleVisit();
@@ -103,8 +119,8 @@ void TimeOutTest::listsTodaysOpenPassesOnce()
     QVERIFY(d.store().issue(sampleVisit()).ok()); // 3, gone already
     QVERIFY(!d.store().recordTimeOut(3, QTime(9, 40), {}).error.isValid());
     d.desk.clock.set(QDateTime(QDate(2026, 3, 2), QTime(16, 20, 5)));
-    d.panel.open();
-    d.panel.open();
+    QVERIFY(d.open());
+    QVERIFY(d.open());
     QCOMPARE(d.listed(), QStringList{QStringLiteral("2")});
     QCOMPARE(d.panel.passList()->currentIndex(), -1);
     QCOMPARE(d.panel.findChild<QLineEdit *>(QStringLiteral("txttimeout"))->text(), QStringLiteral("16:20:05"));
@@ -126,7 +142,7 @@ void TimeOutTest::choosingAPassShowsOneBoxPerItem()
                                                     "totNoItem) values (?, ?, ?, ?)"),
                     {1, QStringLiteral("K9"), QStringLiteral("Keys"), 3});
     QVERIFY(!d.store().storeItems(2, {{}, {}, {}}, 0).error.isValid());
-    d.panel.open();
+    QVERIFY(d.open());
 
     d.choose(QStringLiteral("1"));
     QCOMPARE(d.boxes(), (QStringList{QStringLiteral("SN-1/Laptop"), QStringLiteral("A&&B/Charger"),
@@ -148,9 +164,9 @@ void TimeOutTest::okClosesThePassAndRemovesOnlyTheTickedItem()
                                       {QStringLiteral("C-7"), QStringLiteral("Camera")},
                                       {QStringLiteral("B-2"), QStringLiteral("Bag")}},
                                   3).error.isValid());
-    d.panel.open();
+    QVERIFY(d.open());
     d.choose(QStringLiteral("1"));
-    d.panel.itemBoxes().at(1)->setChecked(true);
+    d.clickBox(1);
     // The visitor leaves at 17:05:40, long after the panel was opened.
     d.desk.clock.set(QDateTime(QDate(2026, 3, 2), QTime(17, 5, 40)));
     d.pressOk();
@@ -167,7 +183,7 @@ void TimeOutTest::okClosesThePassAndRemovesOnlyTheTickedItem()
     // The list is emptied, no boxes left; opening the panel again offers the passes still open.
     QCOMPARE(d.listed(), QStringList{});
     QVERIFY(d.panel.itemBoxes().isEmpty());
-    d.panel.open();
+    QVERIFY(d.open());
     QCOMPARE(d.listed(), QStringList{QStringLiteral("2")});
     QCOMPARE(d.panel.passList()->currentIndex(), -1);
 }
@@ -177,7 +193,7 @@ void TimeOutTest::okOnTheSecondOfTwoPassesClosesThatOneOnly()
     TimeOutDesk d;
     QVERIFY(d.store().issue(sampleVisit()).ok());
     QVERIFY(d.store().issue(sampleVisit(QStringLiteral("Asha"))).ok());
-    d.panel.open();
+    QVERIFY(d.open());
     d.choose(QStringLiteral("2"));
     d.pressOk();
     const QList<StoredVisit> visits = storedVisits(d.desk.database);
@@ -189,7 +205,7 @@ void TimeOutTest::okWithoutAPassWritesNothing()
 {
     TimeOutDesk d;
     QVERIFY(d.store().issue(sampleVisit()).ok());
-    d.panel.open();
+    QVERIFY(d.open());
     d.pressOk();
     QCOMPARE(d.desk.messenger.texts(), QStringList{QStringLiteral("Select the Gate Pass Number!")});
     QVERIFY(!storedVisits(d.desk.database).at(0).timedOut);
@@ -212,7 +228,7 @@ void TimeOutTest::scannedCodeClosesAnOpenPassOfAnyDay()
                                       {}},
                                   2).error.isValid());
     d.desk.clock.set(QDateTime(QDate(2026, 3, 2), QTime(17, 5, 40)));
-    d.panel.open();
+    QVERIFY(d.open());
     QCOMPARE(d.listed(), QStringList{QStringLiteral("2")});
 
     // The scan finds yesterday's pass with its items ticked as leaving.
@@ -225,7 +241,7 @@ void TimeOutTest::scannedCodeClosesAnOpenPassOfAnyDay()
     QVERIFY(storedVisits(d.desk.database).at(0).timeOut.isNull());
 
     // The guard sees the camera stay behind; Enter confirms.
-    d.panel.itemBoxes().at(1)->setChecked(false);
+    d.clickBox(1);
     d.pressEnter();
     QCOMPARE(d.desk.messenger.texts(), QStringList{QStringLiteral("Visitor time out & Exit Date is inserted!")});
     QList<StoredVisit> visits = storedVisits(d.desk.database);
@@ -237,13 +253,54 @@ void TimeOutTest::scannedCodeClosesAnOpenPassOfAnyDay()
              (QStringList{QStringLiteral("C-7/Camera/2"), QStringLiteral("//2")}));
 
     // A number typed by hand works the same way.
-    d.panel.open();
+    QVERIFY(d.open());
     d.typeAndEnter(QStringLiteral("2"));
     QCOMPARE(d.panel.passList()->currentText(), QStringLiteral("2"));
     d.pressEnter();
     visits = storedVisits(d.desk.database);
     QVERIFY(visits.at(1).timedOut);
     QCOMPARE(d.desk.messenger.texts().size(), 2);
+}
+
+void TimeOutTest::okOnATypedPassShowsItsItemsFirst_data()
+{
+    QTest::addColumn<QString>("typed"); // "code": the scanned code of pass 1
+    QTest::newRow("number typed by hand") << QStringLiteral("1");
+    QTest::newRow("code scanned") << QStringLiteral("code");
+}
+
+void TimeOutTest::okOnATypedPassShowsItsItemsFirst()
+{
+    QFETCH(QString, typed);
+    TimeOutDesk d;
+    QVERIFY(d.store().issue(sampleVisit()).ok());
+    QVERIFY(!d.store()
+                 .storeItems(1,
+                             {{QStringLiteral("SN-1"), QStringLiteral("Laptop")},
+                              {QStringLiteral("C-7"), QStringLiteral("Camera")},
+                              {}},
+                             2)
+                 .error.isValid());
+    if (typed == QLatin1String("code"))
+        typed = d.siteCode(1);
+    QVERIFY(d.open());
+    typeKeys(&d.panel, typed);
+
+    // OK finds the pass and shows what the visitor carried: nothing is recorded yet.
+    d.pressOk();
+    QCOMPARE(d.desk.messenger.texts(), QStringList());
+    QCOMPARE(d.panel.passList()->currentText(), QStringLiteral("1"));
+    QCOMPARE(d.boxes(), (QStringList{QStringLiteral("SN-1/Laptop"), QStringLiteral("C-7/Camera")}));
+    QVERIFY(!storedVisits(d.desk.database).at(0).timedOut);
+
+    // The camera stays; OK again records the time out.
+    d.clickBox(1);
+    d.pressOk();
+    QCOMPARE(d.desk.messenger.texts(),
+             QStringList{QStringLiteral("Visitor time out & Exit Date is inserted!")});
+    QVERIFY(storedVisits(d.desk.database).at(0).timedOut);
+    QCOMPARE(storedItems(d.desk.database, 1),
+             (QStringList{QStringLiteral("C-7/Camera/2"), QStringLiteral("//2")}));
 }
 
 void TimeOutTest::enterOnAPassThatCannotLeaveSaysWhy_data()
@@ -276,7 +333,7 @@ void TimeOutTest::enterOnAPassThatCannotLeaveSaysWhy()
         typed = d.siteCode(1);
     else if (typed == QLatin1String("other site"))
         typed = PassCode(QByteArray(PassCode::kSecretBytes, 'o')).payloadFor(1);
-    d.panel.open();
+    QVERIFY(d.open());
     d.typeAndEnter(typed);
     QCOMPARE(d.desk.messenger.texts(), QStringList{answer});
     // Nothing is chosen or changed, and the next scan replaces the text.
@@ -301,11 +358,11 @@ void TimeOutTest::itemsLeftOnSiteAreListedUntilALaterScanClearsThem()
     QVERIFY(!d.store().storeItems(2, {{QStringLiteral("K-1"), QStringLiteral("Keys")}, {}, {}}, 1)
                  .error.isValid());
     d.desk.clock.set(QDateTime(QDate(2026, 3, 2), QTime(17, 5, 40)));
-    d.panel.open();
+    QVERIFY(d.open());
     d.typeAndEnter(d.siteCode(1));
     // The bag has no serial number: it cannot be ticked out at the time out.
     QCOMPARE(d.ticks(), (QList<bool>{true, true, false}));
-    d.panel.itemBoxes().at(1)->setChecked(false);
+    d.clickBox(1);
     d.pressEnter();
 
     // The camera and the bag stay on site with the closed pass; pass 2 is still open, so its
@@ -325,7 +382,7 @@ void TimeOutTest::itemsLeftOnSiteAreListedUntilALaterScanClearsThem()
     d.desk.clock.set(QDateTime(QDate(2026, 3, 3), QTime(8, 10, 0)));
     d.desk.ctx.session = Session{true, QStringLiteral("GUARD1")};
     d.desk.messenger.clear();
-    d.panel.open();
+    QVERIFY(d.open());
     d.typeAndEnter(d.siteCode(1));
     QCOMPARE(d.desk.messenger.texts(),
              QStringList{QStringLiteral("Gate pass 1 is already timed out: the visitor left at 17:05:40 "

@@ -1,9 +1,11 @@
 // The keyboard rules of the fields: key filters typed through real fields, the mail-address
 // check, and the Enter moves.
+#include "desk/Form.h"
 #include "input/Email.h"
 #include "input/EnterMoves.h"
 #include "input/KeyFilters.h"
 #include "input/KeyRuleFilter.h"
+#include "support/Keyboard.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -12,6 +14,7 @@
 #include <QtTest>
 
 using namespace kest;
+using namespace kest::test;
 
 Q_DECLARE_METATYPE(kest::KeyRule)
 
@@ -23,6 +26,9 @@ private Q_SLOTS:
     void rulesKeepTheirCodes();
     void typingThroughAField_data();
     void typingThroughAField();
+    void movingKeysPassEveryRule_data();
+    void movingKeysPassEveryRule();
+    void enterPressesAFocusedButton();
     void isValidEmail_data();
     void isValidEmail();
     void enterMovesOnReleaseOrPress();
@@ -37,8 +43,10 @@ void InputTest::rulesKeepTheirCodes_data()
     QTest::addColumn<QList<int>>("kept");
     QTest::addColumn<QList<int>>("refused");
     QTest::newRow("lettersOnly") << KeyRule(lettersOnly)
-                                << QList<int>{8, 65, 90, 91, 96, 97, 122}
-                                << QList<int>{13, 32, 45, 48, 57, 64, 92, 95, 123, 233};
+                                 << QList<int>{8,    65,   90,   91,     96,     97,    122,
+                                               0xE9, 0xF1, 0xDF, 0x0939, 0x093F, 0x4E1C}
+                                 << QList<int>{9,  13, 32,  45,   48,   57,     64,
+                                               92, 95, 123, 0xA0, 0xD7, 0x2013, 0x0966};
     QTest::newRow("digitsOnly") << KeyRule(digitsOnly) << QList<int>{48, 53, 57}
                                    << QList<int>{8, 13, 32, 47, 58, 65};
     QTest::newRow("newPasswordKeys") << KeyRule(newPasswordKeys)
@@ -72,6 +80,9 @@ void InputTest::typingThroughAField_data()
     QTest::addColumn<QString>("expected");
     QTest::newRow("letters only") << KeyRule(lettersOnly) << QString() << QStringLiteral("a1-B")
                                   << QList<int>{} << QStringLiteral("aB");
+    QTest::newRow("letters of every script")
+        << KeyRule(lettersOnly) << QString() << QStringLiteral("José Nuñez, Gößl 2 हिंदी")
+        << QList<int>{} << QStringLiteral("JoséNuñezGößlहिंदी");
     QTest::newRow("letters: backspace works") << KeyRule(lettersOnly) << QStringLiteral("abc")
                                               << QString() << QList<int>{Qt::Key_Backspace}
                                               << QStringLiteral("ab");
@@ -95,20 +106,107 @@ void InputTest::typingThroughAField()
     QFETCH(QString, typed);
     QFETCH(QList<int>, extraKeys);
     QFETCH(QString, expected);
-    QLineEdit field;
-    KeyRuleFilter::install(&field, rule);
-    field.setText(start);
-    field.end(false);
-    QTest::keyClicks(&field, typed);
+    QWidget window;
+    auto *field = new QLineEdit(&window);
+    new QVBoxLayout(&window);
+    window.layout()->addWidget(field);
+    KeyRuleFilter::install(field, rule);
+    field->setText(start);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    clickInto(field);
+    QVERIFY(field->hasFocus());
+    field->end(false);
+    typeKeys(field, typed);
     for (int key : extraKeys) {
         // A real keyboard's Delete types the DEL character (127), as X11 sends it.
         if (key == Qt::Key_Delete)
-            QTest::sendKeyEvent(QTest::Click, &field, Qt::Key_Delete, QString(QChar(0x7f)),
-                                Qt::NoModifier);
+            pressDelete(field);
         else
-            QTest::keyClick(&field, Qt::Key(key));
+            pressKey(field, Qt::Key(key));
     }
-    QCOMPARE(field.text(), expected);
+    QCOMPARE(field->text(), expected);
+}
+
+void InputTest::movingKeysPassEveryRule_data()
+{
+    QTest::addColumn<KeyRule>("rule");
+    QTest::addColumn<QString>("keep"); // two characters the rule keeps
+    QTest::newRow("letters only") << KeyRule(lettersOnly) << QStringLiteral("TL");
+    QTest::newRow("digits only") << KeyRule(digitsOnly) << QStringLiteral("47");
+    QTest::newRow("new password") << KeyRule(newPasswordKeys) << QStringLiteral("tl");
+}
+
+void InputTest::movingKeysPassEveryRule()
+{
+    // The rules were written for a keyboard handler that never saw Tab, Shift+Tab, the arrows,
+    // Home, End or Delete: with each rule, those keys move and edit as in any field.
+    QFETCH(KeyRule, rule);
+    QFETCH(QString, keep);
+    QWidget window;
+    auto *first = new QLineEdit(&window);
+    auto *second = new QLineEdit(&window);
+    auto *layout = new QVBoxLayout(&window);
+    layout->addWidget(first);
+    layout->addWidget(second);
+    KeyRuleFilter::install(first, rule);
+    KeyRuleFilter::install(second, rule);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    clickInto(first);
+
+    // "CHIEF" Tab "chief1234" is a user id and a password, not one text.
+    typeKeys(&window, keep.left(1));
+    pressTab(&window);
+    QVERIFY(second->hasFocus());
+    typeKeys(&window, keep.right(1));
+    pressShiftTab(&window);
+    QVERIFY(first->hasFocus());
+    QCOMPARE(first->text(), keep.left(1));
+    QCOMPARE(second->text(), keep.right(1));
+
+    // Home, then a character at the start; End, Shift+Left selects the last, Delete removes it.
+    first->setText(keep + keep);
+    first->end(false);
+    pressKey(&window, Qt::Key_Home);
+    typeKeys(&window, keep.right(1));
+    QCOMPARE(first->text(), keep.right(1) + keep + keep);
+    pressKey(&window, Qt::Key_End);
+    pressKey(&window, Qt::Key_Left, Qt::ShiftModifier);
+    QCOMPARE(first->selectedText(), keep.right(1));
+    pressDelete(first);
+    QCOMPARE(first->text(), keep.right(1) + keep + keep.left(1));
+    pressKey(&window, Qt::Key_Left);
+    pressKey(&window, Qt::Key_Right);
+    QCOMPARE(first->cursorPosition(), first->text().size());
+}
+
+void InputTest::enterPressesAFocusedButton()
+{
+    QWidget window;
+    auto *field = new QLineEdit(&window);
+    QPushButton *button = makeButton(&window, QStringLiteral("cmdGo"), QStringLiteral("Go"));
+    auto *layout = new QVBoxLayout(&window);
+    layout->addWidget(field);
+    layout->addWidget(button);
+    int presses = 0;
+    connect(button, &QPushButton::clicked, &window, [&presses] { ++presses; });
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    clickInto(field);
+    pressTab(&window);
+    QVERIFY(button->hasFocus());
+    pressEnter(&window);
+    QCOMPARE(presses, 1);
+    pressKey(&window, Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(presses, 2);
+    pressKey(&window, Qt::Key_Space);
+    QCOMPARE(presses, 3);
+    // A disabled button is not pressed, and Enter in a field presses nothing.
+    button->setEnabled(false);
+    clickInto(field);
+    pressEnter(&window);
+    QCOMPARE(presses, 3);
 }
 
 void InputTest::isValidEmail_data()
@@ -174,22 +272,22 @@ void InputTest::enterMovesOnReleaseOrPress()
     moves.add(form.first, form.second);
     moves.add(form.second, form.third, EnterMoves::On::KeyPress);
     moves.add(form.third, form.button);
-    form.first->setFocus();
+    clickInto(form.first);
 
-    QTest::keyPress(form.first, Qt::Key_Return);
+    keyDown(&form.window, Qt::Key_Return);
     QVERIFY(form.first->hasFocus()); // key-up rule: nothing yet
-    QTest::keyRelease(form.first, Qt::Key_Return);
+    keyUp(&form.window, Qt::Key_Return);
     QVERIFY(form.second->hasFocus());
 
-    QTest::keyPress(form.second, Qt::Key_Enter);
+    keyDown(&form.window, Qt::Key_Enter);
     QVERIFY(form.third->hasFocus()); // key-press rule
-    QTest::keyRelease(form.third, Qt::Key_Enter); // the release lands on the new field...
-    QVERIFY(form.third->hasFocus());              // ...which does not take it as its own Enter
-    QTest::keyClick(form.third, Qt::Key_Enter);
+    keyUp(&form.window, Qt::Key_Enter); // the release lands on the new field...
+    QVERIFY(form.third->hasFocus()); // ...which does not take it as its own Enter
+    pressKey(&form.window, Qt::Key_Enter);
     QVERIFY(form.button->hasFocus());
 
-    form.first->setFocus();
-    QTest::keyClick(form.first, Qt::Key_A);
+    clickInto(form.first);
+    pressKey(&form.window, Qt::Key_A);
     QVERIFY(form.first->hasFocus()); // other keys do nothing
 }
 
@@ -201,11 +299,11 @@ void InputTest::enterToAFieldThatCannotTakeFocus()
     moves.add(form.first, {form.second, form.button});
     moves.add(form.third, form.second);
     form.second->hide();
-    form.first->setFocus();
-    QTest::keyClick(form.first, Qt::Key_Return);
+    clickInto(form.first);
+    pressEnter(&form.window);
     QVERIFY(form.button->hasFocus()); // the next target that can take it
-    form.third->setFocus();
-    QTest::keyClick(form.third, Qt::Key_Return);
+    clickInto(form.third);
+    pressEnter(&form.window);
     QVERIFY(form.third->hasFocus()); // none can: the focus stays
     QCOMPARE(form.third->count(), 0); // and Enter added nothing to the list
 }
@@ -218,11 +316,11 @@ void InputTest::enterRunsAnAction()
     int runs = 0;
     moves.addAction(form.second, [&runs] { ++runs; }, EnterMoves::On::KeyPress);
     moves.add(form.second, form.button);
-    form.second->setFocus();
-    QTest::keyPress(form.second, Qt::Key_Return);
+    clickInto(form.second);
+    keyDown(&form.window, Qt::Key_Return);
     QCOMPARE(runs, 1);
     QVERIFY(form.second->hasFocus());
-    QTest::keyRelease(form.second, Qt::Key_Return);
+    keyUp(&form.window, Qt::Key_Return);
     QCOMPARE(runs, 1);
     QVERIFY(form.button->hasFocus());
 }
@@ -233,8 +331,8 @@ void InputTest::anyKeyMoves()
     QVERIFY(QTest::qWaitForWindowActive(&form.window));
     EnterMoves moves;
     moves.addAnyKey(form.first, form.button);
-    form.first->setFocus();
-    QTest::keyClick(form.first, Qt::Key_X);
+    clickInto(form.first);
+    pressKey(&form.window, Qt::Key_X);
     QVERIFY(form.button->hasFocus());
 }
 

@@ -3,6 +3,7 @@
 // reader that hangs, crashes or writes too much, and a fuzz run over mutated copies.
 #include "jet/MdbTableReader.h"
 #include "devices/ScannedCard.h"
+#include "support/Fixtures.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -17,10 +18,9 @@ using namespace kest;
 
 namespace {
 
-const QString kFixtures = QStringLiteral(KEST_FIXTURES_DIR);
 const QString kReaderProgram = QStringLiteral(KEST_MDB_DUMP);
 
-QString fixture(const char *name) { return QDir(kFixtures).filePath(QString::fromLatin1(name)); }
+QString fixture(const char *name) { return kest::test::fixturePath(QString::fromLatin1(name)); }
 
 QByteArray fixtureBytes(const char *name)
 {
@@ -52,6 +52,7 @@ class MdbReaderTest : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase();
     void scannerFileReadsByColumnName();
     void desksOwnFileReadsTypedValues();
     void failuresOfTheFile_data();
@@ -65,6 +66,11 @@ private Q_SLOTS:
 private:
     QTemporaryDir m_dir;
 };
+
+void MdbReaderTest::initTestCase()
+{
+    KEST_REQUIRE_FIXTURES(QStringLiteral("KEST.mdb"), QStringLiteral("db2.mdb"));
+}
 
 void MdbReaderTest::scannerFileReadsByColumnName()
 {
@@ -147,7 +153,6 @@ void MdbReaderTest::failuresOfTheFile_data()
     QTest::addColumn<int>("failure");
     using F = MdbTableReader::Failure;
     const QByteArray scanner = fixtureBytes("KEST.mdb");
-    QVERIFY(scanner.size() > 100000);
     QTest::newRow("missing file") << QByteArray("-") << QStringLiteral("KEST") << int(F::FileMissing);
     QTest::newRow("zero-length file") << QByteArray() << QStringLiteral("KEST") << int(F::NotReadable);
     QTest::newRow("truncated in the first page") << scanner.left(2048) << QStringLiteral("KEST")

@@ -6,6 +6,7 @@
 #include "session/PasswordHash.h"
 #include "session/Scramble.h"
 #include "session/UserAccounts.h"
+#include "support/Fixtures.h"
 #include "support/TestDatabase.h"
 #include "visitors/VisitStore.h"
 
@@ -136,6 +137,7 @@ class LegacyImportTest : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase();
     void everyRowOfTheDeskFileArrives();
     void chiefLogsInWithTheOldPassword();
     void aDeskWithVisitsIsRefusedUnlessMerging();
@@ -148,6 +150,11 @@ private Q_SLOTS:
     void cancelLeavesNothingHalfImported();
     void theCommandLineImports();
 };
+
+void LegacyImportTest::initTestCase()
+{
+    KEST_REQUIRE_FIXTURES(QStringLiteral("db2.mdb"), QStringLiteral("KEST.mdb"));
+}
 
 void LegacyImportTest::everyRowOfTheDeskFileArrives()
 {
@@ -411,7 +418,6 @@ void LegacyImportTest::damagedFilesChangeNothing_data()
 {
     QTest::addColumn<QByteArray>("content"); // "-" for no file at all
     const QByteArray desk = deskFileBytes();
-    QVERIFY(desk.size() > 200000);
     QTest::newRow("missing file") << QByteArray("-");
     QTest::newRow("zero-length file") << QByteArray();
     QTest::newRow("truncated in a page") << desk.left(desk.size() / 2 + 100);

@@ -1,6 +1,7 @@
 // The administrator's "Import old database...": the progress bar's Cancel leaves nothing
 // imported, a desk with visits is asked before merging, and the summary is shown.
 #include "legacy/LegacyImportCommand.h"
+#include "support/Fixtures.h"
 #include "support/TestDesk.h"
 
 #include <QDir>
@@ -28,11 +29,14 @@ class LegacyImportCommandTest : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase();
     void importShowsTheSummary();
     void cancelOnTheProgressBarImportsNothing();
     void aDeskWithVisitsIsAskedBeforeMerging_data();
     void aDeskWithVisitsIsAskedBeforeMerging();
 };
+
+void LegacyImportCommandTest::initTestCase() { KEST_REQUIRE_FIXTURES(QStringLiteral("db2.mdb")); }
 
 void LegacyImportCommandTest::importShowsTheSummary()
 {

@@ -7,6 +7,7 @@
 #include "mail/MailServers.h"
 #include "mail/MailSettingsDialog.h"
 #include "mail/SendMailCommand.h"
+#include "support/Keyboard.h"
 #include "support/TestDesk.h"
 #include "visitors/VisitorEntryPanel.h"
 
@@ -149,6 +150,7 @@ private Q_SLOTS:
     void withoutKeyringThePasswordIsAskedOnce();
     void openingTheEntryPanelHidesTheInbox();
     void settingsDialogKeepsSettingsAndPasswordApart();
+    void settingsDialogTabsThroughTheFieldsAsShown();
 
 private:
     MailServers m_servers;
@@ -462,6 +464,37 @@ void SendMailTest::settingsDialogKeepsSettingsAndPasswordApart()
     QFile ini(desk.settings.filePath());
     QVERIFY(ini.open(QIODevice::ReadOnly));
     QVERIFY(!ini.readAll().contains("s3cret-pear"));
+}
+
+void SendMailTest::settingsDialogTabsThroughTheFieldsAsShown()
+{
+    QHash<QString, QString> keyring;
+    MailPassword password(std::make_unique<FakeKeyring>(true, &keyring));
+    TestDesk desk;
+    MailSettingsDialog dialog(desk.settings, password, desk.messenger);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    clickInto(dialog.field(QStringLiteral("txtSmtpServer")));
+    QStringList order{QApplication::focusWidget()->objectName()};
+    for (int i = 0; i < 6; ++i) {
+        pressTab(&dialog);
+        order << QApplication::focusWidget()->objectName();
+    }
+    QCOMPARE(order,
+             (QStringList{QStringLiteral("txtSmtpServer"), QStringLiteral("txtImapServer"),
+                          QStringLiteral("txtMailUser"), QStringLiteral("txtMailPassword"),
+                          QStringLiteral("txtMailSender"), QStringLiteral("txtMailbox"),
+                          QStringLiteral("spnMailTimeout")}));
+
+    // The user name, Tab, the password: it lands in the password field, not in the sender.
+    clickInto(dialog.field(QStringLiteral("txtMailUser")));
+    pressTab(&dialog);
+    typeKeys(&dialog, QStringLiteral("s3cret-pear"));
+    QCOMPARE(dialog.field(QStringLiteral("txtMailPassword"))->text(),
+             QStringLiteral("s3cret-pear"));
+    QCOMPARE(dialog.field(QStringLiteral("txtMailSender"))->text(), QString());
+    pressShiftTab(&dialog);
+    QCOMPARE(QApplication::focusWidget(), dialog.field(QStringLiteral("txtMailUser")));
 }
 
 QTEST_MAIN(SendMailTest)

@@ -1,6 +1,7 @@
 // The employee and department panels driven through their fields and buttons.
 #include "masters/DepartmentPanel.h"
 #include "masters/EmployeePanel.h"
+#include "support/Keyboard.h"
 #include "support/TestDesk.h"
 
 #include <QComboBox>
@@ -24,6 +25,7 @@ private Q_SLOTS:
     void leavingTheIdLoadsTheEmployee();
     void updateReportsAfterCommitOrSaysNobodyHasTheId_data();
     void updateReportsAfterCommitOrSaysNobodyHasTheId();
+    void editingTheMailNeverChoosesADepartment();
     void everyFieldIsEmptyAfter_data();
     void everyFieldIsEmptyAfter();
     void deleteAsksFirst_data();
@@ -95,22 +97,23 @@ void MasterPanelsTest::addAnEmployeeThroughThePanel()
     showAndActivate(panel);
     panel->open();
     QVERIFY(field<QLineEdit>(panel, "txtEmp_Id")->hasFocus());
-    QTest::keyClicks(field<QLineEdit>(panel, "txtEmp_Id"), QStringLiteral("E001"));
-    QTest::keyClick(field<QLineEdit>(panel, "txtEmp_Id"), Qt::Key_Tab); // no such employee yet
-    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Asha"));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("K"));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Rao"));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    typeKeys(panel, QStringLiteral("E001"));
+    pressTab(panel); // no such employee yet
+    typeKeys(panel, QStringLiteral("Asha"));
+    pressTab(panel);
+    typeKeys(panel, QStringLiteral("K"));
+    pressTab(panel);
+    typeKeys(panel, QStringLiteral("Rao"));
+    pressTab(panel);
     QCOMPARE(QApplication::focusWidget(), field<QLineEdit>(panel, "txtEmpMail_Id"));
-    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("asha.rao@example.com"));
+    typeKeys(panel, QStringLiteral("asha.rao@example.com"));
     auto *departments = field<QComboBox>(panel, "cmbDept_code");
     QCOMPARE(departments->count(), 0);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); // leaving the mail fills the list
+    pressTab(panel); // leaving the mail fills the list, and chooses nothing from it
     QCOMPARE(QApplication::focusWidget(), departments);
     QCOMPARE(departments->count(), 2);
-    departments->setCurrentText(QStringLiteral("FIN"));
+    QCOMPARE(departments->currentText(), QString());
+    typeKeys(panel, QStringLiteral("FIN"));
     click(panel, "cmdEmployeeAdd");
 
     QCOMPARE(m_desk->messenger.texts(),
@@ -193,8 +196,9 @@ void MasterPanelsTest::leavingTheIdLoadsTheEmployee()
     field<QLineEdit>(panel, "txtEmpLast_Name")->setText(QStringLiteral("Name"));
     field<QLineEdit>(panel, "txtEmpMail_Id")->setText(QStringLiteral("typed@example.com"));
     field<QComboBox>(panel, "cmbDept_code")->setEditText(QStringLiteral("FIN"));
-    QTest::keyClicks(field<QLineEdit>(panel, "txtEmp_Id"), id);
-    QTest::keyClick(field<QLineEdit>(panel, "txtEmp_Id"), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), field<QLineEdit>(panel, "txtEmp_Id"));
+    typeKeys(panel, id);
+    pressTab(panel);
     const QStringList shown{field<QLineEdit>(panel, "txtEmpFirst_Name")->text(),
                             field<QLineEdit>(panel, "txtEmpMiddle_Name")->text(),
                             field<QLineEdit>(panel, "txtEmpLast_Name")->text(),
@@ -247,6 +251,37 @@ void MasterPanelsTest::updateReportsAfterCommitOrSaysNobodyHasTheId()
             QVERIFY2(field<QLineEdit>(panel, name)->text().isEmpty(), name);
         QCOMPARE(field<QComboBox>(panel, "cmbDept_code")->currentText(), QString());
     }
+}
+
+void MasterPanelsTest::editingTheMailNeverChoosesADepartment()
+{
+    EmployeePanel *panel = m_employees.get();
+    showAndActivate(panel);
+    panel->open();
+    typeKeys(panel, QStringLiteral("E003"));
+    pressTab(panel); // Lena Ortiz of ADM is loaded
+    auto *departments = field<QComboBox>(panel, "cmbDept_code");
+    QCOMPARE(departments->currentText(), QStringLiteral("ADM"));
+    clickInto(field<QLineEdit>(panel, "txtEmpMail_Id"));
+    typeKeys(panel, QStringLiteral("lena@example.com"));
+    pressTab(panel);
+    // The list is offered again, with no department chosen: FIN, first in it, is not taken.
+    QCOMPARE(departments->count(), 2);
+    QCOMPARE(departments->currentText(), QString());
+    click(panel, "cmdEmployeeUpdate");
+    QCOMPARE(m_desk->messenger.texts(), QStringList{QStringLiteral("Fill the valid entry")});
+    QCOMPARE(m_desk->database.rows(QStringLiteral("select dept_code, mailid from empmast")),
+             (QList<QStringList>{{QStringLiteral("ADM"), QStringLiteral("<null>")}}));
+
+    // The department chosen again, the Update is stored.
+    m_desk->messenger.clear();
+    clickInto(departments);
+    typeKeys(panel, QStringLiteral("ADM"));
+    click(panel, "cmdEmployeeUpdate");
+    QCOMPARE(m_desk->messenger.texts(),
+             QStringList{QStringLiteral("Record Updated Successfully!")});
+    QCOMPARE(m_desk->database.rows(QStringLiteral("select dept_code, mailid from empmast")),
+             (QList<QStringList>{{QStringLiteral("ADM"), QStringLiteral("lena@example.com")}}));
 }
 
 void MasterPanelsTest::everyFieldIsEmptyAfter_data()
@@ -325,8 +360,8 @@ void MasterPanelsTest::employeeEnterMoves()
     };
     for (const auto &[from, to] : moves) {
         QWidget *start = field<QWidget>(panel, from);
-        start->setFocus();
-        QTest::keyClick(start, Qt::Key_Return);
+        clickInto(start);
+        pressEnter(panel);
         QCOMPARE(QApplication::focusWidget()->objectName(), QString::fromLatin1(to));
     }
 }
@@ -338,16 +373,19 @@ void MasterPanelsTest::departmentFieldRules()
     panel->open();
     auto *code = field<QLineEdit>(panel, "txtdept_code");
     auto *name = field<QLineEdit>(panel, "txtDept_Name");
-    code->setFocus();
-    QTest::keyClicks(code, QStringLiteral("HR-01 & Admin's extra"));
+    // The panel opens ready for typing, also when the focus was elsewhere.
+    clickInto(name);
+    panel->open();
+    QVERIFY(code->hasFocus());
+    typeKeys(panel, QStringLiteral("HR-01 & Admin's extra"));
     QCOMPARE(code->text(), QStringLiteral("HR-01 & Admin's")); // 15 characters, any key
-    QTest::keyPress(code, Qt::Key_Return);
+    keyDown(panel, Qt::Key_Return);
     QVERIFY(name->hasFocus());
-    QTest::keyRelease(name, Qt::Key_Return);
-    QTest::keyClicks(name, QStringLiteral("Human Resources 2"));
+    keyUp(panel, Qt::Key_Return);
+    typeKeys(panel, QStringLiteral("Human Resources 2"));
     QCOMPARE(name->text(), QStringLiteral("HumanResources")); // letters only: blank and digit swallowed
     name->clear();
-    QTest::keyClicks(name, QStringLiteral("abcdefghijklmnopqrstuvwxyzABC"));
+    typeKeys(panel, QStringLiteral("abcdefghijklmnopqrstuvwxyzABC"));
     QCOMPARE(name->text().size(), 25);
 }
 

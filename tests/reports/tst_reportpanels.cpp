@@ -9,6 +9,7 @@
 #include "reports/ReportWindow.h"
 #include "reports/VisitorReportPanel.h"
 #include "support/ComboItems.h"
+#include "support/Keyboard.h"
 #include "support/TestDesk.h"
 
 #include <QComboBox>
@@ -136,29 +137,29 @@ void ReportPanelsTest::visitorNameLists()
     QCOMPARE(itemsOf(combo("cmbVistFirstName")), (QStringList{s("Priya"), s("Rahul"), s("rahul")}));
 
     // No first name: the other lists are left alone.
-    combo("cmbVistMiddleName")->setFocus();
-    combo("cmbVistLastName")->setFocus();
+    clickInto(combo("cmbVistMiddleName"));
+    clickInto(combo("cmbVistLastName"));
     QCOMPARE(combo("cmbVistMiddleName")->count(), 0);
     QCOMPARE(combo("cmbVistLastName")->count(), 0);
 
-    combo("cmbVistFirstName")->setFocus();
+    clickInto(combo("cmbVistFirstName"));
     combo("cmbVistFirstName")->setEditText(s("Priya"));
-    combo("cmbVistMiddleName")->setFocus();
+    clickInto(combo("cmbVistMiddleName"));
     // Stored as NULL once and as the empty text once: one empty choice.
     QCOMPARE(itemsOf(combo("cmbVistMiddleName")), QStringList{QString()});
-    combo("cmbVistLastName")->setFocus();
+    clickInto(combo("cmbVistLastName"));
     QCOMPARE(itemsOf(combo("cmbVistLastName")), QStringList{s("Nair")});
 
-    combo("cmbVistFirstName")->setFocus();
+    clickInto(combo("cmbVistFirstName"));
     combo("cmbVistFirstName")->setEditText(s("Rahul"));
-    combo("cmbVistMiddleName")->setFocus();
+    clickInto(combo("cmbVistMiddleName"));
     combo("cmbVistMiddleName")->setEditText(s("S"));
-    combo("cmbVistFirstName")->setFocus();
-    combo("cmbVistMiddleName")->setFocus();
+    clickInto(combo("cmbVistFirstName"));
+    clickInto(combo("cmbVistMiddleName"));
     // Twice in, each name once, and the typed text stays.
     QCOMPARE(itemsOf(combo("cmbVistMiddleName")), (QStringList{s("S"), s("s")}));
     QCOMPARE(combo("cmbVistMiddleName")->currentText(), s("S"));
-    combo("cmbVistLastName")->setFocus();
+    clickInto(combo("cmbVistLastName"));
     QCOMPARE(itemsOf(combo("cmbVistLastName")), (QStringList{s("SHARMA"), s("Sharma")}));
     QVERIFY(m_desk->messenger.shown.isEmpty());
 }
@@ -238,14 +239,14 @@ void ReportPanelsTest::employeeIdListAndNames()
     auto *panel = show<EmployeeReportPanel>();
     panel->open();
     QVERIFY(combo("cmbEmpId")->hasFocus());
-    edit("cmbEmpFirstName")->setFocus();
-    combo("cmbEmpId")->setFocus();
+    clickInto(edit("cmbEmpFirstName"));
+    clickInto(combo("cmbEmpId"));
     QCOMPARE(itemsOf(combo("cmbEmpId")), (QStringList{s("E1"), s("E2"), s("E3")}));
 
     const auto leaveWith = [&](const QString &id) {
-        combo("cmbEmpId")->setFocus();
+        clickInto(combo("cmbEmpId"));
         combo("cmbEmpId")->setEditText(id);
-        field<QDateEdit>("txtFromDate")->setFocus();
+        clickInto(field<QDateEdit>("txtFromDate"));
     };
     leaveWith(s("e1"));
     QCOMPARE(edit("cmbEmpFirstName")->text(), s("Anil"));
@@ -300,7 +301,7 @@ void ReportPanelsTest::employeeRefreshKeepsIdAndDates()
     auto *panel = show<EmployeeReportPanel>();
     panel->open();
     combo("cmbEmpId")->setEditText(s("E1"));
-    field<QDateEdit>("txtFromDate")->setFocus();
+    clickInto(field<QDateEdit>("txtFromDate"));
     setDates("txtFromDate", "txtToDate", kReportFrom, kReportTo);
     click("cmdEmployeeReportPrint");
     QCOMPARE(count("temp"), qint64(3));
@@ -321,27 +322,27 @@ void ReportPanelsTest::gatePassLists()
     QComboBox *from = combo("txtGatepassNoFrom");
     QComboBox *to = combo("txtGatepassNoTo");
     QVERIFY(from->hasFocus());
-    to->setFocus();
-    from->setFocus();
+    clickInto(to);
+    clickInto(from);
     QCOMPARE(itemsOf(from),
              (QStringList{s("1"), s("2"), s("3"), s("4"), s("5"), s("6"), s("7"), s("8")}));
 
     // Leaving From offers in To only the numbers from it up.
     from->setCurrentIndex(5);
-    to->setFocus();
+    clickInto(to);
     QCOMPARE(from->currentText(), s("6"));
     QCOMPARE(itemsOf(to), (QStringList{s("6"), s("7"), s("8")}));
 
     // Leaving it empty leaves the To list empty, without a message.
-    from->setFocus();
+    clickInto(from);
     from->setEditText(QString());
-    to->setFocus();
+    clickInto(to);
     QCOMPARE(to->count(), 0);
     QVERIFY(m_desk->messenger.shown.isEmpty());
 
     // Only digits can be typed.
-    from->setFocus();
-    QTest::keyClicks(from, s("1x2;"));
+    clickInto(from);
+    typeKeys(from, s("1x2;"));
     QCOMPARE(from->currentText(), s("12"));
 }
 
@@ -379,7 +380,7 @@ void ReportPanelsTest::gatePassRefreshEmptiesBothLists()
     auto *panel = show<GatePassReportPanel>();
     panel->open();
     combo("txtGatepassNoFrom")->setCurrentIndex(0);
-    combo("txtGatepassNoTo")->setFocus();
+    clickInto(combo("txtGatepassNoTo"));
     combo("txtGatepassNoTo")->setCurrentIndex(1);
     click("cmdGatepassReportPrint");
     QCOMPARE(count("temp2"), qint64(2));

@@ -1,10 +1,11 @@
 // The search panel driven through its widgets: the lists offered while moving from field to
 // field, the employee of an id, Search, Refresh, Enter moves and the CSV export.
+#include "VisitFixture.h"
 #include "search/SearchPanel.h"
 #include "search/VisitGridModel.h"
 #include "support/ComboItems.h"
+#include "support/Keyboard.h"
 #include "support/TestDesk.h"
-#include "VisitFixture.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -125,9 +126,9 @@ void SearchPanelTest::showingAgainListsEachValueOnce()
 void SearchPanelTest::trimmedFirstNameOffersItsMiddleNames()
 {
     QComboBox *first = combo("txtVistFirstName");
-    first->setFocus();
-    QTest::keyClicks(first, QStringLiteral("Rahul "));
-    QTest::keyClick(first, Qt::Key_Return);
+    clickInto(first);
+    typeKeys(first, QStringLiteral("Rahul "));
+    pressEnter(first);
     QVERIFY(combo("txtVistMiddleName")->hasFocus());
     // Stored empty middle names are not offered.
     QCOMPARE(itemsOf(combo("txtVistMiddleName")), (QStringList{QStringLiteral("K"), QStringLiteral("S")}));
@@ -135,12 +136,12 @@ void SearchPanelTest::trimmedFirstNameOffersItsMiddleNames()
     QCOMPARE(combo("txtVistMiddleName")->currentText(), QString());
 
     // Coming back lists nothing twice; a quote in the name is just a name.
-    first->setFocus();
-    combo("txtVistMiddleName")->setFocus();
+    clickInto(first);
+    clickInto(combo("txtVistMiddleName"));
     QCOMPARE(combo("txtVistMiddleName")->count(), 2);
     first->setEditText(QStringLiteral("D'Souza"));
-    first->setFocus();
-    combo("txtVistMiddleName")->setFocus();
+    clickInto(first);
+    clickInto(combo("txtVistMiddleName"));
     QCOMPARE(combo("txtVistMiddleName")->count(), 2);
     QVERIFY(m_desk->messenger.shown.isEmpty());
 }
@@ -149,7 +150,7 @@ void SearchPanelTest::middleNameWithoutFirstNameOffersEveryMiddleName()
 {
     m_panel->open();
     QVERIFY(combo("txtVistFirstName")->count() > 0);
-    combo("txtVistMiddleName")->setFocus();
+    clickInto(combo("txtVistMiddleName"));
     QCOMPARE(combo("txtVistFirstName")->count(), 0);
     QCOMPARE(combo("txtVistFirstName")->currentText(), QString());
     QCOMPARE(itemsOf(combo("txtVistMiddleName")), (QStringList{QStringLiteral("K"), QStringLiteral("S")}));
@@ -180,9 +181,9 @@ void SearchPanelTest::leavingMiddleNameFillsLastNames()
     last->addItem(QStringLiteral("Old"));
     last->setEditText(QStringLiteral("Old"));
     combo("txtVistFirstName")->setEditText(first);
-    combo("txtVistMiddleName")->setFocus();
+    clickInto(combo("txtVistMiddleName"));
     combo("txtVistMiddleName")->setEditText(middle);
-    combo("txtVistCompany")->setFocus();
+    clickInto(combo("txtVistCompany"));
 
     QCOMPARE(last->currentText(), QString());
     QCOMPARE(itemsOf(last), lastNames);
@@ -218,7 +219,7 @@ void SearchPanelTest::lastNameFocus()
     combo("txtVistFirstName")->setEditText(first);
     combo("txtVistMiddleName")->setEditText(middle);
     QComboBox *last = combo("txtVistLastName");
-    last->setFocus();
+    clickInto(last);
     QCOMPARE(combo("txtTelNo")->count(), 0);
     QCOMPARE(combo("txtTelNo")->currentText(), QString());
     QCOMPARE(itemsOf(last), lastNames);
@@ -228,8 +229,8 @@ void SearchPanelTest::lastNameFocus()
         return;
     }
     // Gaining the focus again lists each last name still once.
-    combo("txtVistFirstName")->setFocus();
-    last->setFocus();
+    clickInto(combo("txtVistFirstName"));
+    clickInto(last);
     QCOMPARE(itemsOf(last), lastNames);
 }
 
@@ -272,9 +273,9 @@ void SearchPanelTest::leavingLastName()
     combo("txtVistFirstName")->setEditText(first);
     combo("txtVistMiddleName")->setEditText(middle);
     QComboBox *lastName = combo("txtVistLastName");
-    lastName->setFocus();
+    clickInto(lastName);
     lastName->setEditText(last);
-    QTest::keyClick(lastName, Qt::Key_Return);
+    pressEnter(lastName);
     QVERIFY(combo("txtTelNo")->hasFocus());
 
     QCOMPARE(itemsOf(combo("txtTelNo")), telephones);
@@ -292,24 +293,24 @@ void SearchPanelTest::employeeIdShowsItsEmployee()
         return QStringList{edit("txtEmpFirstName")->text(), edit("txtEmpMiddleName")->text(),
                            edit("txtEmpLastName")->text(), edit("txtempdept")->text()};
     };
-    id->setFocus();
-    QTest::keyClicks(id, QStringLiteral("e1"));
-    QTest::keyClick(id, Qt::Key_Return);
+    clickInto(id);
+    typeKeys(id, QStringLiteral("e1"));
+    pressEnter(id);
     QVERIFY(edit("txtempdept")->hasFocus());
     QCOMPARE(shown(), (QStringList{QStringLiteral("Anil"), QStringLiteral("Kumar"),
                                    QStringLiteral("Mehta"), QStringLiteral("Accounts")}));
 
     // A department code stored in another letter case still joins.
     id->setText(QStringLiteral("E2"));
-    id->setFocus();
-    edit("txtempdept")->setFocus();
+    clickInto(id);
+    clickInto(edit("txtempdept"));
     QCOMPARE(shown(), (QStringList{QStringLiteral("Sunita"), QString(), QStringLiteral("Rao"),
                                    QStringLiteral("Human Resources")}));
 
     // No employee (or none with a department on record): the boxes keep what they showed.
     id->setText(QStringLiteral("E3"));
-    id->setFocus();
-    edit("txtempdept")->setFocus();
+    clickInto(id);
+    clickInto(edit("txtempdept"));
     QCOMPARE(shown(), (QStringList{QStringLiteral("Sunita"), QString(), QStringLiteral("Rao"),
                                    QStringLiteral("Human Resources")}));
     for (const char *name : {"txtEmpFirstName", "txtEmpMiddleName", "txtEmpLastName", "txtempdept"})
@@ -421,8 +422,8 @@ void SearchPanelTest::enterMovesThroughTheFields()
     };
     for (const auto &[from, to] : moves) {
         auto *widget = field<QWidget>(from);
-        widget->setFocus();
-        QTest::keyClick(widget, Qt::Key_Return);
+        clickInto(widget);
+        pressEnter(widget);
         QVERIFY2(field<QWidget>(to)->hasFocus(), from);
     }
     QVERIFY(!field<QWidget>("txtVistAddress")->isVisible());

@@ -1,5 +1,6 @@
 // The login panel, the menus it unlocks, the two user administration panels and the
 // first-start dialog, with their messages, focus and what they store.
+#include "LegacyUsers.h"
 #include "app/MainWindow.h"
 #include "desk/PanelHost.h"
 #include "desk/Titles.h"
@@ -10,8 +11,8 @@
 #include "session/Scramble.h"
 #include "session/UserAccounts.h"
 #include "session/UserCreationPanel.h"
+#include "support/Keyboard.h"
 #include "support/TestDesk.h"
-#include "LegacyUsers.h"
 
 #include <QAction>
 #include <QApplication>
@@ -31,6 +32,7 @@ private Q_SLOTS:
     void login_data();
     void login();
     void enterInThePasswordLogsIn();
+    void tabLeavesTheUserIdForThePassword();
     void administratorStartsInTheVisitorFirstName();
     void userAdministrationOnlyForTheAdministrator_data();
     void userAdministrationOnlyForTheAdministrator();
@@ -194,15 +196,37 @@ void SessionPanelsTest::enterInThePasswordLogsIn()
     QLineEdit *name = d.login()->userIdField();
     QLineEdit *password = d.login()->passwordField();
     QTRY_COMPARE(QApplication::focusWidget(), name);
-    QTest::keyClicks(name, QStringLiteral("de2sk"));
+    typeKeys(&d.window, QStringLiteral("de2sk"));
     QCOMPARE(name->text(), QStringLiteral("desk")); // letters only
-    QTest::keyClick(name, Qt::Key_Return);
+    pressEnter(&d.window);
     QTRY_COMPARE(QApplication::focusWidget(), password);
-    QTest::keyClicks(password, QStringLiteral("desk99"));
-    QTest::keyClick(password, Qt::Key_Return);
+    typeKeys(&d.window, QStringLiteral("desk99"));
+    pressEnter(&d.window);
     QVERIFY2(d.desk.messenger.shown.isEmpty(), qPrintable(d.desk.messenger.lastText()));
     QVERIFY(d.desk.ctx.session.loggedIn);
     QCOMPARE(d.desk.ctx.session.userName, QStringLiteral("DESK"));
+}
+
+void SessionPanelsTest::tabLeavesTheUserIdForThePassword()
+{
+    Desk d;
+    QVERIFY(d.prepare());
+    QLineEdit *name = d.login()->userIdField();
+    QLineEdit *password = d.login()->passwordField();
+    QTRY_COMPARE(QApplication::focusWidget(), name);
+    typeKeys(&d.window, QStringLiteral("CHIEF"));
+    pressTab(&d.window);
+    QCOMPARE(QApplication::focusWidget(), password);
+    typeKeys(&d.window, QStringLiteral("chief1234"));
+    // The password went into the password field, never into the user id in clear text.
+    QCOMPARE(name->text(), QStringLiteral("CHIEF"));
+    QCOMPARE(password->text(), QStringLiteral("chief1234"));
+    pressShiftTab(&d.window);
+    QCOMPARE(QApplication::focusWidget(), name);
+    pressTab(&d.window);
+    pressEnter(&d.window);
+    QVERIFY(d.desk.ctx.session.loggedIn);
+    QCOMPARE(d.desk.ctx.session.userName, QStringLiteral("CHIEF"));
 }
 
 void SessionPanelsTest::administratorStartsInTheVisitorFirstName()
@@ -211,13 +235,13 @@ void SessionPanelsTest::administratorStartsInTheVisitorFirstName()
     QVERIFY(d.prepare());
     QLineEdit *password = d.login()->passwordField();
     d.login()->userIdField()->setText(QStringLiteral("chief"));
-    password->setFocus();
-    QTest::keyClicks(password, QStringLiteral("chief1234"));
+    clickInto(password);
+    typeKeys(&d.window, QStringLiteral("chief1234"));
     // The Enter that logs in is released where the focus went: the visitor's first name,
     // which must not take it as its own Enter and move on.
-    QTest::keyPress(password, Qt::Key_Return);
+    keyDown(&d.window, Qt::Key_Return);
     QVERIFY(d.desk.ctx.session.loggedIn);
-    QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Return);
+    keyUp(&d.window, Qt::Key_Return);
     QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("txtVisitorFirstName"));
 }
 
@@ -332,12 +356,12 @@ void SessionPanelsTest::createUserPasswordField()
     UserCreationPanel *panel = d.window.userCreationPanel();
     QCOMPARE(panel->passwordField()->echoMode(), QLineEdit::Password);
     panel->userNameField()->setText(QStringLiteral("Guard"));
-    panel->passwordField()->setFocus();
-    QTest::keyClicks(panel->passwordField(), QStringLiteral("Ab c1-x"));
+    clickInto(panel->passwordField());
+    typeKeys(&d.window, QStringLiteral("Ab c1-x"));
     QCOMPARE(panel->passwordField()->text(), QStringLiteral("bc1-x"));
-    QTest::keyClick(panel->passwordField(), Qt::Key_Backspace);
+    pressKey(&d.window, Qt::Key_Backspace);
     QCOMPARE(panel->passwordField()->text(), QStringLiteral("bc1-x"));
-    QTest::keyClicks(panel->passwordField(), QStringLiteral("12345678"));
+    typeKeys(&d.window, QStringLiteral("12345678"));
     QCOMPARE(panel->passwordField()->text(), QStringLiteral("bc1-x1234567"));
     QVERIFY(d.desk.messenger.shown.isEmpty());
 }
@@ -347,17 +371,17 @@ void SessionPanelsTest::enteringThePasswordNeedsAUserNameFirst()
     Desk d;
     QVERIFY(d.adminOpens("AdminCreateUser"));
     UserCreationPanel *panel = d.window.userCreationPanel();
-    panel->userNameField()->setFocus();
-    QTest::keyClicks(panel->userNameField(), QStringLiteral("abc"));
-    QTest::keyClick(panel->userNameField(), Qt::Key_Return);
+    clickInto(panel->userNameField());
+    typeKeys(&d.window, QStringLiteral("abc"));
+    pressEnter(&d.window);
     QTRY_COMPARE(d.desk.messenger.texts(),
                  QStringList{QStringLiteral("Please Enter the miminum 4 character long user name")});
     QCOMPARE(d.desk.messenger.last().title, QStringLiteral("KEST"));
     QTRY_COMPARE(QApplication::focusWidget(), panel->userNameField());
 
     d.desk.messenger.clear();
-    QTest::keyClicks(panel->userNameField(), QStringLiteral("d"));
-    QTest::keyClick(panel->userNameField(), Qt::Key_Return);
+    typeKeys(&d.window, QStringLiteral("d"));
+    pressEnter(&d.window);
     QTRY_COMPARE(QApplication::focusWidget(), panel->passwordField());
     QCoreApplication::processEvents();
     QVERIFY(d.desk.messenger.shown.isEmpty());
@@ -416,17 +440,18 @@ void SessionPanelsTest::modifyRefusesEmptyFieldsAndLocksTheList()
     QVERIFY(panel->isUserListLocked());
 
     // A locked list takes no typing.
-    panel->userList()->setFocus();
-    QTest::keyClicks(panel->userList(), QStringLiteral("abc"));
+    clickInto(panel->userList());
+    QCOMPARE(QApplication::focusWidget(), panel->userList());
+    typeKeys(&d.window, QStringLiteral("abc"));
     QVERIFY(panel->userList()->currentText().isEmpty());
-    QTest::keyClick(panel->userList(), Qt::Key_Down);
+    pressKey(&d.window, Qt::Key_Down);
     QVERIFY(panel->userList()->currentText().isEmpty());
 
     panel->findChild<QPushButton *>(QStringLiteral("cmdUserRefresh"))->click();
     QVERIFY(!panel->isUserListLocked());
-    QTest::keyClicks(panel->userList(), QStringLiteral("DESK"));
+    typeKeys(&d.window, QStringLiteral("DESK"));
     QCOMPARE(panel->userList()->currentText(), QStringLiteral("DESK"));
-    QTest::keyClick(panel->userList(), Qt::Key_Return);
+    pressEnter(&d.window);
     QTRY_COMPARE(QApplication::focusWidget(), panel->newPasswordField());
 
     d.desk.messenger.clear();

@@ -175,7 +175,7 @@ void GatePassIssueTest::issuedPassGivesTheSlipOfTheStoredRow()
     const GatePassIssue::Result result = issue.issue(validForm());
     QVERIFY2(result.issued(), qPrintable(result.error.text()));
     QCOMPARE(result.slip.gatePassNumber, 10);
-    QCOMPARE(result.slip.date, QStringLiteral("02-03-2026"));
+    QCOMPARE(result.slip.date, QStringLiteral("03-02-2026")); // month-day-year, as the exit date
     QCOMPARE(result.slip.timeIn, QStringLiteral("11:42:07"));
     QCOMPARE(result.slip.employeeName(), QStringLiteral("Ravi Kumar Nair"));
     QCOMPARE(result.slip.department, QStringLiteral("Finance"));
@@ -201,7 +201,7 @@ void GatePassIssueTest::dateAndTimeComeFromOneReadingAtMidnight()
     QVERIFY2(result.issued(), qPrintable(result.error.text()));
     const StoredVisit stored = storedVisits(desk.database).constFirst();
     QCOMPARE(QDateTime(stored.meetingDate, stored.timeIn), result.issuedAt);
-    QCOMPARE(result.slip.date, formatDate(stored.meetingDate, DateForm::DayMonthYearHyphen));
+    QCOMPARE(result.slip.date, formatDate(stored.meetingDate, DateForm::MonthDayYearHyphen));
     QCOMPARE(result.slip.timeIn, formatTime(stored.timeIn));
 }
 

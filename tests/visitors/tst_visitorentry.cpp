@@ -1,9 +1,10 @@
 // The visitor entry panel driven through its widgets: the checks of "Gate Pass", issuing a
 // pass, the look-ups, the items frame, the slip window's Back and a printer that fails.
 #include "VisitorFixtures.h"
-#include "desk/Titles.h"
 #include "data/Connection.h"
+#include "desk/Titles.h"
 #include "support/DropProxy.h"
+#include "support/Keyboard.h"
 #include "support/TestDesk.h"
 #include "visitors/GatePassChecks.h"
 #include "visitors/GatePassWindow.h"
@@ -138,6 +139,7 @@ private Q_SLOTS:
     void enterMovesTheFocus_data();
     void enterMovesTheFocus();
     void keyRulesOfTheNameAndTelephoneFields();
+    void namesAreTypedAcrossTheirFieldsAsWritten();
     void refreshStartsTheNextVisit();
 };
 
@@ -275,7 +277,7 @@ void VisitorEntryTest::issueStoresTheVisitAtTheMomentOfIssue()
     QCOMPARE(slipText(slip, "txtVisitorFirstName"), QStringLiteral("Priya"));
     QCOMPARE(slipText(slip, "txtVisitorLastName"), QStringLiteral("Menon"));
     QCOMPARE(slipText(slip, "txtCompany"), QStringLiteral("Sunrise Traders"));
-    QCOMPARE(slipText(slip, "txtDate"), QStringLiteral("02-03-2026"));
+    QCOMPARE(slipText(slip, "txtDate"), QStringLiteral("03-02-2026"));
     QCOMPARE(slipText(slip, "txtTimeIn"), QStringLiteral("11:42:07"));
     QCOMPARE(slipText(slip, "txtDept"), QStringLiteral("Finance"));
     QCOMPARE(slipText(slip, "txtEmpFirstName"), QStringLiteral("Ravi"));
@@ -396,9 +398,10 @@ void VisitorEntryTest::yesOpensTheItemsAndOkShowsTheSlip()
     QCOMPARE(frame->totalText(), QString());
     QTRY_COMPARE(QApplication::focusWidget(), frame->itemField(0));
 
-    QTest::keyClicks(frame->itemField(0), QStringLiteral("Laptop"));
+    typeKeys(frame->itemField(0), QStringLiteral("Laptop"));
     frame->serialField(0)->setText(QStringLiteral("SN-1"));
-    QTest::keyClick(frame->itemField(2), Qt::Key_Return); // "Gate Pass" is disabled now
+    clickInto(frame->itemField(2));
+    pressEnter(frame->itemField(2)); // "Gate Pass" is disabled now
     QCOMPARE(QApplication::focusWidget(), frame->totalField());
 
     // No total, or one that is not a number: nothing is stored.
@@ -517,8 +520,8 @@ void VisitorEntryTest::longestAcceptedValueFitsItsField()
         line->clear();
     else if (auto *text = qobject_cast<QPlainTextEdit *>(widget))
         text->clear();
-    widget->setFocus();
-    QTest::keyClicks(widget, value);
+    clickInto(widget);
+    typeKeys(widget, value);
     const auto *line = qobject_cast<QLineEdit *>(widget);
     const QString shown = line ? line->text() : qobject_cast<QPlainTextEdit *>(widget)->toPlainText();
     QCOMPARE(shown, value);
@@ -538,9 +541,9 @@ void VisitorEntryTest::anEarlierVisitWithoutTelephoneLeavesTheFieldEmpty()
                     {1, QStringLiteral("Priya"), QStringLiteral("Menon"), QVariant(QMetaType(QMetaType::LongLong))});
     d.showActive();
     QLineEdit *first = d.edit("txtVisitorFirstName");
-    first->setFocus();
-    QTest::keyClicks(first, QStringLiteral("Priya"));
-    d.edit("txtVisitorMiddleName")->setFocus();
+    clickInto(first);
+    typeKeys(first, QStringLiteral("Priya"));
+    clickInto(d.edit("txtVisitorMiddleName"));
     QCOMPARE(d.edit("txtVisitorLastName")->text(), QStringLiteral("Menon"));
     QCOMPARE(d.edit("txtcontact")->text(), QString());
 }
@@ -551,9 +554,9 @@ void VisitorEntryTest::firstNameLooksUpTheEarlierVisit()
     QVERIFY(VisitStore(d.desk.database.db()).issue(sampleVisit()).ok());
     d.showActive();
     QLineEdit *first = d.edit("txtVisitorFirstName");
-    first->setFocus();
-    QTest::keyClicks(first, QStringLiteral("priya"));
-    d.edit("txtVisitorcardno")->setFocus();
+    clickInto(first);
+    typeKeys(first, QStringLiteral("priya"));
+    clickInto(d.edit("txtVisitorcardno"));
     QCOMPARE(d.edit("txtVisitorMiddleName")->text(), QString());
     QCOMPARE(d.edit("txtVisitorLastName")->text(), QStringLiteral("Menon"));
     QCOMPARE(d.address()->toPlainText(), QStringLiteral("12 Lake Road, Kochi"));
@@ -562,15 +565,16 @@ void VisitorEntryTest::firstNameLooksUpTheEarlierVisit()
 
     // A correction survives passing through the first name again.
     d.edit("txtVisitorLastName")->setText(QStringLiteral("Menon-Iyer"));
-    first->setFocus();
-    d.edit("txtVisitorcardno")->setFocus();
+    clickInto(first);
+    clickInto(d.edit("txtVisitorcardno"));
     QCOMPARE(d.edit("txtVisitorLastName")->text(), QStringLiteral("Menon-Iyer"));
 
     // A name without an earlier visit leaves the fields as typed.
-    first->setFocus();
-    first->selectAll();
-    QTest::keyClicks(first, QStringLiteral("Zoya"));
-    d.edit("txtVisitorcardno")->setFocus();
+    clickInto(first);
+    pressKey(first, Qt::Key_Home);
+    pressKey(first, Qt::Key_End, Qt::ShiftModifier);
+    typeKeys(first, QStringLiteral("Zoya"));
+    clickInto(d.edit("txtVisitorcardno"));
     QCOMPARE(d.edit("txtVisitorLastName")->text(), QStringLiteral("Menon-Iyer"));
     QVERIFY(d.desk.messenger.shown.isEmpty());
 }
@@ -581,8 +585,8 @@ void VisitorEntryTest::aBlankFirstNameIsRefused()
     d.showActive();
     QLineEdit *first = d.edit("txtVisitorFirstName");
     first->setText(QStringLiteral(" "));
-    first->setFocus();
-    d.edit("txtCompany")->setFocus();
+    clickInto(first);
+    clickInto(d.edit("txtCompany"));
     QTRY_COMPARE(d.desk.messenger.texts(), QStringList{QStringLiteral("Please Enter the visitor first Name")});
     QCOMPARE(d.desk.messenger.last().title, kTitleApp);
     QTRY_COMPARE(QApplication::focusWidget(), first);
@@ -601,37 +605,37 @@ void VisitorEntryTest::employeeCascade()
 
     // Leaving the purpose lists the departments; leaving it again does not list them twice.
     for (int pass = 0; pass < 2; ++pass) {
-        purpose->setFocus();
-        dept->setFocus();
+        clickInto(purpose);
+        clickInto(dept);
         QCOMPARE(items(dept), (QStringList{QStringLiteral("ADM"), QStringLiteral("FIN")}));
         QCOMPARE(dept->currentText(), QString());
     }
     dept->setEditText(QStringLiteral("fin"));
     d.edit("txtEmail")->setText(QStringLiteral("left@over.com"));
-    first->setFocus();
+    clickInto(first);
     QCOMPARE(items(first), (QStringList{QStringLiteral("Meena"), QStringLiteral("Ravi")}));
     QCOMPARE(d.edit("txtEmail")->text(), QString()); // entering the first name empties it
 
     first->setCurrentIndex(1);
-    middle->setFocus();
+    clickInto(middle);
     QCOMPARE(items(middle), (QStringList{QString(), QStringLiteral("Kumar")}));
     middle->setCurrentIndex(1);
-    last->setFocus();
+    clickInto(last);
     QCOMPARE(items(last), QStringList{QStringLiteral("Nair")});
     last->setCurrentIndex(0);
-    d.edit("txtVisitorcardno")->setFocus();
+    clickInto(d.edit("txtVisitorcardno"));
     QCOMPARE(d.edit("txtEmail")->text(), QStringLiteral("ravi.nair@example.com"));
     QCOMPARE(d.edit("txtDept")->text(), QStringLiteral("Finance"));
     QCOMPARE(d.edit("txtEmpID")->text(), QStringLiteral("E1"));
 
     // Ravi Shah has an empty middle name: choosing none still finds him.
-    first->setFocus();
-    middle->setFocus();
+    clickInto(first);
+    clickInto(middle);
     middle->setEditText(QString());
-    last->setFocus();
+    clickInto(last);
     QCOMPARE(items(last), QStringList{QStringLiteral("Shah")});
     last->setCurrentIndex(0);
-    d.edit("txtVisitorcardno")->setFocus();
+    clickInto(d.edit("txtVisitorcardno"));
     QCOMPARE(d.edit("txtEmpID")->text(), QStringLiteral("E2"));
     QVERIFY(d.desk.messenger.shown.isEmpty());
 }
@@ -667,8 +671,8 @@ void VisitorEntryTest::enterMovesTheFocus()
     d.panel.itemsFrame()->show();
     d.showActive();
     auto *source = d.panel.findChild<QWidget *>(from);
-    source->setFocus();
-    QTest::keyClick(source, Qt::Key_Return);
+    clickInto(source);
+    pressEnter(source);
     QCOMPARE(QApplication::focusWidget()->objectName(), to);
 }
 
@@ -678,15 +682,49 @@ void VisitorEntryTest::keyRulesOfTheNameAndTelephoneFields()
     d.showActive();
     for (const char *name : {"txtVisitorFirstName", "txtVisitorMiddleName", "txtVisitorLastName"}) {
         QLineEdit *field = d.edit(name);
-        field->setFocus();
-        QTest::keyClicks(field, QStringLiteral("ab1-C d"));
+        clickInto(field);
+        typeKeys(field, QStringLiteral("ab1-C d"));
         QCOMPARE(field->text(), QStringLiteral("abCd"));
     }
     QLineEdit *phone = d.edit("txtcontact");
-    phone->setFocus();
-    QTest::keyClicks(phone, QStringLiteral("0484-2345678901"));
+    clickInto(phone);
+    typeKeys(phone, QStringLiteral("0484-2345678901"));
     QCOMPARE(phone->text(), QStringLiteral("048423456789")); // digits only, at most 12
     QCOMPARE(d.edit("txtVisitorFirstName")->maxLength(), 15);
+}
+
+void VisitorEntryTest::namesAreTypedAcrossTheirFieldsAsWritten()
+{
+    // "Tom" Tab "Lee" is a first and a middle name; a name is stored with every letter typed.
+    EntryDesk d;
+    d.showActive();
+    d.fillValidVisit();
+    QLineEdit *first = d.edit("txtVisitorFirstName");
+    first->clear();
+    d.edit("txtVisitorLastName")->clear();
+    clickInto(first);
+    typeKeys(first, QStringLiteral("Tom"));
+    pressTab(first);
+    QCOMPARE(QApplication::focusWidget(), d.edit("txtVisitorMiddleName"));
+    typeKeys(first, QStringLiteral("Lee"));
+    QCOMPARE(first->text(), QStringLiteral("Tom"));
+    QCOMPARE(d.edit("txtVisitorMiddleName")->text(), QStringLiteral("Lee"));
+    pressShiftTab(first);
+    QCOMPARE(QApplication::focusWidget(), first);
+    pressKey(first, Qt::Key_Home);
+    pressKey(first, Qt::Key_End, Qt::ShiftModifier);
+    typeKeys(first, QStringLiteral("José"));
+    pressTab(first);
+    pressTab(first);
+    QCOMPARE(QApplication::focusWidget(), d.edit("txtVisitorLastName"));
+    typeKeys(first, QStringLiteral("Nuñez-Gößl"));
+    d.desk.messenger.answers = {false};
+    d.pressGatePass();
+    const QList<StoredVisit> visits = storedVisits(d.desk.database);
+    QCOMPARE(visits.size(), 1);
+    QCOMPARE(visits.at(0).firstName, QStringLiteral("José"));
+    QCOMPARE(visits.at(0).middleName, QStringLiteral("Lee"));
+    QCOMPARE(visits.at(0).lastName, QStringLiteral("NuñezGößl"));
 }
 
 void VisitorEntryTest::refreshStartsTheNextVisit()
