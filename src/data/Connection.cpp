@@ -66,6 +66,8 @@ bool isConnectionLost(const QSqlError &error)
 
 bool isBusy(const QSqlError &error) { return error.nativeErrorCode() == kBusyCode; }
 
+bool isFileFailure(const QSqlError &error) { return error.nativeErrorCode() == kFileCode; }
+
 bool inTransaction(const QSqlDatabase &db)
 {
     return db.driver() && db.driver()->property(kTransactionProperty).toBool();

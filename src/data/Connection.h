@@ -40,6 +40,8 @@ QSqlError commitUnknownError();
 QString commitFailedCode();
 bool isConnectionLost(const QSqlError &error);
 bool isBusy(const QSqlError &error);
+// The SQLite file is damaged, full or gone (explainFailure's words for it).
+bool isFileFailure(const QSqlError &error);
 
 // How far a change may be run again after its connection was lost.
 enum class Rerun {

@@ -2,6 +2,7 @@
 
 #include "data/Schema.h"
 #include "data/Sql.h"
+#include "desk/Logging.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,6 +13,9 @@
 #include <QStandardPaths>
 #include <QUrl>
 #include <QUrlQuery>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace kest {
 
@@ -181,6 +185,25 @@ QString createPrivateFile(const QString &path)
     return {};
 }
 
+// A database file an earlier version left readable by everyone, and its log files: made the
+// owner's alone when the desk's user owns them (a file of another user is left to its owner).
+// Done before the file is opened, so that SQLite gives new log files the same permissions.
+// Whether any file was changed.
+bool keepToOwner(const QString &path)
+{
+    bool changed = false;
+    for (const char *suffix : {"", "-wal", "-shm"}) {
+        const QByteArray file = QFile::encodeName(path + QLatin1String(suffix));
+        struct stat info = {};
+        if (::stat(file.constData(), &info) != 0 || !S_ISREG(info.st_mode)
+            || info.st_uid != ::geteuid() || (info.st_mode & (S_IRWXG | S_IRWXO)) == 0)
+            continue;
+        if (::chmod(file.constData(), info.st_mode & S_IRWXU) == 0)
+            changed = true;
+    }
+    return changed;
+}
+
 } // namespace
 
 QString Database::problemBeforeOpening(const DatabaseLocation &location)
@@ -216,6 +239,12 @@ Database::Opened Database::open(const DatabaseLocation &location, const QString 
         if (!QFileInfo::exists(location.filePath)) {
             if (const QString problem = createPrivateFile(location.filePath); !problem.isEmpty())
                 return fail(problem);
+        } else if (keepToOwner(location.filePath)) {
+            qCWarning(lcDb).noquote()
+                << QStringLiteral("The database file %1 could be read by other users of this "
+                                  "computer; it (and its log files) can now be read by its "
+                                  "owner only.")
+                       .arg(location.displayName());
         }
         result.db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
         result.db.setDatabaseName(location.filePath);

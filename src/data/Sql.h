@@ -65,8 +65,13 @@ bool execBound(QSqlQuery &query, const QString &sql, const QVariantList &values 
 // error without text: a failure the driver did not describe is a lost connection.
 QSqlError failureOf(const QSqlQuery &query);
 
-// execBound with its failure as the result.
+// execBound with its failure as the result. A text it would store that holds a control
+// character other than tab, CR and LF is refused before the database is asked, with the
+// column named (refusedText): the same on every database, whether typed, pasted or imported.
 DbStatus runStatement(QSqlQuery &query, const QString &sql, const QVariantList &values = {});
+
+// The error for a statement that would store such a text, or no error.
+QSqlError refusedText(const QString &sql, const QVariantList &values);
 
 // Runs a read and hands each row to `row` until it returns false or the rows end. A failure of
 // the statement or of a fetch is the result.
@@ -113,6 +118,7 @@ DbResult<QStringList> queryTexts(const QSqlDatabase &db, const QString &sql,
                                  const QVariantList &values = {});
 
 // Runs one change on its own (no transaction of ours); the value is the number of rows changed.
+// Texts are refused as by runStatement.
 DbResult<int> runChange(const QSqlDatabase &db, const QString &sql,
                         const QVariantList &values = {});
 

@@ -44,11 +44,22 @@ bool Transaction::commit()
 {
     if (!m_active)
         return false;
-    if (!m_db.commit()) {
-        const QSqlError error = explainFailure(m_db, m_db.lastError());
-        m_error = isBusy(error) ? error
-                                : QSqlError(error.driverText(), error.databaseText(), error.type(),
-                                            commitFailedCode());
+    QSqlError error;
+    if (Database::backendOf(m_db) == Backend::SQLite) {
+        // Committed as it was begun, by a statement: its failure keeps SQLite's own code,
+        // which tells a full disk or a busy file (the driver's commit drops the code).
+        QSqlQuery query(m_db);
+        if (!query.exec(QStringLiteral("commit")))
+            error = failureOf(query);
+    } else if (!m_db.commit()) {
+        error = explainFailure(m_db, m_db.lastError());
+    }
+    if (error.isValid()) {
+        // A busy or full file is sure not to have stored anything; any other failed commit
+        // may have been stored by a server whose answer was lost.
+        m_error = isBusy(error) || isFileFailure(error)
+            ? error
+            : QSqlError(error.driverText(), error.databaseText(), error.type(), commitFailedCode());
         rollback();
         return false;
     }

@@ -111,6 +111,31 @@ QVariant nullableText(const QString &text)
 
 QString sqlText(const QString &text) { return text.isNull() ? QStringLiteral("") : text; }
 
+qsizetype controlCharacterAt(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i).category() == QChar::Other_Control)
+            return i;
+    }
+    return -1;
+}
+
+qsizetype refusedCharacterAt(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.category() == QChar::Other_Control && c != QLatin1Char('\t') && c != QLatin1Char('\r')
+            && c != QLatin1Char('\n'))
+            return i;
+    }
+    return -1;
+}
+
+QString characterCode(QChar character)
+{
+    return QStringLiteral("U+%1").arg(character.unicode(), 4, 16, QLatin1Char('0')).toUpper();
+}
+
 QString telephoneFromSql(const QVariant &value)
 {
     if (value.isNull())

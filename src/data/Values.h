@@ -44,6 +44,15 @@ QVariant nullableText(const QString &text);
 // A typed text as bound into a statement: an empty field is the empty text, as it always was,
 // never NULL (a null QString would be bound as NULL and match nothing).
 QString sqlText(const QString &text);
+// Where a text holds a character the desk never stores: a control character other than tab,
+// carriage return and line feed (NUL, ESC, DEL, ...), which no key puts in a field and some
+// databases cannot keep. -1 when it holds none.
+qsizetype refusedCharacterAt(QStringView text);
+// Where a text holds any control character, tab and line breaks included; -1 when none.
+qsizetype controlCharacterAt(QStringView text);
+// "U+001B": how a refused character is named in a message.
+QString characterCode(QChar character);
+
 // A stored telephone number as digits; NULL reads as the empty text. Telephone numbers are
 // stored as texts, read as stored (a leading zero stays); a number left by an older file reads
 // as its digits, also a real ("9876543210.0").

@@ -50,6 +50,7 @@ ScannedCardReader::Result ScannedCardReader::read(const QString &file) const
         result.failure = Failure::TableMissing;
         return result;
     case MdbTableReader::Failure::NotReadable:
+    case MdbTableReader::Failure::RowsMissing:
     case MdbTableReader::Failure::TimedOut:
     case MdbTableReader::Failure::TooLarge:
     case MdbTableReader::Failure::ReaderMissing:

@@ -6,9 +6,11 @@
 //   kest-mdb-dump [--rows N] FILE TABLE...
 //
 // Lines written, in this order for each table asked for:
-//   {"table":"KEST","columns":[{"name":"name","type":"text"},...]}
+//   {"table":"KEST","stored":2,"columns":[{"name":"name","type":"text"},...]}
 //   {"row":["Meera",null,12,3.5,"2026-03-02 09:15:00",...]}      (one per row, up to N)
 //   {"end":"KEST","rows":2}
+// "stored" is the number of rows the table's own definition counts; a damaged file may hold
+// fewer readable rows than that, which the reader then tells apart from a complete table.
 // or, when the file cannot be read, {"error":"open"} or {"error":"table","table":"KEST"}, and
 // the exit status 1. Column types: "text" (Text and Memo), "integer" (Yes/No, Byte, Integer,
 // Long Integer), "double" (Single, Double), "datetime" (text "yyyy-MM-dd HH:mm:ss"; a time alone
@@ -324,6 +326,7 @@ bool dumpTable(MdbHandle *mdb, const char *name, long rowLimit)
     const unsigned columns = table.def->num_cols;
     line = "{\"table\":";
     appendJsonString(line, name);
+    line += ",\"stored\":" + std::to_string(table.def->num_rows);
     line += ",\"columns\":[";
     for (unsigned i = 0; i < columns; ++i) {
         const auto *column = static_cast<MdbColumn *>(g_ptr_array_index(table.def->columns, i));

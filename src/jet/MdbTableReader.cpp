@@ -158,13 +158,14 @@ MdbTableReader::Result MdbTableReader::read(const QString &file, const QStringLi
         return stop(Failure::TooLarge);
     if (reader.exitStatus() != QProcess::NormalExit)
         return notReadable(); // it crashed, or ran out of the memory or time it allows itself
-    result = parse(output, tables);
+    result = parse(output, tables, limits.maxRows);
     if (result.ok() && reader.exitCode() != 0)
         return notReadable();
     return result;
 }
 
-MdbTableReader::Result MdbTableReader::parse(const QByteArray &output, const QStringList &tables)
+MdbTableReader::Result MdbTableReader::parse(const QByteArray &output, const QStringList &tables,
+                                             int maxRows)
 {
     Result result;
     QList<QByteArray> lines = output.split('\n');
@@ -190,7 +191,7 @@ MdbTableReader::Result MdbTableReader::parse(const QByteArray &output, const QSt
             if (object.value(QLatin1String("error")).toString() == QLatin1String("table")
                 && object.value(QLatin1String("table")).toString() == name) {
                 result.failure = Failure::TableMissing;
-                result.missingTable = name;
+                result.table = name;
                 return result;
             }
             return notReadable();
@@ -200,6 +201,11 @@ MdbTableReader::Result MdbTableReader::parse(const QByteArray &output, const QSt
             return notReadable();
         MdbTable table;
         table.name = name;
+        const QJsonValue stored = object.value(QLatin1String("stored"));
+        if (!stored.isDouble() || stored.toDouble() < 0 || stored.toDouble() > kLargestExactInteger
+            || std::trunc(stored.toDouble()) != stored.toDouble())
+            return notReadable();
+        table.storedRows = qint64(stored.toDouble());
         const QJsonArray columns = object.value(QLatin1String("columns")).toArray();
         if (columns.isEmpty())
             return notReadable();
@@ -238,6 +244,16 @@ MdbTableReader::Result MdbTableReader::parse(const QByteArray &output, const QSt
             if (object.value(QLatin1String("cut")).isArray())
                 table.cutTexts += int(object.value(QLatin1String("cut")).toArray().size());
             table.rows << read;
+        }
+        // Rows of a damaged page are passed over by the reader: only the table's own count
+        // tells that some are missing.
+        const qint64 expected =
+            maxRows < 0 ? table.storedRows : std::min<qint64>(table.storedRows, maxRows);
+        if (table.rows.size() != expected) {
+            result.failure = Failure::RowsMissing;
+            result.table = name;
+            result.tables.clear();
+            return result;
         }
         result.tables << table;
     }

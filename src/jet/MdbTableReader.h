@@ -29,6 +29,8 @@ struct MdbTable
     QList<QVariantList> rows;
     // Texts longer than the reader takes (a megabyte) were cut: how many.
     int cutTexts = 0;
+    // How many rows the table's own definition counts.
+    qint64 storedRows = 0;
 
     // The column of that name, letter case ignored; -1 when there is none.
     int columnIndex(const QString &column) const;
@@ -47,6 +49,7 @@ public:
         FileMissing,   // no such file (or not a file)
         NotReadable,   // not a Jet database, or damaged: the reader failed, crashed or wrote nonsense
         TableMissing,  // the file has no table of that name
+        RowsMissing,   // fewer (or more) rows were read than the table stores: it is damaged
         TimedOut,      // the reader took longer than allowed
         TooLarge,      // the tables hold more than the limit allows
         ReaderMissing, // kest-mdb-dump could not be started
@@ -60,7 +63,7 @@ public:
     struct Result
     {
         Failure failure = Failure::None;
-        QString missingTable; // with TableMissing
+        QString table; // with TableMissing and RowsMissing: the table concerned
         QList<MdbTable> tables;
         bool ok() const { return failure == Failure::None; }
     };
@@ -80,8 +83,9 @@ public:
     }
 
     // What the reader's output says about the named tables (the output of a reader that ended
-    // normally; anything it does not expect makes the file NotReadable).
-    static Result parse(const QByteArray &output, const QStringList &tables);
+    // normally; anything it does not expect makes the file NotReadable). A table must give
+    // every row it stores, or `maxRows` of them when it stores more (-1: every row).
+    static Result parse(const QByteArray &output, const QStringList &tables, int maxRows = -1);
 
 private:
     QString m_program;

@@ -106,6 +106,11 @@ QVariant convert(const QVariant &value, MdbTable::Type from, Schema::Type to, QS
         case From::Other:
             break;
         }
+        if (const qsizetype at = refusedCharacterAt(value.toString()); at >= 0) {
+            problem = tr("holds a control character (%1), which is not stored")
+                          .arg(characterCode(value.toString().at(at)));
+            return {};
+        }
         return sqlText(value.toString()); // the empty text stays the empty text, never NULL
     case Schema::Type::Integer:
     case Schema::Type::BigInt: {
@@ -345,6 +350,11 @@ LegacyImport::Result LegacyImport::run(const QString &file, bool merge,
                             .arg(file, name));
         case MdbTableReader::Failure::FileMissing:
             return fail(Outcome::Unreadable, tr("There is no file %1.").arg(file));
+        case MdbTableReader::Failure::RowsMissing:
+            return fail(Outcome::Unreadable,
+                        tr("%1 is damaged: not every row of its table %2 could be read, so "
+                           "nothing was imported.")
+                            .arg(file, read.table));
         case MdbTableReader::Failure::TimedOut:
         case MdbTableReader::Failure::TooLarge:
         case MdbTableReader::Failure::NotReadable:
@@ -619,8 +629,8 @@ LegacyImport::Result LegacyImport::run(const QString &file, bool merge,
         }
 
         for (const Pending &row : std::as_const(toStore)) {
-            if (!execBound(insert, statement, row.values))
-                return databaseFailure(failureOf(insert));
+            if (const DbStatus stored = runStatement(insert, statement, row.values); !stored.ok())
+                return databaseFailure(stored.error);
             ++count.imported;
             ++summary.imported;
             ++done;

@@ -3,11 +3,13 @@
 #include "mail/MailNotice.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QRegularExpression>
 #include <QTimeZone>
 #include <QUrl>
 
 #include <curl/curl.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <mutex>
@@ -124,6 +126,13 @@ public:
         const CURLcode code = curl_easy_perform(m_handle);
         if (code == CURLE_OK)
             return std::nullopt;
+        // libcurl says goodbye (QUIT, LOGOUT) when the handle goes, and waits for the answer
+        // as long again as the time-out: a server that stopped answering would hold the desk
+        // twice as long as allowed. After a failure there is nothing left to say to it.
+        curl_socket_t socket = CURL_SOCKET_BAD;
+        if (curl_easy_getinfo(m_handle, CURLINFO_ACTIVESOCKET, &socket) == CURLE_OK
+            && socket != CURL_SOCKET_BAD)
+            ::shutdown(socket, SHUT_RDWR);
         MailFailure failure;
         failure.number = int(code);
         failure.timedOut = code == CURLE_OPERATION_TIMEDOUT;
@@ -221,61 +230,42 @@ QDateTime internalDate(const QString &text)
     return when.isValid() ? when.toLocalTime() : QDateTime();
 }
 
-struct FetchedMessage
+// What the inbox needs to know of an unread message before reading it.
+struct Unread
 {
     qint64 uid = 0;
+    qint64 size = -1; // bytes as the server holds it; -1 when the server did not say
     QDateTime received;
-    QByteArray raw;
 };
 
-// The messages of a "UID FETCH ... (UID INTERNALDATE BODY.PEEK[])" as the response lines hold
-// them: "* n FETCH (UID u INTERNALDATE "..." BODY[] {size}", size bytes, then the rest of the
-// response after the message. A message whose bytes do not end where the size says is left out.
-QList<FetchedMessage> fetchedMessages(const QByteArray &lines)
+// The messages of a "UID FETCH ... (UID RFC822.SIZE INTERNALDATE)", one line each:
+// "* 3 FETCH (UID 7 RFC822.SIZE 1834 INTERNALDATE "13-Dec-2026 04:53:06 +0000")".
+QHash<qint64, Unread> unreadOf(const QByteArray &lines)
 {
     static const QRegularExpression uidItem(QStringLiteral(R"(\bUID (\d+))"));
+    static const QRegularExpression sizeItem(QStringLiteral(R"(\bRFC822\.SIZE (\d+))"));
     static const QRegularExpression dateItem(QStringLiteral(R"re(\bINTERNALDATE "([^"]+)")re"));
-    QList<FetchedMessage> messages;
-    qsizetype pos = 0;
-    while (pos < lines.size()) {
-        qsizetype end = lines.indexOf("\r\n", pos);
-        if (end < 0)
-            break;
-        const QByteArray line = lines.mid(pos, end - pos);
-        pos = end + 2;
-        if (!line.startsWith("* ") || !line.contains(" FETCH (") || !line.endsWith('}'))
+    QHash<qint64, Unread> found;
+    for (const QByteArray &line : lines.split('\n')) {
+        if (!line.startsWith("* ") || !line.contains(" FETCH ("))
             continue;
-        const qsizetype brace = line.lastIndexOf('{');
-        bool ok = false;
-        const qsizetype size = line.mid(brace + 1, line.size() - brace - 2).toLongLong(&ok);
-        if (!ok || pos + size > lines.size())
-            break;
-        FetchedMessage message;
-        message.raw = lines.mid(pos, size);
-        pos += size;
-        end = lines.indexOf("\r\n", pos);
-        if (end < 0)
-            end = lines.size();
-        const QByteArray rest = lines.mid(pos, end - pos);
-        pos = end + 2;
-        if (!rest.startsWith(')') && !rest.startsWith(' '))
-            continue; // the message was cut short on the way
-        const QString items = QString::fromLatin1(line.left(brace) + rest);
-        message.uid = uidItem.match(items).captured(1).toLongLong();
-        message.received = internalDate(dateItem.match(items).captured(1));
-        if (message.uid > 0)
-            messages << message;
+        const QString items = QString::fromLatin1(line.trimmed());
+        Unread unread;
+        unread.uid = uidItem.match(items).captured(1).toLongLong();
+        if (unread.uid <= 0)
+            continue;
+        const QRegularExpressionMatch size = sizeItem.match(items);
+        if (size.hasMatch())
+            unread.size = size.captured(1).toLongLong();
+        unread.received = internalDate(dateItem.match(items).captured(1));
+        found.insert(unread.uid, unread);
     }
-    return messages;
+    return found;
 }
 
-InboxMessage readMessage(const FetchedMessage &fetched)
+QString megabytes(qint64 bytes)
 {
-    InboxMessage message = MailMessage::parse(fetched.raw);
-    message.uid = fetched.uid;
-    if (fetched.received.isValid())
-        message.received = fetched.received;
-    return message;
+    return QString::number(double(bytes) / (1024.0 * 1024.0), 'f', 1);
 }
 
 } // namespace
@@ -322,31 +312,42 @@ InboxReading MailClient::fetchUnread() const
     if (uids.isEmpty())
         return reading;
 
-    // BODY.PEEK leaves the messages unread; libcurl's own fetch would mark them read.
-    const QByteArray fetch = "UID FETCH " + uidSet(uids) + " (UID INTERNALDATE BODY.PEEK[])";
-    reading.failure = transfer.perform(mailbox, fetch.constData());
-    if (reading.failure)
-        return reading;
-    QList<FetchedMessage> fetched = fetchedMessages(transfer.responseLines());
-    std::sort(fetched.begin(), fetched.end(),
-              [](const FetchedMessage &a, const FetchedMessage &b) { return a.uid < b.uid; });
+    for (qsizetype from = 0; from < uids.size(); from += kMessagesPerSizeCommand) {
+        const QList<qint64> batch = uids.mid(from, kMessagesPerSizeCommand);
+        // Sizes and times of receipt first, a few messages per command: libcurl hands on only
+        // the lines of a command of our own, and refuses an answer of many lines (it counts
+        // what is left to read once for every line).
+        const QByteArray fetch = "UID FETCH " + uidSet(batch) + " (UID RFC822.SIZE INTERNALDATE)";
+        if ((reading.failure = transfer.perform(mailbox, fetch.constData())))
+            return reading;
+        const QHash<qint64, Unread> unread =
+            unreadOf(transfer.body() + '\n' + transfer.responseLines());
 
-    qsizetype next = 0;
-    for (const qint64 uid : std::as_const(uids)) {
-        if (next < fetched.size() && fetched[next].uid == uid) {
-            reading.messages << readMessage(fetched[next++]);
-            continue;
+        // Then each message through libcurl's own fetch, which takes a message of any size and
+        // any line length; one above the size limit only its header, with a note in place of
+        // its text. That fetch marks the message read: it is made unread again at once.
+        for (const qint64 uid : batch) {
+            const Unread known = unread.value(uid, Unread{uid, -1, {}});
+            const bool tooLarge = known.size > kMaxReadMessageBytes;
+            QByteArray url = mailbox + "/;UID=" + QByteArray::number(uid);
+            if (tooLarge)
+                url += "/;SECTION=HEADER";
+            if ((reading.failure = transfer.perform(url)))
+                return reading;
+            InboxMessage message = MailMessage::parse(transfer.body());
+            message.uid = uid;
+            if (known.received.isValid())
+                message.received = known.received;
+            if (tooLarge)
+                message.body = tr("This message is too large to be shown here (%1 MB). Read it "
+                                  "in a mail program.")
+                                   .arg(megabytes(known.size));
+            reading.messages << message;
+            const QByteArray keepUnread =
+                "UID STORE " + QByteArray::number(uid) + " -FLAGS.SILENT (\\Seen)";
+            if ((reading.failure = transfer.perform(mailbox, keepUnread.constData())))
+                return reading;
         }
-        // Not readable from the peek (a line too long for libcurl's response reader): libcurl's
-        // own fetch, then the message is made unread again.
-        if (auto failure = transfer.perform(mailbox + ";UID=" + QByteArray::number(uid))) {
-            reading.failure = failure;
-            return reading;
-        }
-        reading.messages << readMessage({uid, {}, transfer.body()});
-        const QByteArray unread = "UID STORE " + QByteArray::number(uid) + " -FLAGS.SILENT (\\Seen)";
-        if ((reading.failure = transfer.perform(mailbox, unread.constData())))
-            return reading;
     }
     return reading;
 }

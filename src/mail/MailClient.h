@@ -49,7 +49,8 @@ public:
     // Sends `notice` from the account's address, dated `date`.
     std::optional<MailFailure> send(const MailNotice &notice, const QDateTime &date) const;
     // The unread messages (at most kMaxListedMessages), in order of receipt. Reading them
-    // leaves them unread on the server.
+    // leaves them unread on the server. A message larger than kMaxReadMessageBytes is listed
+    // with its sender, subject and date, and a note in place of its text.
     InboxReading fetchUnread() const;
     // Marks one message read (it has been shown).
     std::optional<MailFailure> markSeen(qint64 uid) const;
@@ -62,5 +63,10 @@ private:
 
 // The inbox list has always held at most this many subjects.
 inline constexpr int kMaxListedMessages = 32767;
+// The largest message the inbox reads whole (the text is all it shows; a larger message is
+// mostly its attachments).
+inline constexpr qint64 kMaxReadMessageBytes = qint64(16) << 20;
+// How many messages' sizes one command asks for.
+inline constexpr int kMessagesPerSizeCommand = 20;
 
 } // namespace kest

@@ -137,9 +137,15 @@ QByteArray MailMessage::compose(const MailNotice &notice, const QString &from,
                                                                  : domain.constData()));
     g_mime_message_set_message_id(message.get(), id.get());
 
+    // The text goes as UTF-8 bytes under the label utf-8. (GMime's own setter turns a text
+    // that fits in Latin-1 into Latin-1 bytes, which a later label of utf-8 would misname.)
     GPtr<GMimeTextPart> text(g_mime_text_part_new_with_subtype("plain"));
-    g_mime_text_part_set_text(text.get(), notice.body.toUtf8().constData());
     g_mime_text_part_set_charset(text.get(), "utf-8");
+    const QByteArray body = notice.body.toUtf8();
+    GPtr<GMimeStream> bodyStream(g_mime_stream_mem_new_with_buffer(body.constData(), body.size()));
+    GPtr<GMimeDataWrapper> content(
+        g_mime_data_wrapper_new_with_stream(bodyStream.get(), GMIME_CONTENT_ENCODING_DEFAULT));
+    g_mime_part_set_content(GMIME_PART(text.get()), content.get());
     g_mime_part_set_content_encoding(GMIME_PART(text.get()),
                                      GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE);
     g_mime_message_set_mime_part(message.get(), GMIME_OBJECT(text.get()));

@@ -26,8 +26,8 @@ namespace MailMessage {
 
 // A message as the server holds it (RFC 5322 bytes).
 InboxMessage parse(const QByteArray &raw);
-// A plain-text UTF-8 message from `from` (quoted-printable, so every blank arrives as sent),
-// with CRLF line ends, ready for SMTP.
+// A plain-text message from `from`, its text in UTF-8 and labelled so (quoted-printable, so
+// every blank arrives as sent), with CRLF line ends, ready for SMTP.
 QByteArray compose(const MailNotice &notice, const QString &from, const QDateTime &date);
 
 } // namespace MailMessage

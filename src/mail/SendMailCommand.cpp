@@ -130,7 +130,11 @@ void SendMailCommand::showOutcome(const std::optional<MailFailure> &sent, const 
                                     tr("Critical Error:") + QString::number(sent->number),
                                     MessageIcon::Critical);
     } else if (!reading.ok()) {
-        connectionFailed();
+        // The notice is on its way: only the inbox is missing, and the desk must not think
+        // the notice failed and send it again.
+        m_ctx.messenger.message(tr("The notice has been sent. The inbox could not be read: %1")
+                                    .arg(reading.failure->description),
+                                titleVersion(), MessageIcon::Information);
     } else {
         m_inbox->setMessages(reading.messages);
     }

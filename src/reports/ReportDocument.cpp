@@ -9,6 +9,7 @@
 #include <QPdfWriter>
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 
 namespace kest {
@@ -100,6 +101,15 @@ struct Geometry
     QList<int> columnStart; // the character each column starts at
 };
 
+// The lines of one row that go on one page: all of them, or for a row taller than a page the
+// part that fits, the rest following on the next page.
+struct Piece
+{
+    int row = 0;
+    int firstLine = 0;
+    int lines = 0;
+};
+
 class Pages
 {
 public:
@@ -114,7 +124,7 @@ public:
         paginate();
     }
 
-    int count() const { return int(m_starts.size()); }
+    int count() const { return int(m_pages.size()); }
 
     void paint(QPainter &p, int page) const
     {
@@ -123,9 +133,8 @@ public:
         if (page == 0)
             y = reportHeader(p);
         y = pageHeader(p, y);
-        const int end = page + 1 < pages ? m_starts.at(page + 1) : int(m_report.rows.size());
-        for (int r = m_starts.at(page); r < end; ++r)
-            y = detail(p, m_report.rows.at(r), y);
+        for (const Piece &piece : m_pages.at(page))
+            y = detail(p, m_report.rows.at(piece.row), y, piece.firstLine, piece.lines);
         if (page == pages - 1)
             reportFooter(p, y);
         p.setFont(m_g.body);
@@ -142,34 +151,50 @@ private:
     qreal reportHeaderHeight() const { return m_g.titleLine + 2.2 * m_g.line + noteHeight(); }
     qreal pageHeaderHeight() const { return (m_headingLines + 0.6) * m_g.line; }
     qreal footerRoom() const { return 1.6 * m_g.line; }
-    qreal rowHeight(int r) const
+    int rowLines(int r) const
     {
         const QStringList &row = m_report.rows.at(r);
         int lines = 1;
         for (int c = 0; c < row.size() && c < m_g.widths.size(); ++c)
             lines = std::max(lines, lineCount(row.at(c), m_g.widths.at(c)));
-        return lines * m_g.line;
+        return lines;
     }
     qreal creditHeight() const { return 2 * m_g.line; }
 
+    // Rows go on a page while they fit above the page number. A row that does not fit starts
+    // the next page; one taller than a whole page fills it and runs on over the pages after.
     void paginate()
     {
         const qreal bottom = m_g.page.height() - footerRoom();
-        m_starts = {0};
+        m_pages = {{}};
         qreal y = reportHeaderHeight() + pageHeaderHeight();
+        const auto nextPage = [&] {
+            m_pages.append(QList<Piece>());
+            y = pageHeaderHeight();
+        };
+        const auto room = [&] { return int(std::floor((bottom - y) / m_g.line + 1e-6)); };
         const int rows = int(m_report.rows.size());
         for (int r = 0; r < rows; ++r) {
-            const qreal height = rowHeight(r);
-            // A row taller than a whole page still gets a page of its own, then runs on.
-            if (y + height > bottom && r > m_starts.constLast()) {
-                m_starts << r;
-                y = pageHeaderHeight();
+            const int lines = rowLines(r);
+            int done = 0;
+            while (done < lines) {
+                const int left = lines - done;
+                const int fits = room();
+                if (left > fits && ((done == 0 && !m_pages.constLast().isEmpty()) || fits <= 0)) {
+                    nextPage();
+                    continue;
+                }
+                const int taken = std::min(left, fits);
+                m_pages.last().append(Piece{r, done, taken});
+                done += taken;
+                y += taken * m_g.line;
+                if (done < lines)
+                    nextPage();
             }
-            y += height;
         }
         // The credit goes under the last row, or on a page of its own.
         if (y + creditHeight() > bottom)
-            m_starts << rows;
+            nextPage();
     }
 
     void centred(QPainter &p, const QString &text, const QFont &font, qreal y, qreal ascent) const
@@ -200,29 +225,27 @@ private:
     {
         p.setFont(m_g.bold);
         p.setPen(palette::kTeal);
-        lines(p, m_headings, y);
+        lines(p, m_headings, y, 0, m_headingLines);
         const qreal rule = y + (m_headingLines + 0.25) * m_g.line;
         p.setPen(QPen(palette::kRule, m_g.line / 16));
         p.drawLine(QPointF(0, rule), QPointF(m_g.page.width(), rule));
         return y + pageHeaderHeight();
     }
 
-    // The cells of one row, their lines side by side: in a fixed-pitch font a line of the row
-    // is one text, each cell padded to its column, which prints far faster than cell by cell.
-    qreal lines(QPainter &p, const QStringList &cells, qreal y) const
+    // Lines `first` to `first + count` of the cells of one row, side by side: in a fixed-pitch
+    // font a line of the row is one text, each cell padded to its column, which prints far
+    // faster than cell by cell.
+    qreal lines(QPainter &p, const QStringList &cells, qreal y, int first, int count) const
     {
         QList<QStringList> wrapped;
         wrapped.reserve(cells.size());
-        qsizetype count = 1;
-        for (int c = 0; c < cells.size() && c < m_g.widths.size(); ++c) {
+        for (int c = 0; c < cells.size() && c < m_g.widths.size(); ++c)
             wrapped << wrap(cells.at(c), m_g.widths.at(c));
-            count = std::max(count, wrapped.constLast().size());
-        }
         QString text;
-        for (qsizetype l = 0; l < count; ++l) {
+        for (int l = 0; l < count; ++l) {
             text.clear();
             for (int c = 0; c < wrapped.size(); ++c) {
-                const QString piece = wrapped.at(c).value(l);
+                const QString piece = wrapped.at(c).value(first + l);
                 if (piece.isEmpty())
                     continue;
                 const qsizetype column = qsizetype(m_g.columnStart.at(c));
@@ -236,11 +259,11 @@ private:
         return y + count * m_g.line;
     }
 
-    qreal detail(QPainter &p, const QStringList &row, qreal y) const
+    qreal detail(QPainter &p, const QStringList &row, qreal y, int first, int count) const
     {
         p.setFont(m_g.body);
         p.setPen(palette::kInk);
-        return lines(p, row, y);
+        return lines(p, row, y, first, count);
     }
 
     void reportFooter(QPainter &p, qreal y) const
@@ -256,7 +279,7 @@ private:
     const QStringList &m_headings;
     const Geometry &m_g;
     int m_headingLines = 1;
-    QList<int> m_starts; // the first row of each page
+    QList<QList<Piece>> m_pages; // what each page holds
 };
 
 Geometry geometryFor(const Report &report, const QStringList &headings, const QPaintDevice &device,

@@ -13,7 +13,8 @@ namespace kest {
 // column headings, one detail line per row (a long value wraps inside its column, never cut)
 // and "Page n of m" at the foot, and after the last row the credit line. Everything is set in
 // one fixed-pitch font and stays text, so a saved PDF can be searched. Any number of rows is
-// spread over as many pages as it needs.
+// spread over as many pages as it needs; a row taller than a page runs on over the next pages.
+// Nothing is ever printed over the page number.
 class ReportDocument
 {
     Q_DECLARE_TR_FUNCTIONS(ReportDocument)

@@ -1,11 +1,12 @@
 #include "session/UserAccounts.h"
 
-#include "desk/Logging.h"
 #include "data/Connection.h"
 #include "data/Transaction.h"
+#include "data/Values.h"
+#include "desk/Logging.h"
+#include "desk/Session.h"
 #include "session/PasswordHash.h"
 #include "session/Scramble.h"
-#include "desk/Session.h"
 
 #include <QDebug>
 #include <QRandomGenerator>
@@ -250,6 +251,11 @@ QString UserAccounts::newPasswordProblem(const QString &password)
 {
     if (password.trimmed().isEmpty())
         return QStringLiteral("The password is empty.");
+    // Given on the command line or pasted, a password could hold what no key types.
+    if (const qsizetype at = controlCharacterAt(password); at >= 0)
+        return QStringLiteral("The password holds a control character (%1), which cannot be "
+                              "typed at the login.")
+            .arg(characterCode(password.at(at)));
     if (password.size() < kMinPasswordLength)
         return QStringLiteral("The password must have at least %1 characters.")
             .arg(kMinPasswordLength);

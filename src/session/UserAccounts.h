@@ -52,7 +52,8 @@ public:
     bool passwordMatches(const QVariant &stored, const QString &typed) const;
 
     // What is wrong with a password set at first start or from the command line, or empty.
-    // It must be typeable into the login's password field (at most 25 characters).
+    // It must be typeable into the login's password field (at most 25 characters, no control
+    // characters).
     static QString newPasswordProblem(const QString &password);
 
 private:

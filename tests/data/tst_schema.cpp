@@ -16,6 +16,7 @@
 #include <QtTest>
 #include <latch>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace kest;
@@ -42,6 +43,8 @@ private Q_SLOTS:
     void startUpNamesADamagedFile();
     void startUpNamesAFolderThatCannotBeWritten();
     void newFileIsReadableByItsOwnerOnly();
+    void olderFileReadableByEveryoneIsMadeOwnerOnly_data();
+    void olderFileReadableByEveryoneIsMadeOwnerOnly();
     void writeAheadLogIsInForce_data();
     void writeAheadLogIsInForce();
     void desksStartingAtOnceAllOpenTheDatabase();
@@ -525,6 +528,87 @@ void SchemaTest::newFileIsReadableByItsOwnerOnly()
         QCOMPARE(QFile::permissions(path + QStringLiteral("-wal")), ownerOnly);
     }
     QSqlDatabase::removeDatabase(name);
+}
+
+namespace {
+
+// What the database layer said on the log (stderr), while it is collected.
+QStringList g_said;
+void collect(QtMsgType, const QMessageLogContext &context, const QString &text)
+{
+    if (QLatin1String(context.category) == QLatin1String("kest.db"))
+        g_said << text;
+}
+
+int modeOf(const QString &path)
+{
+    struct stat info = {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+}
+
+} // namespace
+
+void SchemaTest::olderFileReadableByEveryoneIsMadeOwnerOnly_data()
+{
+    QTest::addColumn<bool>("anotherUsersFile");
+    QTest::newRow("the desk's own file") << false;
+    QTest::newRow("a file of another user") << true;
+}
+
+void SchemaTest::olderFileReadableByEveryoneIsMadeOwnerOnly()
+{
+    if (TestDatabase::usingPostgres())
+        QSKIP("concerns a SQLite file");
+    QFETCH(bool, anotherUsersFile);
+    if (anotherUsersFile && geteuid() != 0)
+        QSKIP("only root can give a file to another user");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("db2.sqlite"));
+    const QStringList files = {path, path + QStringLiteral("-wal"), path + QStringLiteral("-shm")};
+    // A desk keeps the file open, so its log files are there; an earlier version let everyone
+    // read all three.
+    const QString first = QStringLiteral("earlier desk");
+    const QString second = QStringLiteral("this desk");
+    {
+        const Database::Opened earlier = Database::open(DatabaseLocation::parse(path), first);
+        QVERIFY2(earlier.ok(), qPrintable(earlier.error));
+        QSqlQuery query(earlier.db);
+        QVERIFY(query.exec(QStringLiteral("insert into dept_mast (dept_code) values ('FIN')")));
+        for (const QString &file : files) {
+            QVERIFY2(QFile::exists(file), qPrintable(file));
+            QVERIFY(::chmod(QFile::encodeName(file).constData(), 0644) == 0);
+            if (anotherUsersFile)
+                QVERIFY(
+                    ::chown(QFile::encodeName(file).constData(), AsNobody::uid(), AsNobody::gid())
+                    == 0);
+        }
+
+        g_said.clear();
+        const QtMessageHandler before = qInstallMessageHandler(collect);
+        for (int open = 0; open < 2; ++open) {
+            const Database::Opened opened = Database::open(DatabaseLocation::parse(path), second);
+            QVERIFY2(opened.ok(), qPrintable(opened.error));
+        }
+        qInstallMessageHandler(before);
+        // While both are open, the log files are there too.
+        for (const QString &file : files)
+            QCOMPARE(modeOf(file), anotherUsersFile ? 0644 : 0600);
+        QSqlDatabase::database(second, false).close();
+    }
+    QSqlDatabase::database(first, false).close();
+    QSqlDatabase::removeDatabase(first);
+    QSqlDatabase::removeDatabase(second);
+
+    if (anotherUsersFile) {
+        // Its owner's to decide: left as it was, and nothing said.
+        QVERIFY2(g_said.isEmpty(), qPrintable(g_said.join(QLatin1Char('\n'))));
+        return;
+    }
+    // Said once, naming the file; the second opening found nothing to change.
+    QCOMPARE(g_said.size(), 1);
+    QVERIFY2(g_said.constFirst().contains(path)
+                 && g_said.constFirst().contains(QLatin1String("owner only")),
+             qPrintable(g_said.constFirst()));
 }
 
 void SchemaTest::writeAheadLogIsInForce_data()

@@ -25,6 +25,8 @@ private Q_SLOTS:
     void rowsAndFirstRowAreRead();
     void transactionRollsBackUnlessCommitted();
     void failedWorkLeavesNothingStored();
+    void controlCharactersAreRefusedWithTheirColumn_data();
+    void controlCharactersAreRefusedWithTheirColumn();
 
 private:
     std::unique_ptr<TestDatabase> m_db;
@@ -166,6 +168,84 @@ void SqlTest::failedWorkLeavesNothingStored()
     });
     QVERIFY2(done.ok(), qPrintable(done.error.text()));
     QCOMPARE(m_db->scalar(QStringLiteral("select count(*) from dept_mast")).toInt(), 1);
+}
+
+void SqlTest::controlCharactersAreRefusedWithTheirColumn_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QVariantList>("values");
+    QTest::addColumn<bool>("inATransaction");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("character");
+    const auto text = [](std::initializer_list<char16_t> units) {
+        QString t;
+        for (char16_t unit : units)
+            t.append(QChar(unit));
+        return t;
+    };
+    const QString insertVisit = QStringLiteral(
+        "insert into visitor_information (gatepass_num, first_name, middle_name) values (?, ?, ?)");
+    QTest::newRow("NUL in an insert (PostgreSQL's driver cut the statement there)")
+        << insertVisit << QVariantList{9, text({u'P', u'r', 0, u'i'}), QStringLiteral("K")} << false
+        << QStringLiteral("visitor_information.first_name") << QStringLiteral("U+0000");
+    QTest::newRow("ESC in the last value of an insert")
+        << insertVisit << QVariantList{9, QStringLiteral("Priya"), text({u'K', 0x1b, u'['})} << true
+        << QStringLiteral("visitor_information.middle_name") << QStringLiteral("U+001B");
+    QTest::newRow("a number before the value")
+        << QStringLiteral("insert into itemdetail (gatepass_no, item1, item1SrNo, totNoItem) "
+                          "values (?, ?, ?, 1)")
+        << QVariantList{1, QStringLiteral("SN-1"), text({u'L', 0x07})} << false
+        << QStringLiteral("itemdetail.item1SrNo") << QStringLiteral("U+0007");
+    QTest::newRow("DEL in an update")
+        << QStringLiteral("update visitor_information set vist_company = ?, address = ? "
+                          "where gatepass_num = ?")
+        << QVariantList{QStringLiteral("Acme"), text({u'1', u'2', 0x7f}), 1} << true
+        << QStringLiteral("visitor_information.address") << QStringLiteral("U+007F");
+    QTest::newRow("a control character of the upper half")
+        << QStringLiteral("insert into dept_mast (dept_code, dept_name) values (?, ?)")
+        << QVariantList{text({u'F', 0x85}), QStringLiteral("Finance")} << false
+        << QStringLiteral("dept_mast.dept_code") << QStringLiteral("U+0085");
+    // The only control characters a text keeps; no column: nothing refused.
+    QTest::newRow("tab, CR and LF are stored as they are")
+        << QStringLiteral("update visitor_information set address = ? where gatepass_num = ?")
+        << QVariantList{QStringLiteral("12 Lake Road\r\nKochi\t682001\nIndia"), 2} << false
+        << QString() << QString();
+}
+
+void SqlTest::controlCharactersAreRefusedWithTheirColumn()
+{
+    QFETCH(QString, sql);
+    QFETCH(QVariantList, values);
+    QFETCH(bool, inATransaction);
+    QFETCH(QString, column);
+    QFETCH(QString, character);
+    const QString everything =
+        QStringLiteral("select gatepass_num, first_name, middle_name, vist_company, address from "
+                       "visitor_information order by gatepass_num");
+    const auto visits = m_db->rows(everything);
+    const int items = m_db->scalar(QStringLiteral("select count(*) from itemdetail")).toInt();
+    const int departments = m_db->scalar(QStringLiteral("select count(*) from dept_mast")).toInt();
+    const QSqlError error = inATransaction
+        ? inTransaction(m_db->db(),
+                        [&](QSqlQuery &query) { return runStatement(query, sql, values); })
+              .error
+        : runChange(m_db->db(), sql, values).error;
+    if (column.isEmpty()) {
+        QVERIFY2(!error.isValid(), qPrintable(error.text()));
+        QCOMPARE(m_db->scalar(QStringLiteral("select address from visitor_information where "
+                                             "gatepass_num = 2")),
+                 values.constFirst());
+        return;
+    }
+    QVERIFY(error.isValid());
+    // The same words on every database: the column and the character, never the driver's text.
+    QCOMPARE(error.text(),
+             QStringLiteral("The text for %1 holds a control character (%2), which is not stored: "
+                            "only tabs and line breaks are. Remove it and try again.")
+                 .arg(column, character));
+    QCOMPARE(m_db->rows(everything), visits);
+    QCOMPARE(m_db->scalar(QStringLiteral("select count(*) from itemdetail")).toInt(), items);
+    QCOMPARE(m_db->scalar(QStringLiteral("select count(*) from dept_mast")).toInt(), departments);
 }
 
 QTEST_GUILESS_MAIN(SqlTest)

@@ -161,6 +161,10 @@ void MdbReaderTest::failuresOfTheFile_data()
                                                   << int(F::NotReadable);
     QTest::newRow("truncated before the table") << scanner.left(40000) << QStringLiteral("KEST")
                                                 << int(F::TableMissing);
+    // Whole pages, the table's definition kept: only its own count of rows tells the cards
+    // are gone.
+    QTest::newRow("cut at a page boundary before the cards")
+        << scanner.left(27 * 4096) << QStringLiteral("KEST") << int(F::RowsMissing);
     QByteArray garbled = scanner;
     for (qsizetype i = 0; i < 4096; i += 7)
         garbled[i] = char(0xA5 ^ garbled.at(i));
@@ -185,48 +189,100 @@ void MdbReaderTest::failuresOfTheFile()
     const auto read = MdbTableReader(kReaderProgram).read(path, {table});
     QCOMPARE(int(read.failure), failure);
     QVERIFY(read.tables.isEmpty());
-    if (read.failure == MdbTableReader::Failure::TableMissing)
-        QCOMPARE(read.missingTable, table);
+    if (read.failure == MdbTableReader::Failure::TableMissing
+        || read.failure == MdbTableReader::Failure::RowsMissing)
+        QCOMPARE(read.table, table);
 }
 
 void MdbReaderTest::outputThatCannotBeBelievedIsRefused_data()
 {
     QTest::addColumn<QByteArray>("output");
-    QTest::addColumn<bool>("believed");
-    const QByteArray head = R"({"table":"T","columns":[{"name":"a","type":"text"},{"name":"n","type":"integer"},{"name":"d","type":"datetime"}]})"
-                            "\n";
+    QTest::addColumn<int>("failure");
+    using F = MdbTableReader::Failure;
+    const QByteArray head =
+        R"({"table":"T","stored":1,"columns":[{"name":"a","type":"text"},{"name":"n","type":"integer"},{"name":"d","type":"datetime"}]})"
+        "\n";
     const QByteArray end = R"({"end":"T","rows":1})"
                            "\n";
     const auto with = [&](const char *row) { return head + QByteArray(row) + '\n' + end; };
-    QTest::newRow("a sound table") << with(R"({"row":["x",1,"2026-03-02 09:15:00"]})") << true;
-    QTest::newRow("nulls") << with(R"({"row":[null,null,null]})") << true;
-    QTest::newRow("nothing at all") << QByteArray() << false;
-    QTest::newRow("not JSON") << with(R"(row: x, 1)") << false;
-    QTest::newRow("a column missing") << with(R"({"row":["x",1]})") << false;
-    QTest::newRow("a column too many") << with(R"({"row":["x",1,null,2]})") << false;
-    QTest::newRow("text where a number belongs") << with(R"({"row":["x","1",null]})") << false;
-    QTest::newRow("a fraction in a whole number") << with(R"({"row":["x",1.5,null]})") << false;
-    QTest::newRow("no such date") << with(R"({"row":["x",1,"2026-02-30 09:15:00"]})") << false;
-    QTest::newRow("rows counted wrong") << head + R"({"row":["x",1,null]})" "\n" R"({"end":"T","rows":2})" "\n"
-                                        << false;
-    QTest::newRow("no end") << head + R"({"row":["x",1,null]})" "\n" << false;
-    QTest::newRow("lines after the end") << with(R"({"row":["x",1,null]})") + "{}\n" << false;
-    QTest::newRow("another table") << QByteArray(R"({"table":"U","columns":[{"name":"a","type":"text"}]})" "\n"
-                                                 R"({"end":"U","rows":0})" "\n")
-                                   << false;
-    QTest::newRow("an unknown type") << QByteArray(R"({"table":"T","columns":[{"name":"a","type":"blob"}]})" "\n"
-                                                   R"({"end":"T","rows":0})" "\n")
-                                     << false;
+    const int believed = int(F::None);
+    const int refused = int(F::NotReadable);
+    QTest::newRow("a sound table") << with(R"({"row":["x",1,"2026-03-02 09:15:00"]})") << believed;
+    QTest::newRow("nulls") << with(R"({"row":[null,null,null]})") << believed;
+    QTest::newRow("nothing at all") << QByteArray() << refused;
+    QTest::newRow("not JSON") << with(R"(row: x, 1)") << refused;
+    QTest::newRow("a column missing") << with(R"({"row":["x",1]})") << refused;
+    QTest::newRow("a column too many") << with(R"({"row":["x",1,null,2]})") << refused;
+    QTest::newRow("text where a number belongs") << with(R"({"row":["x","1",null]})") << refused;
+    QTest::newRow("a fraction in a whole number") << with(R"({"row":["x",1.5,null]})") << refused;
+    QTest::newRow("no such date") << with(R"({"row":["x",1,"2026-02-30 09:15:00"]})") << refused;
+    QTest::newRow("rows counted wrong") << head
+            + R"({"row":["x",1,null]})"
+              "\n"
+              R"({"end":"T","rows":2})"
+              "\n" << refused;
+    QTest::newRow("no end") << head
+            + R"({"row":["x",1,null]})"
+              "\n" << refused;
+    QTest::newRow("lines after the end") << with(R"({"row":["x",1,null]})") + "{}\n" << refused;
+    QTest::newRow("another table")
+        << QByteArray(R"({"table":"U","stored":0,"columns":[{"name":"a","type":"text"}]})"
+                      "\n"
+                      R"({"end":"U","rows":0})"
+                      "\n")
+        << refused;
+    QTest::newRow("an unknown type")
+        << QByteArray(R"({"table":"T","stored":0,"columns":[{"name":"a","type":"blob"}]})"
+                      "\n"
+                      R"({"end":"T","rows":0})"
+                      "\n")
+        << refused;
+    // The rows of a damaged page are passed over: the table's own count tells.
+    QTest::newRow("fewer rows than the table stores")
+        << QByteArray(R"({"table":"T","stored":7,"columns":[{"name":"a","type":"text"}]})"
+                      "\n"
+                      R"({"row":["x"]})"
+                      "\n"
+                      R"({"end":"T","rows":1})"
+                      "\n")
+        << int(F::RowsMissing);
+    QTest::newRow("none of the rows the table stores")
+        << QByteArray(R"({"table":"T","stored":7,"columns":[{"name":"a","type":"text"}]})"
+                      "\n"
+                      R"({"end":"T","rows":0})"
+                      "\n")
+        << int(F::RowsMissing);
+    QTest::newRow("more rows than the table stores")
+        << QByteArray(R"({"table":"T","stored":0,"columns":[{"name":"a","type":"text"}]})"
+                      "\n"
+                      R"({"row":["x"]})"
+                      "\n"
+                      R"({"end":"T","rows":1})"
+                      "\n")
+        << int(F::RowsMissing);
+    QTest::newRow("no stored count")
+        << QByteArray(R"({"table":"T","columns":[{"name":"a","type":"text"}]})"
+                      "\n"
+                      R"({"end":"T","rows":0})"
+                      "\n")
+        << refused;
+    QTest::newRow("a stored count below zero")
+        << QByteArray(R"({"table":"T","stored":-1,"columns":[{"name":"a","type":"text"}]})"
+                      "\n"
+                      R"({"end":"T","rows":0})"
+                      "\n")
+        << refused;
 }
 
 void MdbReaderTest::outputThatCannotBeBelievedIsRefused()
 {
     QFETCH(QByteArray, output);
-    QFETCH(bool, believed);
+    QFETCH(int, failure);
     const auto read = MdbTableReader::parse(output, {QStringLiteral("T")});
-    QCOMPARE(read.ok(), believed);
-    if (!believed)
-        QCOMPARE(read.failure, MdbTableReader::Failure::NotReadable);
+    QCOMPARE(int(read.failure), failure);
+    QCOMPARE(read.ok(), read.tables.size() == 1);
+    if (read.failure == MdbTableReader::Failure::RowsMissing)
+        QCOMPARE(read.table, QStringLiteral("T"));
 }
 
 void MdbReaderTest::readerThatMisbehavesIsStopped_data()
@@ -239,10 +295,11 @@ void MdbReaderTest::readerThatMisbehavesIsStopped_data()
     QTest::newRow("reader hangs") << QByteArray("#!/bin/sh\nexec sleep 30\n") << int(F::TimedOut);
     QTest::newRow("reader writes without end") << QByteArray("#!/bin/sh\nexec yes '{\"row\":[1]}'\n")
                                                << int(F::TooLarge);
-    QTest::newRow("reader fails after sound lines")
-        << QByteArray("#!/bin/sh\necho '{\"table\":\"KEST\",\"columns\":[{\"name\":\"a\",\"type\":\"text\"}]}'\n"
-                      "echo '{\"end\":\"KEST\",\"rows\":0}'\nexit 3\n")
-        << int(F::NotReadable);
+    QTest::newRow("reader fails after sound lines") << QByteArray(
+        "#!/bin/sh\necho "
+        "'{\"table\":\"KEST\",\"stored\":0,\"columns\":[{\"name\":\"a\",\"type\":\"text\"}]}'\n"
+        "echo '{\"end\":\"KEST\",\"rows\":0}'\nexit 3\n")
+                                                    << int(F::NotReadable);
 }
 
 void MdbReaderTest::readerThatMisbehavesIsStopped()

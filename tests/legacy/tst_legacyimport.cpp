@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -25,6 +26,9 @@ const QString kFixtures = QStringLiteral(KEST_FIXTURES_DIR);
 const QString kReaderProgram = QStringLiteral(KEST_MDB_DUMP);
 const QString kDeskFile = QDir(kFixtures).filePath(QStringLiteral("db2.mdb"));
 const QString N = QStringLiteral("<null>");
+// db2.mdb cut after this many bytes (whole pages) keeps every table's definition but loses
+// the pages of the visits' rows.
+constexpr qsizetype kVisitsCut = 54 * 4096;
 
 QByteArray deskFileBytes()
 {
@@ -102,27 +106,35 @@ struct StandInReader
 
     StandInReader()
     {
-        writeFile(program,
-                  "#!/bin/sh\n"
-                  "d=$(dirname \"$0\")\n"
-                  "t=\"$4\"\n"
-                  "if [ -f \"$d/$t.jsonl\" ]; then cat \"$d/$t.jsonl\"; exit 0; fi\n"
-                  "printf '{\"table\":\"%s\",\"columns\":[{\"name\":\"x\",\"type\":\"text\"}]}\\n"
-                  "{\"end\":\"%s\",\"rows\":0}\\n' \"$t\" \"$t\"\n",
-                  true);
+        writeFile(
+            program,
+            "#!/bin/sh\n"
+            "d=$(dirname \"$0\")\n"
+            "t=\"$4\"\n"
+            "if [ -f \"$d/$t.jsonl\" ]; then cat \"$d/$t.jsonl\"; exit 0; fi\n"
+            "printf "
+            "'{\"table\":\"%s\",\"stored\":0,\"columns\":[{\"name\":\"x\",\"type\":\"text\"}]}\\n"
+            "{\"end\":\"%s\",\"rows\":0}\\n' \"$t\" \"$t\"\n",
+            true);
         writeFile(file, QByteArray(4096, '\0'));
     }
     // Visits of columns gatepass_num, first_name, middle_name, vist_company, item1,
-    // itemquantity; each row a JSON array.
-    void setVisits(const QStringList &rows)
+    // itemquantity, then `more` columns (name and type); each row a JSON array.
+    void setVisits(const QStringList &rows,
+                   const QList<std::pair<QByteArray, QByteArray>> &more = {})
     {
-        QByteArray lines = "{\"table\":\"visitor_information\",\"columns\":["
-                           "{\"name\":\"gatepass_num\",\"type\":\"integer\"},"
-                           "{\"name\":\"first_name\",\"type\":\"text\"},"
-                           "{\"name\":\"middle_name\",\"type\":\"text\"},"
-                           "{\"name\":\"vist_company\",\"type\":\"text\"},"
-                           "{\"name\":\"item1\",\"type\":\"text\"},"
-                           "{\"name\":\"itemquantity\",\"type\":\"integer\"}]}\n";
+        QByteArray lines =
+            "{\"table\":\"visitor_information\",\"stored\":" + QByteArray::number(rows.size())
+            + ",\"columns\":["
+              "{\"name\":\"gatepass_num\",\"type\":\"integer\"},"
+              "{\"name\":\"first_name\",\"type\":\"text\"},"
+              "{\"name\":\"middle_name\",\"type\":\"text\"},"
+              "{\"name\":\"vist_company\",\"type\":\"text\"},"
+              "{\"name\":\"item1\",\"type\":\"text\"},"
+              "{\"name\":\"itemquantity\",\"type\":\"integer\"}";
+        for (const auto &column : more)
+            lines += ",{\"name\":\"" + column.first + "\",\"type\":\"" + column.second + "\"}";
+        lines += "]}\n";
         for (const QString &row : rows)
             lines += "{\"row\":" + row.toUtf8() + "}\n";
         lines +=
@@ -144,9 +156,13 @@ private Q_SLOTS:
     void mergingKeepsTheDesksOwnRows();
     void unnumberedRows_data();
     void unnumberedRows();
+    void aCopyFoldsOnlyAtItsVisitsTimeIn_data();
+    void aCopyFoldsOnlyAtItsVisitsTimeIn();
     void textsArriveExactly();
+    void aTextWithAControlCharacterKeepsItsRowOut();
     void damagedFilesChangeNothing_data();
     void damagedFilesChangeNothing();
+    void damagedCopiesNeverImportPartly();
     void cancelLeavesNothingHalfImported();
     void theCommandLineImports();
 };
@@ -398,6 +414,47 @@ void LegacyImportTest::unnumberedRows()
     QCOMPARE(stored, expected);
 }
 
+void LegacyImportTest::aCopyFoldsOnlyAtItsVisitsTimeIn_data()
+{
+    QTest::addColumn<QString>("copyTimeIn");
+    QTest::addColumn<QStringList>("expected"); // number, first name, item1, time in
+    QTest::addColumn<int>("folded");
+    QTest::newRow("the same time in: the printed copy")
+        << QStringLiteral("1899-12-30 09:15:00")
+        << QStringList{QStringLiteral("1 Ann Drill 09:15:00")} << 1;
+    // Every other value alike, but the copy came in at another time: another visit.
+    QTest::newRow("another time in: a visit of its own")
+        << QStringLiteral("1899-12-30 09:20:00")
+        << QStringList{QStringLiteral("1 Ann <null> 09:15:00"),
+                       QStringLiteral("2 Ann Drill 09:20:00")}
+        << 0;
+}
+
+void LegacyImportTest::aCopyFoldsOnlyAtItsVisitsTimeIn()
+{
+    QFETCH(QString, copyTimeIn);
+    QFETCH(QStringList, expected);
+    QFETCH(int, folded);
+    TestDatabase database;
+    QVERIFY2(database.ok(), qPrintable(database.error()));
+    StandInReader reader;
+    reader.setVisits({QStringLiteral(R"([1,"Ann",null,"Acme",null,1,"1899-12-30 09:15:00"])"),
+                      QStringLiteral(R"([null,"Ann",null,"Acme","Drill",1,"%1"])").arg(copyTimeIn)},
+                     {{"timein", "datetime"}});
+    const auto result =
+        LegacyImport(database.db(), MdbTableReader(reader.program)).run(reader.file, false);
+    QVERIFY2(result.outcome == LegacyImport::Outcome::Done, qPrintable(result.text()));
+    QCOMPARE(result.summary.folded, folded);
+    QCOMPARE(result.summary.renumbered, 1 - folded);
+    QStringList stored;
+    const auto all = database.rows(QStringLiteral(
+        "select gatepass_num, first_name, item1, cast(timein as text) from visitor_information "
+        "order by gatepass_num"));
+    for (const QStringList &row : all)
+        stored << row.join(QLatin1Char(' '));
+    QCOMPARE(stored, expected);
+}
+
 void LegacyImportTest::textsArriveExactly()
 {
     TestDatabase database;
@@ -414,24 +471,54 @@ void LegacyImportTest::textsArriveExactly()
                  {QStringLiteral("O'Brien \"Jr\"\nZoë\t東 "), N, QStringLiteral(""), N}}));
 }
 
+void LegacyImportTest::aTextWithAControlCharacterKeepsItsRowOut()
+{
+    TestDatabase database;
+    QVERIFY2(database.ok(), qPrintable(database.error()));
+    StandInReader reader;
+    reader.setVisits({QStringLiteral(R"([1,"Ann",null,"Acme",null,null])"),
+                      QStringLiteral(R"([2,"Bo\u0000b",null,"Acme",null,null])"),
+                      QStringLiteral(R"([3,"Cy",null,"Acme\u001b[2J",null,null])")});
+    const auto result =
+        LegacyImport(database.db(), MdbTableReader(reader.program)).run(reader.file, false);
+    QVERIFY2(result.outcome == LegacyImport::Outcome::Done, qPrintable(result.text()));
+    QCOMPARE(result.summary.skipReasons,
+             (QStringList{QStringLiteral("visitor_information row 2: first_name holds a control "
+                                         "character (U+0000), which is not stored"),
+                          QStringLiteral("visitor_information row 3: vist_company holds a "
+                                         "control character (U+001B), which is not stored")}));
+    QCOMPARE(
+        database.rows(QStringLiteral("select gatepass_num, first_name from visitor_information")),
+        (QList<QStringList>{{QStringLiteral("1"), QStringLiteral("Ann")}}));
+}
+
 void LegacyImportTest::damagedFilesChangeNothing_data()
 {
     QTest::addColumn<QByteArray>("content"); // "-" for no file at all
+    QTest::addColumn<QString>("named"); // what the message names beside the file; empty: nothing
     const QByteArray desk = deskFileBytes();
-    QTest::newRow("missing file") << QByteArray("-");
-    QTest::newRow("zero-length file") << QByteArray();
-    QTest::newRow("truncated in a page") << desk.left(desk.size() / 2 + 100);
-    QTest::newRow("truncated to the first pages") << desk.left(8192);
+    QTest::newRow("missing file") << QByteArray("-") << QString();
+    QTest::newRow("zero-length file") << QByteArray() << QString();
+    QTest::newRow("truncated in a page") << desk.left(desk.size() / 2 + 100) << QString();
+    QTest::newRow("truncated to the first pages") << desk.left(8192) << QString();
+    // Whole pages, so the file looks sound; the visits' rows are on the pages cut off.
+    QTest::newRow("cut at a page boundary")
+        << desk.left(kVisitsCut) << QStringLiteral("table visitor_information");
+    QByteArray zeroed = desk;
+    zeroed.replace(kVisitsCut, 4096, QByteArray(4096, '\0'));
+    QTest::newRow("the visits' page zeroed")
+        << zeroed << QStringLiteral("table visitor_information");
     QByteArray garbled = desk;
     for (qsizetype i = 0; i < 4096; i += 7)
         garbled[i] = char(0xA5 ^ garbled.at(i));
-    QTest::newRow("garbled header page") << garbled;
-    QTest::newRow("the scanner's card file") << QByteArray("KEST.mdb");
+    QTest::newRow("garbled header page") << garbled << QString();
+    QTest::newRow("the scanner's card file") << QByteArray("KEST.mdb") << QString();
 }
 
 void LegacyImportTest::damagedFilesChangeNothing()
 {
     QFETCH(QByteArray, content);
+    QFETCH(QString, named);
     TestDatabase database;
     QVERIFY2(database.ok(), qPrintable(database.error()));
     QVERIFY(database.exec(QStringLiteral("insert into dept_mast values ('HR', 'People')")));
@@ -447,7 +534,87 @@ void LegacyImportTest::damagedFilesChangeNothing()
     QCOMPARE(result.outcome, LegacyImport::Outcome::Unreadable);
     QCOMPARE(result.exitCode(), 2);
     QVERIFY(!result.message.isEmpty());
+    QVERIFY2(result.message.contains(named), qPrintable(result.message));
     QCOMPARE(contentsOf(database), before);
+}
+
+void LegacyImportTest::damagedCopiesNeverImportPartly()
+{
+    if (TestDatabase::usingPostgres())
+        QSKIP("reading the file is the same whatever the desk's database");
+    // Copies of the desk's file cut at a page boundary, with pages zeroed, and with two pages
+    // swapped: each either imports every row its tables store, or nothing at all.
+    const QByteArray original = deskFileBytes();
+    QVERIFY(!original.isEmpty());
+    constexpr int kPage = 4096;
+    const int pages = int(original.size() / kPage);
+    const int runs = qEnvironmentVariableIsSet("KEST_FUZZ_RUNS")
+        ? qEnvironmentVariableIntValue("KEST_FUZZ_RUNS")
+        : KEST_IMPORT_FUZZ_DEFAULT_RUNS;
+    // Each copy follows from its run number alone, so a failing run can be made again.
+    const auto damaged = [&](int run) {
+        QRandomGenerator random(20260302u + quint32(run));
+        QByteArray copy = original;
+        switch (run % 3) {
+        case 0:
+            copy.truncate(qsizetype(random.bounded(1, pages)) * kPage);
+            break;
+        case 1:
+            for (int n = int(random.bounded(1, 4)); n > 0; --n)
+                copy.replace(qsizetype(random.bounded(pages)) * kPage, kPage,
+                             QByteArray(kPage, '\0'));
+            break;
+        case 2: {
+            const int a = int(random.bounded(pages));
+            const int b = int(random.bounded(pages));
+            copy.replace(qsizetype(a) * kPage, kPage, original.mid(qsizetype(b) * kPage, kPage));
+            copy.replace(qsizetype(b) * kPage, kPage, original.mid(qsizetype(a) * kPage, kPage));
+            break;
+        }
+        }
+        return copy;
+    };
+
+    TestDatabase database;
+    QVERIFY2(database.ok(), qPrintable(database.error()));
+    const auto sound =
+        LegacyImport(database.db(), MdbTableReader(kReaderProgram)).run(kDeskFile, false);
+    QCOMPARE(sound.exitCode(), 0);
+    QHash<QString, int> stored; // rows each table of the sound file holds
+    for (const LegacyImport::TableCount &count : sound.summary.tables)
+        stored.insert(count.table, count.read);
+    const auto emptyDesk = [&] {
+        for (const QString &table : LegacyImport::importedTables())
+            QVERIFY(database.exec(QStringLiteral("delete from ") + table));
+    };
+    emptyDesk();
+    const auto empty = contentsOf(database);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("damaged.mdb"));
+    QMap<int, int> exits;
+    for (int run = 0; run < runs; ++run) {
+        QVERIFY(writeFile(path, damaged(run)));
+        const auto result =
+            LegacyImport(database.db(), MdbTableReader(kReaderProgram)).run(path, false);
+        const QString told = QStringLiteral("run %1: %2").arg(run).arg(result.text());
+        ++exits[result.exitCode()];
+        if (result.exitCode() != 0) {
+            QVERIFY2(!result.message.isEmpty(), qPrintable(told));
+            QVERIFY2(contentsOf(database) == empty, qPrintable(told));
+            continue;
+        }
+        // Done: every row each table stores was read, and each is imported, folded or
+        // skipped with its reason.
+        for (const LegacyImport::TableCount &count : result.summary.tables)
+            QVERIFY2(count.read == stored.value(count.table), qPrintable(told));
+        QCOMPARE(result.summary.read,
+                 result.summary.imported + result.summary.folded + result.summary.skipped);
+        emptyDesk();
+    }
+    qInfo("%d damaged copies: %d imported whole, %d refused (exit 2), %d with nothing to import",
+          runs, exits.value(0), exits.value(2), exits.value(1));
+    QVERIFY(exits.value(2) > 0);
 }
 
 void LegacyImportTest::cancelLeavesNothingHalfImported()

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTcpServer>
+#include <QTemporaryDir>
 
 namespace kest::test {
 
@@ -69,6 +70,33 @@ public:
         return doveadm({QStringLiteral("save"), QStringLiteral("-u"), QStringLiteral("gatehall"),
                         QStringLiteral("-m"), QStringLiteral("INBOX")},
                        message);
+    }
+    // Delivers many messages at once, unread, in their order (one import from an mbox file,
+    // far quicker than one save each).
+    bool saveAll(const QList<QByteArray> &messages) const
+    {
+        QTemporaryDir dir;
+        const QString mbox = dir.filePath(QStringLiteral("inbox"));
+        QFile file(mbox);
+        if (!dir.isValid() || !file.open(QIODevice::WriteOnly))
+            return false;
+        for (QByteArray message : messages) {
+            message.replace("\r\n", "\n");
+            // A line of the text that starts like the mbox's separator is marked as such.
+            message.replace("\nFrom ", "\n>From ");
+            file.write("From kest@desk.example Mon Mar  2 09:00:00 2026\n");
+            file.write(message);
+            file.write(message.endsWith('\n') ? "\n" : "\n\n");
+        }
+        file.close();
+        // The import runs as the mail user, who has to read the file.
+        QFile::setPermissions(dir.path(),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                  | QFile::ReadOther | QFile::ExeOther);
+        QFile::setPermissions(mbox, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+        return doveadm({QStringLiteral("import"), QStringLiteral("-u"), QStringLiteral("gatehall"),
+                        QStringLiteral("mbox:%1:INBOX=%2:INDEX=MEMORY").arg(dir.path(), mbox),
+                        QString(), QStringLiteral("all")});
     }
     // Marks read every message whose subject is `subject`.
     bool markRead(const QString &subject) const

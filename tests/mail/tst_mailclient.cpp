@@ -3,6 +3,7 @@
 #include "mail/MailClient.h"
 #include "mail/MailNotice.h"
 #include "mail/MailServers.h"
+#include "mail/SilentSmtpServer.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -22,6 +23,10 @@ private Q_SLOTS:
     void init();
     void noticeTexts();
     void noticeSentReadsBackUnread();
+    void noticeIsEncodedAsItIsLabelled_data();
+    void noticeIsEncodedAsItIsLabelled();
+    void inboxOfAnySizeIsRead_data();
+    void inboxOfAnySizeIsRead();
     void inboxReadsEveryStructure_data();
     void inboxReadsEveryStructure();
     void unreadOnlyInOrderOfReceipt();
@@ -30,6 +35,7 @@ private Q_SLOTS:
     void failuresAreReportedNotFatal_data();
     void failuresAreReportedNotFatal();
     void cancelEndsWorkInFlight();
+    void serverSilentAfterTheMessageEndsTheSendInTime();
 
 private:
     MailServers m_servers;
@@ -51,6 +57,32 @@ QStringList subjectsOf(const QList<InboxMessage> &messages)
     for (const InboxMessage &message : messages)
         subjects << message.subject;
     return subjects;
+}
+
+// A message from Anita Rao with `subject`; with `attachment`, a multipart message whose
+// attachment holds that many bytes (base64 in lines); `text` empty: no text part at all.
+QByteArray message(const QByteArray &subject, const QByteArray &text, qsizetype attachment = 0)
+{
+    QByteArray head = "From: Anita Rao <anita@example.com>\r\nTo: gatehall@desk.example\r\n"
+                      "Subject: "
+        + subject + "\r\nDate: Mon, 02 Mar 2026 09:00:00 +0000\r\nMIME-Version: 1.0\r\n";
+    if (attachment == 0)
+        return head + "Content-Type: text/plain; charset=utf-8\r\n\r\n" + text + "\r\n";
+    QByteArray bytes(attachment, Qt::Uninitialized);
+    for (qsizetype i = 0; i < attachment; ++i)
+        bytes[i] = char((i * 7919) & 0xff);
+    QByteArray encoded;
+    const QByteArray base64 = bytes.toBase64();
+    encoded.reserve(base64.size() + base64.size() / 38);
+    for (qsizetype at = 0; at < base64.size(); at += 76)
+        encoded += base64.mid(at, 76) + "\r\n";
+    QByteArray body = head + "Content-Type: multipart/mixed; boundary=\"cut\"\r\n\r\n";
+    if (!text.isEmpty())
+        body += "--cut\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n" + text + "\r\n";
+    body += "--cut\r\nContent-Type: image/png\r\nContent-Transfer-Encoding: base64\r\n"
+            "Content-Disposition: attachment; filename=\"drawing.png\"\r\n\r\n"
+        + encoded + "--cut--\r\n";
+    return body;
 }
 
 const VisitorDetails kVisitor{QStringLiteral("Ravi"),      QStringLiteral("Kumar"),
@@ -103,6 +135,117 @@ void MailClientTest::noticeSentReadsBackUnread()
     QCOMPARE(read.senderName, QStringLiteral("gatehall@desk.example"));
     QVERIFY(read.received.isValid());
     QCOMPARE(m_servers.unreadCount(), 1);
+}
+
+void MailClientTest::noticeIsEncodedAsItIsLabelled_data()
+{
+    QTest::addColumn<QString>("company");
+    QTest::addColumn<QByteArray>("encoded"); // how the first accented letter goes out
+    QTest::newRow("within Latin-1")
+        << QStringLiteral("Café Lakeside & Söhne") << QByteArray("Caf=C3=A9");
+    QTest::newRow("beyond Latin-1")
+        << QStringLiteral("Café Lakeside & Söhne, Łódź 東京") << QByteArray("Caf=C3=A9");
+    QTest::newRow("ASCII only") << QStringLiteral("Lakeside Textiles") << QByteArray("Lakeside");
+}
+
+void MailClientTest::noticeIsEncodedAsItIsLabelled()
+{
+    QFETCH(QString, company);
+    QFETCH(QByteArray, encoded);
+    VisitorDetails visitor = kVisitor;
+    visitor.company = company;
+    visitor.firstName = company.section(QLatin1Char(' '), 0, 0);
+    const QDateTime when(QDate(2026, 3, 2), QTime(9, 15, 0));
+    const MailNotice notice =
+        MailNotice::visitorWaiting(QStringLiteral("gatehall@example.com"), visitor, when);
+    // The text goes out as UTF-8 bytes under the label utf-8, whatever characters it holds.
+    const QByteArray composed =
+        MailMessage::compose(notice, QStringLiteral("gatehall@desk.example"), when);
+    QVERIFY2(composed.contains("charset=utf-8"), composed.constData());
+    QVERIFY2(composed.contains(encoded), composed.constData());
+
+    const MailClient client(m_servers.settings(), MailServers::password());
+    const auto failure = client.send(notice, when);
+    QVERIFY2(!failure, failure ? qPrintable(failure->description) : "");
+    InboxReading reading;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (reading = client.fetchUnread(), reading.ok() && !reading.messages.isEmpty()), 10000);
+    QCOMPARE(reading.messages.constFirst().body, notice.body);
+    QVERIFY(reading.messages.constFirst().body.contains(company));
+}
+
+void MailClientTest::inboxOfAnySizeIsRead_data()
+{
+    QTest::addColumn<QString>("inbox");
+    QTest::newRow("a 1 MB attachment") << QStringLiteral("1 MB");
+    QTest::newRow("a 1 MB text on one line") << QStringLiteral("1 MB line");
+    QTest::newRow("a 20 MB attachment") << QStringLiteral("20 MB");
+    QTest::newRow("500 messages") << QStringLiteral("500");
+    QTest::newRow("a message with no text part") << QStringLiteral("no text");
+}
+
+void MailClientTest::inboxOfAnySizeIsRead()
+{
+    QFETCH(QString, inbox);
+    // What goes into the mailbox, and the subject and text each message is listed with.
+    QList<QByteArray> messages;
+    QStringList subjects;
+    QStringList texts;
+    const QByteArray oneLine = QByteArray("drawing ").repeated(128 * 1024);
+    if (inbox == QLatin1String("1 MB")) {
+        messages << message("Drawing", "See the drawing.", 1 << 20);
+        subjects << QStringLiteral("Drawing");
+        texts << QStringLiteral("See the drawing.");
+    } else if (inbox == QLatin1String("1 MB line")) {
+        messages << message("One line", oneLine);
+        subjects << QStringLiteral("One line");
+        texts << QString::fromLatin1(oneLine);
+    } else if (inbox == QLatin1String("20 MB")) {
+        messages << message("Plans", "The plans, all of them.", 15 << 20); // 20 MB in base64
+        subjects << QStringLiteral("Plans");
+        texts << QString(); // a note in place of the text
+    } else if (inbox == QLatin1String("500")) {
+        for (int i = 1; i <= 500; ++i) {
+            messages << message("Message " + QByteArray::number(i),
+                                "Text " + QByteArray::number(i));
+            subjects << QStringLiteral("Message %1").arg(i);
+            texts << QStringLiteral("Text %1").arg(i);
+        }
+    } else {
+        messages << message("Only a picture", {}, 2048);
+        subjects << QStringLiteral("Only a picture");
+        texts << QString();
+    }
+    // A plain message after them: reading goes on past every one of them.
+    messages << message("After", "The last one.");
+    subjects << QStringLiteral("After");
+    texts << QStringLiteral("The last one.");
+    QVERIFY(m_servers.saveAll(messages));
+    QCOMPARE(m_servers.unreadCount(), int(messages.size()));
+
+    MailSettings settings = m_servers.settings();
+    settings.timeoutSeconds = 60;
+    const InboxReading reading = MailClient(settings, MailServers::password()).fetchUnread();
+    QVERIFY2(reading.ok(), qPrintable(reading.failure->description));
+    QCOMPARE(subjectsOf(reading.messages), subjects);
+    for (qsizetype i = 0; i < reading.messages.size(); ++i) {
+        const InboxMessage &read = reading.messages.at(i);
+        QCOMPARE(read.senderName, QStringLiteral("Anita Rao"));
+        QVERIFY(read.uid > 0);
+        if (inbox == QLatin1String("20 MB") && i == 0) {
+            QVERIFY2(read.body.startsWith(
+                         QStringLiteral("This message is too large to be shown here (20.")),
+                     qPrintable(read.body));
+            continue;
+        }
+        QVERIFY2(read.body == texts.at(i),
+                 qPrintable(QStringLiteral("%1: %2 characters read, %3 sent")
+                                .arg(i)
+                                .arg(read.body.size())
+                                .arg(texts.at(i).size())));
+    }
+    // All of it is still unread.
+    QCOMPARE(m_servers.unreadCount(), int(messages.size()));
 }
 
 void MailClientTest::inboxReadsEveryStructure_data()
@@ -272,6 +415,29 @@ void MailClientTest::cancelEndsWorkInFlight()
     QVERIFY(!reading.ok());
     QVERIFY(!reading.failure->timedOut);
     QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+}
+
+void MailClientTest::serverSilentAfterTheMessageEndsTheSendInTime()
+{
+    // The server takes the message and never answers for it, nor for the goodbye.
+    SilentSmtpServer silent;
+    QVERIFY(silent.port() > 0);
+    MailSettings settings = m_servers.settings();
+    settings.smtpUrl = QStringLiteral("smtp://127.0.0.1:%1").arg(silent.port());
+    settings.timeoutSeconds = 3;
+    const MailClient client(settings, MailServers::password());
+    QElapsedTimer timer;
+    timer.start();
+    const auto sent =
+        client.send(MailNotice::visitorWaiting(QStringLiteral("gatehall@example.com"), kVisitor,
+                                               QDateTime::currentDateTime()),
+                    QDateTime::currentDateTime());
+    const qint64 elapsed = timer.elapsed();
+    QVERIFY(silent.messageRead());
+    QVERIFY(sent);
+    QVERIFY(sent->timedOut);
+    // The whole send, goodbye included, within the time-out (and a little for a busy machine).
+    QVERIFY2(elapsed < settings.timeoutSeconds * 1000 + 1500, qPrintable(QString::number(elapsed)));
 }
 
 QTEST_GUILESS_MAIN(MailClientTest)

@@ -142,6 +142,7 @@ private Q_SLOTS:
     void wrongAddressChangesNothing();
     void noticeGoesAndInboxIsListed();
     void clickingASubjectShowsIt();
+    void largeUnreadMailIsListedAfterTheNotice();
     void cancelSendsNothing();
     void emptyInboxKeepsCaptionAndText();
     void failuresKeepTheDeskRunning_data();
@@ -251,6 +252,36 @@ void SendMailTest::clickingASubjectShowsIt()
     QTRY_COMPARE(m_servers.unreadCount(), 1);
 }
 
+void SendMailTest::largeUnreadMailIsListedAfterTheNotice()
+{
+    // A mail with a 1 MB attachment and one of 20 MB wait unread: the notice goes and the
+    // inbox lists both, the larger with a note in place of its text.
+    const auto withAttachment = [](const QByteArray &subject, qsizetype bytes) {
+        const QByteArray base64 = QByteArray(bytes, 'A').toBase64();
+        QByteArray lines;
+        for (qsizetype at = 0; at < base64.size(); at += 76)
+            lines += base64.mid(at, 76) + "\r\n";
+        return "From: Anita Rao <anita@example.com>\r\nSubject: " + subject
+            + "\r\nMIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"cut\"\r\n\r\n"
+              "--cut\r\nContent-Type: text/plain\r\n\r\nSee the attachment.\r\n"
+              "--cut\r\nContent-Type: application/pdf\r\nContent-Transfer-Encoding: base64\r\n\r\n"
+            + lines + "--cut--\r\n";
+    };
+    QVERIFY(
+        m_servers.saveAll({withAttachment("Invoice", 1 << 20), withAttachment("Plans", 20 << 20)}));
+    MailDesk d(m_servers);
+    QVERIFY(d.runAndWait());
+    QVERIFY2(d.desk.messenger.shown.isEmpty(), qPrintable(d.desk.messenger.lastText()));
+    InboxView *inbox = d.command->inbox();
+    QCOMPARE(inbox->list()->count(), 3);
+    QCOMPARE(inbox->list()->item(0)->text(), QStringLiteral("Invoice"));
+    QCOMPARE(inbox->list()->item(1)->text(), QStringLiteral("Plans"));
+    QCOMPARE(inbox->bodyView()->toPlainText(), QStringLiteral("See the attachment."));
+    QVERIFY2(inbox->messages().at(1).body.contains(QLatin1String("too large to be shown here")),
+             qPrintable(inbox->messages().at(1).body));
+    QCOMPARE(inbox->messages().at(2).subject, d.confirmed.constFirst().subject);
+}
+
 void SendMailTest::cancelSendsNothing()
 {
     MailDesk d(m_servers);
@@ -301,9 +332,11 @@ void SendMailTest::failuresKeepTheDeskRunning_data()
                                           << MessageIcon::Information << 0;
     QTest::newRow("settings unusable") << QStringLiteral("settings") << connection << title
                                        << MessageIcon::Information << 0;
-    // The notice went; reading the inbox failed.
-    QTest::newRow("inbox server down") << QStringLiteral("imap down") << connection << title
-                                       << MessageIcon::Information << 1;
+    // The notice went; reading the inbox failed: said as such, so the notice is not sent again.
+    QTest::newRow("inbox server down")
+        << QStringLiteral("imap down")
+        << QStringLiteral("The notice has been sent. The inbox could not be read: ") << title
+        << MessageIcon::Information << 1;
     // The server refuses the address (it takes ASCII only): the send failure's own box.
     QTest::newRow("recipient refused") << QStringLiteral("recipient") << QString() << QStringLiteral("Critical Error:55")
                                        << MessageIcon::Critical << 0;
@@ -351,7 +384,11 @@ void SendMailTest::failuresKeepTheDeskRunning()
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
     }
     QCOMPARE(d.desk.messenger.shown.size(), 1);
-    if (!text.isEmpty())
+    if (text.endsWith(QLatin1String(": "))) // then why
+        QVERIFY2(d.desk.messenger.last().text.startsWith(text)
+                     && d.desk.messenger.last().text.size() > text.size(),
+                 qPrintable(d.desk.messenger.last().text));
+    else if (!text.isEmpty())
         QCOMPARE(d.desk.messenger.last().text, text);
     else
         QVERIFY(!d.desk.messenger.last().text.isEmpty());

@@ -58,6 +58,56 @@ QStringList pdfLines(const QString &path, int page = 0)
     return lines;
 }
 
+// The words of one page with their boxes, top to bottom (pdftotext -bbox).
+struct Word
+{
+    QString text;
+    double top = 0;
+    double bottom = 0;
+};
+QList<Word> pdfWords(const QString &path, int page)
+{
+    const ToolRun run =
+        runTool(QStringLiteral("pdftotext"),
+                {QStringLiteral("-bbox"), QStringLiteral("-f"), QString::number(page),
+                 QStringLiteral("-l"), QString::number(page), path, QStringLiteral("-")});
+    static const QRegularExpression word(QStringLiteral(
+        R"re(<word xMin="[-\d.]+" yMin="([-\d.]+)" xMax="[-\d.]+" yMax="([-\d.]+)">([^<]*)</word>)re"));
+    QList<Word> words;
+    for (auto m = word.globalMatch(run.output); m.hasNext();) {
+        const QRegularExpressionMatch found = m.next();
+        words << Word{found.captured(3), found.captured(1).toDouble(),
+                      found.captured(2).toDouble()};
+    }
+    return words;
+}
+
+// Whether everything printed on the page stays above its page number ("Page n of m", the
+// lowest line), and the page number is there.
+bool footerClear(const QString &path, int page, int pages)
+{
+    const QList<Word> words = pdfWords(path, page);
+    const Word *footer = nullptr;
+    for (const Word &word : words) {
+        if (word.text == QLatin1String("Page") && (!footer || word.top > footer->top))
+            footer = &word;
+    }
+    if (!footer)
+        return false;
+    QStringList footerLine;
+    for (const Word &word : words) {
+        if (qAbs(word.top - footer->top) < 0.5) {
+            footerLine << word.text;
+            continue;
+        }
+        if (word.bottom > footer->top) {
+            qWarning().noquote() << "page" << page << ":" << word.text << "reaches the page number";
+            return false;
+        }
+    }
+    return footerLine.join(QLatin1Char(' ')) == reporttext::pageOf(page, pages);
+}
+
 int pdfPages(const QString &path)
 {
     const ToolRun run = runTool(QStringLiteral("pdfinfo"), {path});
@@ -94,6 +144,8 @@ private Q_SLOTS:
     void longReportRepeatsHeadingsAndNumbersPages();
     void emptyReportShowsHeadingsOnly();
     void longValueWrapsInItsColumn();
+    void cellTallerThanAPageRunsOnOverTheNextPages();
+    void rowsFillingTheLastPageLeaveTheCreditAPageOfItsOwn();
     void unwritableFileGivesFalse();
 
 private:
@@ -223,6 +275,68 @@ void ReportDocumentTest::longValueWrapsInItsColumn()
     for (const QString &line : lines)
         linesWithWords += line.contains(QLatin1String("word")) ? 1 : 0;
     QVERIFY(linesWithWords > 1);
+}
+
+void ReportDocumentTest::cellTallerThanAPageRunsOnOverTheNextPages()
+{
+    // A 10,001-character address: numbered words, so each can be found again.
+    QString address;
+    for (int i = 1; address.size() < 10001; ++i)
+        address += QStringLiteral("w%1 ").arg(i, 5, 10, QLatin1Char('0'));
+    address.truncate(10001);
+    const QStringList words = address.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    Report report = gatePassRows(3);
+    report.rows[1][2] = address;
+    const QString path = pdf("tall.pdf");
+    QVERIFY(ReportDocument(report).writePdf(path));
+    const int pages = pdfPages(path);
+    QVERIFY2(pages >= 3, qPrintable(QString::number(pages)));
+
+    QStringList found;
+    QStringList passes;
+    for (int page = 1; page <= pages; ++page) {
+        QVERIFY(footerClear(path, page, pages));
+        const QStringList lines = pdfLines(path, page);
+        QCOMPARE(lines.value(page == 1 ? 2 : 0), report.headings().join(QLatin1Char(' ')));
+        for (const QString &line : lines) {
+            if (line.contains(QLatin1String("Rahul Sharma")))
+                passes << line.section(QLatin1Char(' '), 0, 0);
+            static const QRegularExpression addressWord(QStringLiteral("^w\\d+$"));
+            for (const QString &word : line.split(QLatin1Char(' '))) {
+                if (addressWord.match(word).hasMatch())
+                    found << word;
+            }
+        }
+        QCOMPARE(lines.contains(reporttext::credit().simplified()), page == pages);
+    }
+    // Every word of the address once, in order, and the rows before and after it.
+    QCOMPARE(found, words);
+    QCOMPARE(passes, (QStringList{s("1001"), s("1002"), s("1003")}));
+}
+
+void ReportDocumentTest::rowsFillingTheLastPageLeaveTheCreditAPageOfItsOwn()
+{
+    // How many rows the first page holds, from a report that runs on.
+    const QString longPath = pdf("full.pdf");
+    QVERIFY(ReportDocument(gatePassRows(200)).writePdf(longPath));
+    int perPage = 0;
+    for (const QString &line : pdfLines(longPath, 1))
+        perPage += line.contains(QLatin1String("Rahul Sharma")) ? 1 : 0;
+    QVERIFY(perPage > 10);
+
+    // Exactly that many: the page is full, and the credit goes on a page of its own.
+    const Report report = gatePassRows(perPage);
+    const QString path = pdf("exact.pdf");
+    QVERIFY(ReportDocument(report).writePdf(path));
+    QCOMPARE(pdfPages(path), 2);
+    const QStringList first = pdfLines(path, 1);
+    QCOMPARE(first.filter(QLatin1String("Rahul Sharma")).size(), perPage);
+    QVERIFY(!first.contains(reporttext::credit().simplified()));
+    QCOMPARE(pdfLines(path, 2),
+             (QStringList{report.headings().join(QLatin1Char(' ')),
+                          reporttext::credit().simplified(), s("Page 2 of 2")}));
+    QVERIFY(footerClear(path, 1, 2));
+    QVERIFY(footerClear(path, 2, 2));
 }
 
 void ReportDocumentTest::unwritableFileGivesFalse()

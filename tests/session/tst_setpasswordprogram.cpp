@@ -70,6 +70,13 @@ void SetPasswordProgramTest::setsPasswordsWithoutADisplay_data()
                                     << QStringLiteral("kest: The password must have at least 4");
     QTest::newRow("bad user name") << QStringLiteral("a b") << QByteArray("gate1\n") << 1
                                    << QStringLiteral("kest: a user name is 4 to 25 letters");
+    // Nobody could type these at the login.
+    QTest::newRow("a NUL in the password")
+        << QStringLiteral("CHIEF") << QByteArray("gate\0pass\n", 10) << 1
+        << QStringLiteral("kest: The password holds a control character (U+0000)");
+    QTest::newRow("an ESC in the password")
+        << QStringLiteral("CHIEF") << QByteArray("gate\x1bpass\n") << 1
+        << QStringLiteral("kest: The password holds a control character (U+001B)");
 }
 
 void SetPasswordProgramTest::setsPasswordsWithoutADisplay()

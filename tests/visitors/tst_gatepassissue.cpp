@@ -62,6 +62,8 @@ private Q_SLOTS:
     void valuesAtTheLimitAreAccepted();
     void issuedPassGivesTheSlipOfTheStoredRow();
     void dateAndTimeComeFromOneReadingAtMidnight();
+    void pastedControlCharactersAreRefused_data();
+    void pastedControlCharactersAreRefused();
 };
 
 void GatePassIssueTest::failedCheckNamesItsField_data()
@@ -203,6 +205,55 @@ void GatePassIssueTest::dateAndTimeComeFromOneReadingAtMidnight()
     QCOMPARE(QDateTime(stored.meetingDate, stored.timeIn), result.issuedAt);
     QCOMPARE(result.slip.date, formatDate(stored.meetingDate, DateForm::MonthDayYearHyphen));
     QCOMPARE(result.slip.timeIn, formatTime(stored.timeIn));
+}
+
+void GatePassIssueTest::pastedControlCharactersAreRefused_data()
+{
+    QTest::addColumn<QString>("firstName");
+    QTest::addColumn<QString>("company");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("refused"); // the column named; empty: the visit is stored
+    const QString nul(QChar(0));
+    const QString escape(QChar(0x1b));
+    QTest::newRow("NUL pasted into the first name")
+        << QStringLiteral("Pri") + nul + QStringLiteral("ya") << QStringLiteral("Sunrise Traders")
+        << QStringLiteral("12 Lake Road") << QStringLiteral("visitor_information.first_name");
+    QTest::newRow("an escape sequence in the company")
+        << QStringLiteral("Priya") << QStringLiteral("Sunrise") + escape + QStringLiteral("[2J")
+        << QStringLiteral("12 Lake Road") << QStringLiteral("visitor_information.vist_company");
+    QTest::newRow("line breaks and a tab in the address")
+        << QStringLiteral("Priya") << QStringLiteral("Sunrise Traders")
+        << QStringLiteral("12 Lake Road\r\nKochi\t682001") << QString();
+}
+
+void GatePassIssueTest::pastedControlCharactersAreRefused()
+{
+    QFETCH(QString, firstName);
+    QFETCH(QString, company);
+    QFETCH(QString, address);
+    QFETCH(QString, refused);
+    TestDesk desk;
+    QVERIFY(seedStaff(desk.database));
+    VisitForm form = validForm();
+    form.firstName = firstName;
+    form.company = company;
+    form.address = address;
+    GatePassIssue issue(desk.ctx.db, desk.clock);
+    const GatePassIssue::Result result = issue.issue(form);
+    QVERIFY(!result.failedCheck);
+    if (refused.isEmpty()) {
+        QVERIFY2(result.issued(), qPrintable(result.error.text()));
+        QCOMPARE(storedVisits(desk.database).constFirst().address, address);
+        return;
+    }
+    QVERIFY(!result.issued());
+    // The same message on SQLite and PostgreSQL, naming the field.
+    QVERIFY2(result.error.text().startsWith(
+                 QStringLiteral("The text for %1 holds a control character").arg(refused)),
+             qPrintable(result.error.text()));
+    QCOMPARE(
+        desk.database.scalar(QStringLiteral("select count(*) from visitor_information")).toInt(),
+        0);
 }
 
 QTEST_GUILESS_MAIN(GatePassIssueTest)

@@ -4,11 +4,13 @@
 #include "data/Connection.h"
 #include "desk/Titles.h"
 #include "support/DropProxy.h"
+#include "support/FullDisk.h"
 #include "support/Keyboard.h"
 #include "support/TestDesk.h"
 #include "visitors/GatePassChecks.h"
 #include "visitors/GatePassWindow.h"
 #include "visitors/ItemsFrame.h"
+#include "visitors/PassCode.h"
 #include "visitors/VisitorEntryPanel.h"
 
 #include <QComboBox>
@@ -120,6 +122,7 @@ class VisitorEntryTest : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase();
     void checksRunInOrderWithTheirMessages_data();
     void checksRunInOrderWithTheirMessages();
     void acceptedVisits_data();
@@ -127,6 +130,7 @@ private Q_SLOTS:
     void issueStoresTheVisitAtTheMomentOfIssue();
     void aNumberShownBeforeAnotherDeskIssuedIsNotStoredTwice();
     void withTheServerAwayNoSlipShowsAndTheEntryIsKept();
+    void aFullDiskAtTheCommitIsNamedAndTheEntryKept();
     void yesOpensTheItemsAndOkShowsTheSlip();
     void aPrinterThatFailsReturnsToTheEntryPanelSilently();
     void savingAsPdfWhereNoFileCanBeWrittenSaysSo();
@@ -142,6 +146,9 @@ private Q_SLOTS:
     void namesAreTypedAcrossTheirFieldsAsWritten();
     void refreshStartsTheNextVisit();
 };
+
+// SQLite files of this process go through a layer that can make the disk full.
+void VisitorEntryTest::initTestCase() { QVERIFY(FullDisk::install()); }
 
 void VisitorEntryTest::checksRunInOrderWithTheirMessages_data()
 {
@@ -382,6 +389,37 @@ void VisitorEntryTest::withTheServerAwayNoSlipShowsAndTheEntryIsKept()
         panel.slipWindow()->close();
     }
     QSqlDatabase::removeDatabase(name);
+}
+
+void VisitorEntryTest::aFullDiskAtTheCommitIsNamedAndTheEntryKept()
+{
+    if (TestDatabase::usingPostgres())
+        QSKIP("concerns a SQLite file");
+    EntryDesk d;
+    d.desk.messenger.answers = {false};
+    // The site's key, which the first pass makes, is there: the commit of the visit is the
+    // first thing to write.
+    QVERIFY(PassCode::ofDatabase(d.desk.ctx.db).ok());
+    d.fillValidVisit();
+    d.set(QStringLiteral("txtVisitorFirstName"), QStringLiteral("Asha"));
+
+    // The visit is written into the log at the commit, and the disk has no room for it.
+    FullDisk::setFull(true);
+    d.pressGatePass();
+    FullDisk::setFull(false);
+    QCOMPARE(d.desk.messenger.texts().size(), 1);
+    QVERIFY2(d.desk.messenger.last().text.contains(QLatin1String("cannot grow: the disk is full")),
+             qPrintable(d.desk.messenger.last().text));
+    QCOMPARE(d.visitCount(), 0);
+    QVERIFY(!d.panel.slipWindow() || !d.panel.slipWindow()->isVisible());
+    QCOMPARE(d.edit("txtVisitorFirstName")->text(), QStringLiteral("Asha"));
+    QCOMPARE(d.edit("txtCompany")->text(), QStringLiteral("Sunrise Traders"));
+
+    // With room again, the same entry is stored once.
+    d.pressGatePass();
+    QCOMPARE(d.visitCount(), 1);
+    QCOMPARE(storedVisits(d.desk.database).constFirst().firstName, QStringLiteral("Asha"));
+    QVERIFY(d.panel.slipWindow() && d.panel.slipWindow()->isVisible());
 }
 
 void VisitorEntryTest::yesOpensTheItemsAndOkShowsTheSlip()
