@@ -35,7 +35,8 @@ public:
     }
 
     bool refusing = false;
-    bool dropAtCommit = false;
+    QByteArray dropAt; // the statement whose answer never reaches the desk; empty: none
+    bool refuseAfterDrop = false;
     std::atomic<int> dropped{0};
 
 private:
@@ -43,7 +44,8 @@ private:
     {
         QPointer<QTcpSocket> desk;
         QPointer<QTcpSocket> server;
-        bool commitSent = false;
+        bool prepared = false; // the statement was prepared: its execution's answer is dropped
+        bool answerDropped = false;
     };
 
     void endPair(const Pair &pair)
@@ -72,7 +74,7 @@ private:
                 continue;
             }
             auto *server = new QTcpSocket(this);
-            m_pairs.append(Pair{desk, server, false});
+            m_pairs.append(Pair{desk, server, false, false});
             QObject::connect(desk, &QTcpSocket::readyRead, this, [this, desk] { fromDesk(desk); });
             QObject::connect(server, &QTcpSocket::readyRead, this,
                              [this, server] { fromServer(server); });
@@ -99,8 +101,12 @@ private:
         if (!pair || !pair->server || pair->server->state() != QAbstractSocket::ConnectedState)
             return; // kept in the desk's socket until the server's side is connected
         const QByteArray data = desk->readAll();
-        if (dropAtCommit && data.contains("COMMIT"))
-            pair->commitSent = true;
+        if (!dropAt.isEmpty()) {
+            if (data.contains(dropAt) && data.contains("PREPARE "))
+                pair->prepared = true;
+            else if (data.contains(dropAt) || (pair->prepared && data.contains("EXECUTE ")))
+                pair->answerDropped = true;
+        }
         pair->server->write(data);
     }
 
@@ -109,9 +115,10 @@ private:
         Pair *pair = pairOf(server);
         if (!pair || !pair->desk)
             return;
-        if (pair->commitSent) {
-            // The server has answered the commit: it is stored. The desk never hears so.
-            dropAtCommit = false;
+        if (pair->answerDropped) {
+            // The server has answered: the change is stored. The desk never hears so.
+            dropAt.clear();
+            refusing = refuseAfterDrop;
             ++dropped;
             const Pair ended = *pair;
             m_pairs.removeIf([server](const Pair &p) { return p.server == server; });
@@ -162,12 +169,22 @@ void DropProxy::setRefusing(bool refusing)
         Qt::BlockingQueuedConnection);
 }
 
-void DropProxy::dropAtNextCommitAnswer()
+void DropProxy::dropAtNextCommitAnswer(bool thenRefuse)
 {
-    QMetaObject::invokeMethod(m_worker, [this] { m_worker->dropAtCommit = true; },
-                              Qt::BlockingQueuedConnection);
+    dropAtNextAnswerTo("COMMIT", thenRefuse);
 }
 
-int DropProxy::commitsDropped() const { return m_worker->dropped; }
+void DropProxy::dropAtNextAnswerTo(const QByteArray &statement, bool thenRefuse)
+{
+    QMetaObject::invokeMethod(
+        m_worker,
+        [this, statement, thenRefuse] {
+            m_worker->dropAt = statement;
+            m_worker->refuseAfterDrop = thenRefuse;
+        },
+        Qt::BlockingQueuedConnection);
+}
+
+int DropProxy::answersDropped() const { return m_worker->dropped; }
 
 } // namespace kest::test

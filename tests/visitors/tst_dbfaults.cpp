@@ -3,19 +3,24 @@
 // that is busy or removed. No pass is ever shown without its stored row, none is stored twice,
 // and no failure passes for success.
 #include "VisitorFixtures.h"
-#include "desk/Clock.h"
 #include "data/Connection.h"
 #include "data/Database.h"
+#include "desk/Clock.h"
+#include "devices/DevicePathStore.h"
+#include "masters/DepartmentStore.h"
 #include "search/VisitSearch.h"
 #include "session/LoginGate.h"
 #include "session/Scramble.h"
 #include "session/UserAccounts.h"
 #include "support/DropProxy.h"
 #include "support/TestDatabase.h"
+#include "visitors/GatePassIssue.h"
+#include "visitors/PassCode.h"
 #include "visitors/VisitStore.h"
 
 #include <QFile>
 #include <QSqlQuery>
+#include <QThread>
 #include <QtTest>
 
 using namespace kest;
@@ -41,6 +46,11 @@ private Q_SLOTS:
     void endedConnectionIsReopened();
     void serverAwayFailsClearlyAndDeskWorksWhenItIsBack();
     void unansweredCommitStoresExactlyOnePass();
+    void unansweredCommitIsToldAsSuch_data();
+    void unansweredCommitIsToldAsSuch();
+    void unansweredInsertOutsideATransactionIsNotMadeAgain();
+    void sameEntryAfterAnUnansweredCommitStoresOnePass();
+    void numberIsReadOnceTheOtherDeskHasCommitted();
     void retriedEntryFindsThePassItAlreadyStored();
     void busyFileGivesAPlainMessage();
     void removedFileIsNamed();
@@ -228,12 +238,157 @@ void DbFaultsTest::unansweredCommitStoresExactlyOnePass()
 
     proxy.dropAtNextCommitAnswer();
     const auto issued = store.issue(sampleVisit());
-    QCOMPARE(proxy.commitsDropped(), 1);
+    QCOMPARE(proxy.answersDropped(), 1);
     QVERIFY2(issued.ok(), qPrintable(issued.error.text()));
     QCOMPARE(issued.value, 1);
     QCOMPARE(visitCount(), 1);
     QCOMPARE(m_db->scalar(QStringLiteral("select gatepass_num from visitor_information")).toLongLong(),
              issued.value);
+}
+
+void DbFaultsTest::unansweredCommitIsToldAsSuch_data()
+{
+    QTest::addColumn<QString>("change");
+    // Not made again by itself (a second try could store it twice).
+    QTest::newRow("a department") << QStringLiteral("department");
+    // Made again where that is safe, but the server stays away.
+    QTest::newRow("a gate pass while the server stays away") << QStringLiteral("gate pass");
+}
+
+void DbFaultsTest::unansweredCommitIsToldAsSuch()
+{
+    if (!TestDatabase::usingPostgres())
+        QSKIP("a SQLite commit cannot lose its answer");
+    QFETCH(QString, change);
+    DropProxy proxy(quint16(DatabaseLocation::parse(m_db->location()).port));
+    QSqlDatabase desk = openDesk(&proxy);
+    QVERIFY(desk.isOpen());
+    QSqlError error;
+    if (change == QLatin1String("department")) {
+        proxy.dropAtNextCommitAnswer();
+        error = DepartmentStore(desk).add(QStringLiteral("HR"), QStringLiteral("People")).error;
+        QCOMPARE(
+            m_db->scalar(QStringLiteral("select count(*) from dept_mast where dept_code = 'HR'"))
+                .toInt(),
+            1);
+    } else {
+        proxy.dropAtNextCommitAnswer(true);
+        error = VisitStore(desk).issue(sampleVisit()).error;
+        QCOMPARE(visitCount(), 1);
+    }
+    QCOMPARE(proxy.answersDropped(), 1);
+    // The server stored it; the desk cannot know, and says so: never the driver's words.
+    QCOMPARE(error.text(), commitUnknownError().text());
+    QVERIFY(error.text().contains(QLatin1String("may not have been stored")));
+}
+
+void DbFaultsTest::unansweredInsertOutsideATransactionIsNotMadeAgain()
+{
+    if (!TestDatabase::usingPostgres())
+        QSKIP("a SQLite file has no connection to lose");
+    DropProxy proxy(quint16(DatabaseLocation::parse(m_db->location()).port));
+    QSqlDatabase desk = openDesk(&proxy);
+    QVERIFY(desk.isOpen());
+    // A picture's path is stored by one insert of its own; its answer is lost. Running it once
+    // more on the reopened connection would store it twice.
+    proxy.dropAtNextAnswerTo("insert into imagelibrary");
+    const DbStatus recorded =
+        DevicePathStore(desk).recordPicture(QStringLiteral("/photos/asha.jpg"));
+    QCOMPARE(proxy.answersDropped(), 1);
+    QVERIFY(!recorded.ok());
+    QVERIFY2(isConnectionLost(recorded.error), qPrintable(recorded.error.text()));
+    QCOMPARE(m_db->scalar(QStringLiteral("select count(*) from imagelibrary")).toInt(), 1);
+}
+
+void DbFaultsTest::sameEntryAfterAnUnansweredCommitStoresOnePass()
+{
+    if (!TestDatabase::usingPostgres())
+        QSKIP("a SQLite commit cannot lose its answer");
+    DropProxy proxy(quint16(DatabaseLocation::parse(m_db->location()).port));
+    QSqlDatabase desk = openDesk(&proxy);
+    QVERIFY(desk.isOpen());
+    QVERIFY(PassCode::ofDatabase(desk).ok()); // the site's key, made at the first pass
+    VisitForm form;
+    form.firstName = QStringLiteral("Priya");
+    form.lastName = QStringLiteral("Menon");
+    form.company = QStringLiteral("Sunrise Traders");
+    form.contact = QStringLiteral("04842345678");
+    form.address = QStringLiteral("12 Lake Road, Kochi");
+    form.cardNumber = QStringLiteral("0001");
+    form.purpose = QStringLiteral("Official");
+    form.empFirstName = QStringLiteral("Ravi");
+    form.empLastName = QStringLiteral("Nair");
+    form.email = QStringLiteral("ravi.nair@example.com");
+    form.deptName = QStringLiteral("Finance");
+    form.empId = QStringLiteral("E1");
+    ManualClock clock;
+    GatePassIssue issue(desk, clock);
+
+    // The commit's answer is lost and the server stays away: the desk cannot tell.
+    proxy.dropAtNextCommitAnswer(true);
+    const GatePassIssue::Result first = issue.issue(form);
+    QVERIFY(!first.issued());
+    QCOMPARE(first.error.text(), commitUnknownError().text());
+    QCOMPARE(visitCount(), 1);
+
+    // The server is back; the same entry pressed again finds the pass it stored.
+    proxy.setRefusing(false);
+    const GatePassIssue::Result again = issue.issue(form);
+    QVERIFY2(again.issued(), qPrintable(again.error.text()));
+    QCOMPARE(again.slip.gatePassNumber, 1);
+    QCOMPARE(visitCount(), 1);
+}
+
+void DbFaultsTest::numberIsReadOnceTheOtherDeskHasCommitted()
+{
+    if (!TestDatabase::usingPostgres())
+        QSKIP("a SQLite file is written by one desk at a time from the start");
+    // Desk A is issuing: it holds the lock of the visits and has stored its pass, not yet
+    // committed.
+    QSqlDatabase deskA = openDesk();
+    QVERIFY(deskA.isOpen());
+    QVERIFY(deskA.transaction());
+    QSqlQuery a(deskA);
+    QVERIFY(a.exec(QStringLiteral("lock table visitor_information in exclusive mode")));
+    QVERIFY(a.exec(QStringLiteral("insert into visitor_information (gatepass_num, first_name) "
+                                  "values (1, 'Asha')")));
+
+    // Desk B starts issuing meanwhile, on a connection of its own.
+    DbResult<qint64> issuedByB;
+    const QString location = m_db->location();
+    QThread *deskB = QThread::create([&issuedByB, location] {
+        const QString name = QStringLiteral("desk B");
+        {
+            const Database::Opened opened = Database::open(DatabaseLocation::parse(location), name);
+            if (!opened.ok()) {
+                issuedByB.error = makeError(opened.error);
+                return;
+            }
+            issuedByB = VisitStore(opened.db).issue(sampleVisit());
+            QSqlDatabase::database(name, false).close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    });
+    deskB->start();
+    // B waits for A's lock (the server says so), then A commits.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        m_db->scalar(QStringLiteral("select count(*) from pg_locks l, pg_class c "
+                                    "where l.relation = c.oid and c.relname = "
+                                    "'visitor_information' and not l.granted"))
+                .toInt()
+            == 1,
+        20000);
+    QVERIFY(deskA.commit());
+    QVERIFY(deskB->wait(30000));
+    delete deskB;
+
+    // Distinct numbers, no error: B read the largest number once it had the lock.
+    QVERIFY2(issuedByB.ok(), qPrintable(issuedByB.error.text()));
+    QCOMPARE(issuedByB.value, 2);
+    QCOMPARE(m_db->rows(QStringLiteral("select gatepass_num, first_name from visitor_information "
+                                       "order by gatepass_num")),
+             (QList<QStringList>{{QStringLiteral("1"), QStringLiteral("Asha")},
+                                 {QStringLiteral("2"), QStringLiteral("Priya")}}));
 }
 
 void DbFaultsTest::retriedEntryFindsThePassItAlreadyStored()

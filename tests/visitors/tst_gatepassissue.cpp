@@ -58,6 +58,8 @@ class GatePassIssueTest : public QObject
 private Q_SLOTS:
     void failedCheckNamesItsField_data();
     void failedCheckNamesItsField();
+    void earlierOfTwoFailingChecksIsShown_data();
+    void earlierOfTwoFailingChecksIsShown();
     void valuesAtTheLimitAreAccepted_data();
     void valuesAtTheLimitAreAccepted();
     void issuedPassGivesTheSlipOfTheStoredRow();
@@ -130,6 +132,77 @@ void GatePassIssueTest::failedCheckNamesItsField()
     QCOMPARE(result.failedCheck->message, message);
     QVERIFY(!result.issued());
     QCOMPARE(desk.database.scalar(QStringLiteral("select count(*) from visitor_information")).toInt(), 0);
+}
+
+void GatePassIssueTest::earlierOfTwoFailingChecksIsShown_data()
+{
+    // Each pair of neighbouring checks, both failing: the earlier one's message shows.
+    QTest::addColumn<QString>("earlier");
+    QTest::addColumn<QString>("earlierValue");
+    QTest::addColumn<QString>("later");
+    QTest::addColumn<QString>("laterValue");
+    QTest::addColumn<VisitField>("field");
+    const auto pair = [](const char *name, const char *earlier, const char *earlierValue,
+                         const char *later, const char *laterValue, VisitField field) {
+        QTest::newRow(name) << QString::fromLatin1(earlier) << QString::fromLatin1(earlierValue)
+                            << QString::fromLatin1(later) << QString::fromLatin1(laterValue)
+                            << field;
+    };
+    pair("first name, last name", "firstName", "", "lastName", "", VisitField::FirstName);
+    pair("last name, middle name", "lastName", "", "middleName", "12", VisitField::LastName);
+    pair("middle name, company", "middleName", "12", "company", "", VisitField::MiddleName);
+    pair("company, telephone", "company", "", "contact", "", VisitField::Company);
+    pair("telephone, address", "contact", "", "address", "", VisitField::Telephone);
+    pair("address, card number", "address", "", "cardNumber", "", VisitField::Address);
+    pair("card number, purpose", "cardNumber", "", "purpose", "", VisitField::CardNumber);
+    pair("purpose, employee first name", "purpose", "", "empFirstName", "", VisitField::Purpose);
+    pair("employee first name, last name", "empFirstName", "", "empLastName", "",
+         VisitField::EmployeeFirstName);
+    pair("employee last name, mail", "empLastName", "", "email", "", VisitField::EmployeeLastName);
+    pair("no mail, department", "email", "", "deptName", "", VisitField::Email);
+    pair("department, a wrong mail", "deptName", "", "email", "ravi.example.com",
+         VisitField::Department);
+}
+
+void GatePassIssueTest::earlierOfTwoFailingChecksIsShown()
+{
+    QFETCH(QString, earlier);
+    QFETCH(QString, earlierValue);
+    QFETCH(QString, later);
+    QFETCH(QString, laterValue);
+    QFETCH(VisitField, field);
+    const auto formWith = [](const QList<std::pair<QString, QString>> &changes) {
+        VisitForm form = validForm();
+        const QHash<QString, QString *> fields = {
+            {QStringLiteral("firstName"), &form.firstName},
+            {QStringLiteral("lastName"), &form.lastName},
+            {QStringLiteral("middleName"), &form.middleName},
+            {QStringLiteral("company"), &form.company},
+            {QStringLiteral("contact"), &form.contact},
+            {QStringLiteral("address"), &form.address},
+            {QStringLiteral("cardNumber"), &form.cardNumber},
+            {QStringLiteral("purpose"), &form.purpose},
+            {QStringLiteral("empFirstName"), &form.empFirstName},
+            {QStringLiteral("empLastName"), &form.empLastName},
+            {QStringLiteral("email"), &form.email},
+            {QStringLiteral("deptName"), &form.deptName}};
+        for (const auto &[name, value] : changes)
+            *fields.value(name) = value;
+        return form;
+    };
+    // Each value fails a check of its own.
+    const std::optional<FailedCheck> earlierAlone =
+        firstFailedCheck(formWith({{earlier, earlierValue}}));
+    const std::optional<FailedCheck> laterAlone = firstFailedCheck(formWith({{later, laterValue}}));
+    QVERIFY(earlierAlone && laterAlone);
+    QCOMPARE(earlierAlone->field, field);
+    QVERIFY(laterAlone->message != earlierAlone->message);
+    // Together, the earlier check's message shows.
+    const std::optional<FailedCheck> both =
+        firstFailedCheck(formWith({{earlier, earlierValue}, {later, laterValue}}));
+    QVERIFY(both);
+    QCOMPARE(both->field, field);
+    QCOMPARE(both->message, earlierAlone->message);
 }
 
 void GatePassIssueTest::valuesAtTheLimitAreAccepted_data()
