@@ -14,7 +14,7 @@ namespace kest {
 
 namespace {
 
-const QString kReaderName = QStringLiteral("kest-mdb-dump");
+const QString kReaderName = QStringLiteral(KEST_MDB_DUMP_NAME);
 // A row count the reader never reaches: with it the file is never its first argument, so no
 // file name can be taken for an option.
 constexpr int kAllRows = 2147483647;

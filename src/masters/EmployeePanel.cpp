@@ -11,8 +11,12 @@
 #include "masters/EmployeeStore.h"
 #include "masters/MasterChanges.h"
 
+#include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace kest {
