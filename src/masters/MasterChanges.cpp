@@ -29,8 +29,8 @@ DbResult<bool> anyRow(const QSqlDatabase &db, const QString &sql, const QString 
 
 using Outcome = MasterChanges::Outcome;
 
-DbResult<Outcome> answer(Outcome outcome) { return {outcome, {}}; }
-DbResult<Outcome> failure(const QSqlError &error) { return {Outcome::Done, error}; }
+DbResult<Outcome> answer(Outcome outcome) { return {outcome}; }
+DbResult<Outcome> failure(const QSqlError &error) { return {error}; }
 
 } // namespace
 

@@ -90,7 +90,7 @@ DbResult<UserAccounts::Login> UserAccounts::checkLogin(const QString &userName,
     if (!PasswordHash::isHash(old)) {
         const auto hash = hashOf(password);
         const auto replaced = hash.ok() ? m_store.replacePassword(user.userName, old, hash.value)
-                                        : DbResult<int>{0, hash.error};
+                                        : DbResult<int>{hash.error};
         if (!replaced.ok())
             qCWarning(lcSession).noquote() << "the password of" << user.userName
                                            << "stays in its old form:" << replaced.error.text();
@@ -102,7 +102,7 @@ DbResult<std::optional<StoredUser>> UserAccounts::lockAndFind(Transaction &tx,
                                                               const QString &userName) const
 {
     if (!tx.begin())
-        return {std::nullopt, tx.error()};
+        return {tx.error()};
     return m_store.find(userName);
 }
 
