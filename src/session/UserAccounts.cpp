@@ -14,9 +14,6 @@ namespace kest {
 
 namespace {
 
-constexpr int kMinPasswordLength = 4;
-constexpr int kMaxPasswordLength = 25; // what the login's password field takes
-
 bool isAdministratorName(const QString &userName)
 {
     return userName.trimmed().toUpper() == kAdministrator;
@@ -111,7 +108,7 @@ DbResult<UserAccounts::Creation> UserAccounts::createUser(const QString &userNam
 {
     const auto hash = hashOf(password);
     if (!hash.ok())
-        return DbResult<Creation>{{}, hash.error};
+        return DbResult<Creation>{hash.error};
     // The look-up and the insert hold the write lock together, so two desks cannot both add
     // the same name. After a lost connection the look-up runs again with the insert.
     return withReconnect(m_db, Rerun::BeforeCommit, [&] {
@@ -144,7 +141,7 @@ DbResult<UserAccounts::Change> UserAccounts::changePassword(const QString &userN
 {
     const auto hash = hashOf(password);
     if (!hash.ok())
-        return DbResult<Change>{{}, hash.error};
+        return DbResult<Change>{hash.error};
     return withReconnect(m_db, Rerun::BeforeCommit, [&] {
         DbResult<Change> result;
         Transaction tx(m_db, true);
@@ -196,11 +193,10 @@ DbResult<UserAccounts::Setting> UserAccounts::setPassword(const QString &userNam
     // Created at another desk between the two steps: change it after all.
     const auto again = changePassword(userName, password);
     if (!again.ok())
-        result.error = again.error;
-    else if (again.value != Change::Changed)
-        result.error = makeError(QStringLiteral("the user could be neither created nor changed"));
-    result.value = Setting::Changed;
-    return result;
+        return again.error;
+    if (again.value != Change::Changed)
+        return makeError(QStringLiteral("the user could be neither created nor changed"));
+    return Setting::Changed;
 }
 
 DbResult<UserAccounts::Deletion> UserAccounts::checkDeletion(const QString &userName,
@@ -250,12 +246,12 @@ QString UserAccounts::newPasswordProblem(const QString &password)
 {
     if (password.trimmed().isEmpty())
         return QStringLiteral("The password is empty.");
-    if (password.size() < kMinPasswordLength)
+    if (password.size() < kShortestPassword)
         return QStringLiteral("The password must have at least %1 characters.")
-            .arg(kMinPasswordLength);
-    if (password.size() > kMaxPasswordLength)
+            .arg(kShortestPassword);
+    if (password.size() > kLongestLoginPassword)
         return QStringLiteral("The password may have at most %1 characters.")
-            .arg(kMaxPasswordLength);
+            .arg(kLongestLoginPassword);
     return {};
 }
 
