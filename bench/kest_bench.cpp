@@ -519,8 +519,8 @@ VisitEntry passEntry()
     entry.lastName = QStringLiteral("Rao");
     entry.address = QStringLiteral("5 Hill Road");
     entry.company = QStringLiteral("Acme");
-    entry.contactNo = QStringLiteral("9811111111");
-    entry.empId = QStringLiteral("E001");
+    entry.telephone = QStringLiteral("9811111111");
+    entry.employeeId = QStringLiteral("E001");
     entry.purpose = QStringLiteral("Official");
     entry.meetingDate = QDate::currentDate();
     entry.timeIn = QTime(10, 0);

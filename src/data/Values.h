@@ -41,8 +41,8 @@ QTime timeFromSql(const QVariant &value);
 QString textFromSql(const QVariant &value);
 // A text for a NULL-able column: NULL stays NULL, anything else its text.
 QVariant nullableText(const QString &text);
-// A typed text as bound into a statement: an empty field is the empty text, as it always was,
-// never NULL (a null QString would be bound as NULL and match nothing).
+// A typed text as bound into a statement: an empty field is the empty text, never NULL (a null
+// QString would be bound as NULL and match nothing).
 QString sqlText(const QString &text);
 // A stored telephone number as digits; NULL reads as the empty text. Telephone numbers are
 // stored as texts, read as stored (a leading zero stays); a number left by an older file reads
