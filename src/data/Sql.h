@@ -42,8 +42,8 @@ struct [[nodiscard]] DbResult<void, Refusal>
     {
     }
     // A store's failure passed on by a use case.
-    template<typename Store = NoRefusal>
-        requires(!std::is_same_v<Refusal, Store>)
+    template<typename Store>
+        requires(std::is_same_v<Store, NoRefusal> && !std::is_same_v<Refusal, NoRefusal>)
     DbResult(const DbResult<void, Store> &status)
         : error(status.error)
     {

@@ -168,8 +168,10 @@ DbResult<qint64> VisitStore::issue(const VisitEntry &visit, qint64 issueToken) c
     // first, so a try whose commit went unanswered is settled before anything is stored again.
     return withReconnect(m_db, Rerun::EvenAfterCommit, [&] {
         const auto earlier = passOfToken(issueToken);
-        if (!earlier.ok() || earlier.value)
-            return DbResult<qint64>(earlier.value.value_or(0), earlier.error);
+        if (!earlier.ok())
+            return DbResult<qint64>(earlier.error);
+        if (earlier.value)
+            return DbResult<qint64>(*earlier.value);
         return storeNewPass(visit, issueToken);
     });
 }
