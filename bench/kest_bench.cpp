@@ -925,7 +925,12 @@ int main(int argc, char **argv)
                 }
                 if (largest && !oneName) {
                     UserAccounts accounts(opened.db, QString());
-                    accounts.setPassword(QStringLiteral("admin"), QStringLiteral("bench-admin"));
+                    if (const auto stored = accounts.setPassword(QStringLiteral("admin"),
+                                                                 QStringLiteral("bench-admin"));
+                        !stored.ok()) {
+                        out() << stored.error.text() << Qt::endl;
+                        return 1;
+                    }
                     startUpFigures(path, dir.path(), rounds);
                     gatePassFigures(opened.db, floor, path, rounds);
                     reportFigures(opened.db, floor, dir.path(), messenger, visits, rounds);
