@@ -519,8 +519,8 @@ VisitEntry passEntry()
     entry.lastName = QStringLiteral("Rao");
     entry.address = QStringLiteral("5 Hill Road");
     entry.company = QStringLiteral("Acme");
-    entry.contactNo = QStringLiteral("9811111111");
-    entry.empId = QStringLiteral("E001");
+    entry.telephone = QStringLiteral("9811111111");
+    entry.employeeId = QStringLiteral("E001");
     entry.purpose = QStringLiteral("Official");
     entry.meetingDate = QDate::currentDate();
     entry.timeIn = QTime(10, 0);
@@ -925,7 +925,12 @@ int main(int argc, char **argv)
                 }
                 if (largest && !oneName) {
                     UserAccounts accounts(opened.db, QString());
-                    accounts.setPassword(QStringLiteral("admin"), QStringLiteral("bench-admin"));
+                    if (const auto stored = accounts.setPassword(QStringLiteral("admin"),
+                                                                 QStringLiteral("bench-admin"));
+                        !stored.ok()) {
+                        out() << stored.error.text() << Qt::endl;
+                        return 1;
+                    }
                     startUpFigures(path, dir.path(), rounds);
                     gatePassFigures(opened.db, floor, path, rounds);
                     reportFigures(opened.db, floor, dir.path(), messenger, visits, rounds);

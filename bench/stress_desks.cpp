@@ -24,8 +24,8 @@ VisitEntry visitOf(int desk, int pass)
     visit.lastName = QStringLiteral("Visitor%1").arg(pass);
     visit.address = QStringLiteral("%1 Harbour Road").arg(pass);
     visit.company = QStringLiteral("Stress Test Ltd");
-    visit.contactNo = QString::number(9800000000LL + pass);
-    visit.empId = QStringLiteral("E1");
+    visit.telephone = QString::number(9800000000LL + pass);
+    visit.employeeId = QStringLiteral("E1");
     visit.purpose = QStringLiteral("Official");
     visit.meetingDate = QDate::currentDate();
     visit.timeIn = QTime::currentTime();

@@ -156,7 +156,7 @@ void MainWindow::buildMenus()
                              E::LoggedIn);
 
     QMenu *options = addMenu(QStringLiteral("OptionsMenu"), tr("&Options"), E::LoggedIn);
-    // Usable while logged in: it was laid out disabled and nothing ever enabled it.
+    // Send Mail is usable while logged in, like the rest of the working menus.
     m_sendMail = addItem(options, QStringLiteral("SendMailOptions"), tr("&Send Mail"), E::LoggedIn);
     m_snapPhoto = addItem(options, QStringLiteral("SnapOptions"), tr("&Snap &Photo"), E::Always);
     m_loadPicture = addItem(options, QStringLiteral("LoadPictureOptions"), tr("&Load Picture"),
@@ -166,7 +166,7 @@ void MainWindow::buildMenus()
     m_updateVisitorRecord = addItem(options, QStringLiteral("UpdateOptions"),
                                     tr("&Update Visitor Record"), E::Always);
 
-    // The items under a locked menu keep their own state: searching was always left enabled.
+    // The items under a locked menu keep their own state: searching is enabled under it.
     QMenu *tools = addMenu(QStringLiteral("ToolsMenu"), tr("&Tools "), E::LoggedIn);
     m_visitorEntry = addItem(tools, QStringLiteral("ToolsVist"), tr("&Visitor Entry "),
                              E::LoggedIn);
@@ -250,10 +250,7 @@ void MainWindow::buildWorkingPanels()
 
     m_endOfDay = new QTimer(this);
     m_endOfDay->setInterval(60 * 1000);
-    connect(m_endOfDay, &QTimer::timeout, this, [this] {
-        if (const auto at = EndOfDay::timeOf(m_ctx.settings))
-            EndOfDay(m_ctx.db).markOpenPasses(m_ctx.clock.now(), *at); // tried again next minute
-    });
+    connect(m_endOfDay, &QTimer::timeout, this, &MainWindow::markEndOfDay);
     m_endOfDay->start();
 
     m_onSite = new OnSitePanel(m_ctx);
@@ -485,6 +482,22 @@ void MainWindow::askAndBackUp()
         tr("SQLite databases (*.sqlite *.db);;All files (*)"));
     if (!path.isEmpty())
         backUpTo(path);
+}
+
+void MainWindow::markEndOfDay()
+{
+    const auto at = EndOfDay::timeOf(m_ctx.settings);
+    if (!at)
+        return;
+    const auto marked = EndOfDay(m_ctx.db).markOpenPasses(m_ctx.clock.now(), *at);
+    if (marked.ok()) {
+        m_endOfDayFailing = false;
+        return;
+    }
+    if (m_endOfDayFailing)
+        return;
+    m_endOfDayFailing = true;
+    m_ctx.messenger.message(marked.error.text(), titleApp(), MessageIcon::Critical);
 }
 
 bool MainWindow::backUpTo(const QString &path)

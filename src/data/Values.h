@@ -41,8 +41,8 @@ QTime timeFromSql(const QVariant &value);
 QString textFromSql(const QVariant &value);
 // A text for a NULL-able column: NULL stays NULL, anything else its text.
 QVariant nullableText(const QString &text);
-// A typed text as bound into a statement: an empty field is the empty text, as it always was,
-// never NULL (a null QString would be bound as NULL and match nothing).
+// A typed text as bound into a statement: an empty field is the empty text, never NULL (a null
+// QString would be bound as NULL and match nothing).
 QString sqlText(const QString &text);
 // Where a text holds a character the desk never stores: a control character other than tab,
 // carriage return and line feed (NUL, ESC, DEL, ...), which no key puts in a field and some

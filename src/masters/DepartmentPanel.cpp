@@ -61,11 +61,11 @@ void DepartmentPanel::open()
 void DepartmentPanel::add()
 {
     const auto added = MasterChanges(ctx().db).addDepartment(m_code->text(), m_name->text());
-    if (!added.ok()) {
+    if (added.failed()) {
         ctx().messenger.message(added.error.text(), titleApp(), MessageIcon::Critical);
         return;
     }
-    if (added.value != MasterChanges::Outcome::Done) {
+    if (added.refused()) {
         ctx().messenger.message(tr("Fill the valid entry"), titleApp(),
                                 MessageIcon::Information);
         return;

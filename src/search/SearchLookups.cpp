@@ -69,7 +69,9 @@ DbResult<QStringList> SearchLookups::column(const QString &sql, const QVariantLi
                                             First first) const
 {
     const auto found = rows(sql, values, 1, first);
-    DbResult<QStringList> result(QStringList(), found.error);
+    if (!found.ok())
+        return found.error;
+    DbResult<QStringList> result;
     for (const QStringList &row : found.value)
         result.value << row.first();
     return result;
@@ -79,7 +81,9 @@ DbResult<SearchLookups::Pairs> SearchLookups::pairs(const QString &sql,
                                                     const QVariantList &values, First first) const
 {
     const auto found = rows(sql, values, 2, first);
-    DbResult<Pairs> result(Pairs(), found.error);
+    if (!found.ok())
+        return found.error;
+    DbResult<Pairs> result;
     for (const QStringList &row : found.value)
         result.value.append({row.at(0), row.at(1)});
     return result;

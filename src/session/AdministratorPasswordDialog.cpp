@@ -17,8 +17,10 @@ namespace kest {
 AdministratorPasswordDialog::AdministratorPasswordDialog(Messenger &messenger, QWidget *parent)
     : QDialog(parent)
     , m_messenger(messenger)
-    , m_password(makeLineEdit(this, QStringLiteral("txtAdminPassword"), 25))
-    , m_repeat(makeLineEdit(this, QStringLiteral("txtAdminPasswordAgain"), 25))
+    , m_password(makeLineEdit(this, QStringLiteral("txtAdminPassword"),
+                              UserAccounts::kLongestLoginPassword))
+    , m_repeat(makeLineEdit(this, QStringLiteral("txtAdminPasswordAgain"),
+                            UserAccounts::kLongestLoginPassword))
 {
     setObjectName(QStringLiteral("dlgAdministratorPassword"));
     setWindowTitle(titleApp());

@@ -22,10 +22,9 @@ namespace kest {
 
 LoginPanel::LoginPanel(DeskContext &ctx, QWidget *parent)
     : Panel(ctx, QStringLiteral("frmLogin"), tr("Login"), parent)
-    , m_userId(makeLineEdit(this, QStringLiteral("txtLoginUserId"), 25,
-                            tr("Enter User Id")))
-    , m_password(makeLineEdit(this, QStringLiteral("txtLoginPassword"), 25,
-                              tr("Enter Password")))
+    , m_userId(makeLineEdit(this, QStringLiteral("txtLoginUserId"), 25, tr("Enter User Id")))
+    , m_password(makeLineEdit(this, QStringLiteral("txtLoginPassword"),
+                              UserAccounts::kLongestLoginPassword, tr("Enter Password")))
     , m_login(makeButton(this, QStringLiteral("cmdLogin"), tr("Login")))
     , m_exit(makeButton(this, QStringLiteral("cmdLoginExit"), tr("Exit")))
 {

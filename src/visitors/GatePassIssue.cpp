@@ -29,8 +29,8 @@ GatePassIssue::Result GatePassIssue::issue(const VisitForm &form)
     visit.lastName = form.lastName;
     visit.address = form.address;
     visit.company = form.company;
-    visit.contactNo = form.contact.trimmed();
-    visit.empId = form.empId;
+    visit.telephone = form.contact.trimmed();
+    visit.employeeId = form.empId;
     visit.purpose = form.purpose;
     visit.meetingDate = now.date();
     visit.timeIn = timeIn;

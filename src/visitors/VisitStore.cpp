@@ -112,32 +112,33 @@ DbResult<std::optional<EarlierVisitor>> VisitStore::findEarlierVisitor(const QSt
     return queryFirstRow(m_db, kSelectEarlierVisitorWithoutNumber, {sqlText(firstName)}, read);
 }
 
-DbResult<QStringList> VisitStore::employeeFirstNames(const QString &deptCode) const
+DbResult<QStringList> VisitStore::employeeFirstNames(const QString &departmentCode) const
 {
-    return queryTexts(m_db, kSelectEmpFirstNames, {sqlText(deptCode)});
+    return queryTexts(m_db, kSelectEmpFirstNames, {sqlText(departmentCode)});
 }
 
-DbResult<QStringList> VisitStore::employeeMiddleNames(const QString &deptCode,
+DbResult<QStringList> VisitStore::employeeMiddleNames(const QString &departmentCode,
                                                       const QString &firstName) const
 {
-    return queryTexts(m_db, kSelectEmpMiddleNames, {sqlText(firstName), sqlText(deptCode)});
+    return queryTexts(m_db, kSelectEmpMiddleNames, {sqlText(firstName), sqlText(departmentCode)});
 }
 
-DbResult<QStringList> VisitStore::employeeLastNames(const QString &deptCode,
+DbResult<QStringList> VisitStore::employeeLastNames(const QString &departmentCode,
                                                     const QString &firstName,
                                                     const QString &middleName) const
 {
     return queryTexts(m_db, kSelectEmpLastNames,
-                      {sqlText(firstName), sqlText(middleName), sqlText(deptCode)});
+                      {sqlText(firstName), sqlText(middleName), sqlText(departmentCode)});
 }
 
-DbResult<QList<EmployeeContact>> VisitStore::employeeContacts(const QString &deptCode,
+DbResult<QList<EmployeeContact>> VisitStore::employeeContacts(const QString &departmentCode,
                                                               const QString &firstName,
                                                               const QString &middleName,
                                                               const QString &lastName) const
 {
     return queryRows(m_db, kSelectEmpContacts,
-                     {sqlText(firstName), sqlText(middleName), sqlText(lastName), sqlText(deptCode)},
+                     {sqlText(firstName), sqlText(middleName), sqlText(lastName),
+                      sqlText(departmentCode)},
                      [](const QSqlQuery &query) {
                          return EmployeeContact{textFromSql(query.value(0)),
                                                 textFromSql(query.value(1)),
@@ -167,8 +168,10 @@ DbResult<qint64> VisitStore::issue(const VisitEntry &visit, qint64 issueToken) c
     // first, so a try whose commit went unanswered is settled before anything is stored again.
     return withReconnect(m_db, Rerun::EvenAfterCommit, [&] {
         const auto earlier = passOfToken(issueToken);
-        if (!earlier.ok() || earlier.value)
-            return DbResult<qint64>(earlier.value.value_or(0), earlier.error);
+        if (!earlier.ok())
+            return DbResult<qint64>(earlier.error);
+        if (earlier.value)
+            return DbResult<qint64>(*earlier.value);
         return storeNewPass(visit, issueToken);
     });
 }
@@ -185,12 +188,13 @@ DbResult<qint64> VisitStore::storeNewPass(const VisitEntry &visit, qint64 issueT
         const DbResult<qint64> next = nextGatePassNumber();
         if (!next.ok())
             return next.status();
-        if (const DbStatus inserted = runStatement(
-                query, kInsertVisit,
-                {next.value, sqlText(visit.firstName), sqlText(visit.middleName),
-                 sqlText(visit.lastName), sqlText(visit.address), sqlText(visit.company),
-                 sqlText(visit.contactNo), sqlText(visit.empId), visit.purpose + QLatin1Char(' '),
-                 sqlDate(visit.meetingDate), sqlTime(visit.timeIn)});
+        if (const DbStatus inserted =
+                runStatement(query, kInsertVisit,
+                             {next.value, sqlText(visit.firstName), sqlText(visit.middleName),
+                              sqlText(visit.lastName), sqlText(visit.address),
+                              sqlText(visit.company), sqlText(visit.telephone),
+                              sqlText(visit.employeeId), visit.purpose + QLatin1Char(' '),
+                              sqlDate(visit.meetingDate), sqlTime(visit.timeIn)});
             !inserted.ok())
             return inserted;
         return runStatement(query, kInsertToken, {issueToken, next.value});

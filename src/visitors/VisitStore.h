@@ -20,9 +20,9 @@ struct VisitEntry
     QString lastName;
     QString address;
     QString company;
-    QString contactNo;     // the telephone as typed digits: a leading zero is kept
-    QString empId;
-    QString purpose;       // as chosen; stored with its trailing blank, as it always was
+    QString telephone; // the telephone as typed digits: a leading zero is kept
+    QString employeeId;
+    QString purpose; // as chosen; stored with a trailing blank after it
     QDate meetingDate;
     QTime timeIn;
 };
@@ -34,19 +34,19 @@ struct EarlierVisitor
     QString lastName;
     QString address;
     QString company;
-    QString contactNo;
+    QString telephone;
 };
 
 // The employee met, as the last-name look-up finds it.
 struct EmployeeContact
 {
-    QString mailId;
-    QString deptName;
-    QString empId;
+    QString mailAddress;
+    QString departmentName;
+    QString employeeId;
 };
 
-// One row of itemdetail. The item1 column has always held the serial number and item1SrNo the
-// description; stored files rely on that, so the names below say what the columns hold.
+// One row of itemdetail. The item1 column holds the serial number and item1SrNo the
+// description; the names below say what the columns hold.
 struct CarriedItem
 {
     QString serial;       // item1
@@ -77,13 +77,13 @@ public:
 
     // The cascade from department (DepartmentStore::codes) to employee. Codes and names match
     // whatever their case.
-    DbResult<QStringList> employeeFirstNames(const QString &deptCode) const;
-    DbResult<QStringList> employeeMiddleNames(const QString &deptCode,
+    DbResult<QStringList> employeeFirstNames(const QString &departmentCode) const;
+    DbResult<QStringList> employeeMiddleNames(const QString &departmentCode,
                                               const QString &firstName) const;
-    DbResult<QStringList> employeeLastNames(const QString &deptCode, const QString &firstName,
+    DbResult<QStringList> employeeLastNames(const QString &departmentCode, const QString &firstName,
                                             const QString &middleName) const;
     // Every employee of the department with these three names, in id order.
-    DbResult<QList<EmployeeContact>> employeeContacts(const QString &deptCode,
+    DbResult<QList<EmployeeContact>> employeeContacts(const QString &departmentCode,
                                                       const QString &firstName,
                                                       const QString &middleName,
                                                       const QString &lastName) const;

@@ -246,7 +246,7 @@ void VisitorEntryPanel::lookUpEarlierVisit()
     m_lastName->setText(found.value->lastName);
     m_address->setPlainText(found.value->address);
     m_company->setText(found.value->company);
-    m_contact->setText(found.value->contactNo);
+    m_contact->setText(found.value->telephone);
 }
 
 void VisitorEntryPanel::setPhoto(const QImage &photo)

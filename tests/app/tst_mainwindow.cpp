@@ -43,6 +43,7 @@ private Q_SLOTS:
     void logoffLocksMenusAndHidesPanels();
     void helpShowsBundledTextOrReportsMissingFile();
     void backupIsTheAdministratorsAndSaysWhereItWent();
+    void endOfDayFailureIsShownOnceUntilItWorksAgain();
     void windowRemembersItsSizeAndPosition();
     void windowOpensInsideTheScreen();
     void datesKeepTheirFormatsInEveryLocale_data();
@@ -399,6 +400,41 @@ void MainWindowTest::backupIsTheAdministratorsAndSaysWhereItWent()
     QVERIFY(!d.window.backUpTo(dir.filePath(QStringLiteral("missing/desk.sqlite"))));
     QCOMPARE(d.desk.messenger.last().icon, MessageIcon::Critical);
     QVERIFY(d.desk.messenger.lastText().contains(QLatin1String("does not exist")));
+}
+
+void MainWindowTest::endOfDayFailureIsShownOnceUntilItWorksAgain()
+{
+    Desk d;
+    QVERIFY2(d.desk.database.ok(), qPrintable(d.desk.database.error()));
+    d.desk.settings.setValue(QStringLiteral("gate/endOfDay"), QStringLiteral("00:00"));
+    const auto hideMarks = [&](bool hide) {
+        const QString from =
+            hide ? QStringLiteral("kest_pass_closed_by_desk") : QStringLiteral("hidden_marks");
+        const QString to =
+            hide ? QStringLiteral("hidden_marks") : QStringLiteral("kest_pass_closed_by_desk");
+        QSqlQuery query(d.desk.database.db());
+        return query.exec(QStringLiteral("alter table %1 rename to %2").arg(from, to));
+    };
+
+    d.window.markEndOfDay();
+    QCOMPARE(d.desk.messenger.shown.size(), 0);
+
+    QVERIFY(hideMarks(true));
+    d.window.markEndOfDay();
+    QCOMPARE(d.desk.messenger.shown.size(), 1);
+    QCOMPARE(d.desk.messenger.last().icon, MessageIcon::Critical);
+    QVERIFY(!d.desk.messenger.lastText().isEmpty());
+    // The next minute's try fails the same way and is not shown again.
+    d.window.markEndOfDay();
+    QCOMPARE(d.desk.messenger.shown.size(), 1);
+
+    QVERIFY(hideMarks(false));
+    d.window.markEndOfDay();
+    QCOMPARE(d.desk.messenger.shown.size(), 1);
+    QVERIFY(hideMarks(true));
+    d.window.markEndOfDay();
+    QCOMPARE(d.desk.messenger.shown.size(), 2);
+    QVERIFY(hideMarks(false));
 }
 
 void MainWindowTest::windowRemembersItsSizeAndPosition()

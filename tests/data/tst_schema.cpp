@@ -365,8 +365,8 @@ void SchemaTest::upgradeKeepsTelephoneNumbersAsTexts()
     QCOMPARE(search(QStringLiteral("2025550143")), 1);
     VisitEntry meera;
     meera.firstName = QStringLiteral("Meera");
-    meera.contactNo = QStringLiteral("02025550143");
-    meera.empId = QStringLiteral("E1");
+    meera.telephone = QStringLiteral("02025550143");
+    meera.employeeId = QStringLiteral("E1");
     meera.meetingDate = QDate(2026, 3, 2);
     meera.timeIn = QTime(10, 0);
     QVERIFY(VisitStore(database.db()).issue(meera).ok());

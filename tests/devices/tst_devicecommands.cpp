@@ -163,7 +163,7 @@ void DeviceCommandsTest::cardValuesAreTakenWholeBeyondTheTypingLimits()
     d.panel.fillFromCard(name, QStringLiteral("Acme"), QStringLiteral("1 Road"), telephone);
     QCOMPARE(d.edit("txtVisitorFirstName")->text(), name);
     QCOMPARE(d.edit("txtcontact")->text(), telephone);
-    // Emptied, the fields take what they always took while typing.
+    // Emptied, the fields take as many characters as typing allows.
     d.panel.refresh();
     QCOMPARE(d.edit("txtVisitorFirstName")->maxLength(), 15);
     QCOMPARE(d.edit("txtcontact")->maxLength(), 12);

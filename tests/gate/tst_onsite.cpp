@@ -43,9 +43,9 @@ bool seedPasses(const TestDesk &desk)
     if (!seedStaff(desk.database))
         return false;
     const VisitStore store(desk.database.db());
-    const auto issue = [&](const QString &first, const QString &empId, QDate day, QTime in) {
+    const auto issue = [&](const QString &first, const QString &employeeId, QDate day, QTime in) {
         VisitEntry visit = sampleVisit(first);
-        visit.empId = empId;
+        visit.employeeId = employeeId;
         visit.meetingDate = day;
         visit.timeIn = in;
         return store.issue(visit).ok();

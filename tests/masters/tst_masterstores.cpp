@@ -59,11 +59,11 @@ void MasterStoresTest::employeeRoundTrip()
 
     Employee moved = asha();
     moved.departmentCode = QStringLiteral("ENG");
-    moved.mailId = QString(QLatin1String("")); // an update may empty the mail address
+    moved.mailAddress = QString(QLatin1String("")); // an update may empty the mail address
     QCOMPARE(store.update(moved).value, 1);
     loaded = store.load(QStringLiteral("E001"));
     QCOMPARE(loaded.value->departmentCode, QStringLiteral("ENG"));
-    QCOMPARE(loaded.value->mailId, QString());
+    QCOMPARE(loaded.value->mailAddress, QString());
     QCOMPARE(m_db->scalar(QStringLiteral("select mailid from empmast")).toString(), QString());
     QVERIFY(!m_db->scalar(QStringLiteral("select mailid from empmast")).isNull());
 
@@ -117,7 +117,7 @@ void MasterStoresTest::nullNamesAndMailLoadAsEmpty()
     QVERIFY(loaded.value.has_value());
     QCOMPARE(loaded.value->middleName, QString());
     QCOMPARE(loaded.value->lastName, QString());
-    QCOMPARE(loaded.value->mailId, QString());
+    QCOMPARE(loaded.value->mailAddress, QString());
     // The department as the department master spells it.
     QCOMPARE(loaded.value->departmentCode, QStringLiteral("FIN"));
 }
@@ -174,9 +174,9 @@ void MasterStoresTest::visitorDeskFindsWhatTheMastersAdd()
     const auto contacts = desk.employeeContacts(QStringLiteral("HR"), QStringLiteral("Nadia"), QString(),
                                                 QStringLiteral("D'Souza"));
     QCOMPARE(contacts.value.size(), 1);
-    QCOMPARE(contacts.value.constFirst().empId, QStringLiteral("E020"));
-    QCOMPARE(contacts.value.constFirst().deptName, QStringLiteral("Human Resources"));
-    QCOMPARE(contacts.value.constFirst().mailId, QStringLiteral("nadia@example.com"));
+    QCOMPARE(contacts.value.constFirst().employeeId, QStringLiteral("E020"));
+    QCOMPARE(contacts.value.constFirst().departmentName, QStringLiteral("Human Resources"));
+    QCOMPARE(contacts.value.constFirst().mailAddress, QStringLiteral("nadia@example.com"));
 }
 
 QTEST_GUILESS_MAIN(MasterStoresTest)

@@ -15,8 +15,8 @@ struct StoredVisit
 {
     QVariant number;
     QString firstName, middleName, lastName, address, company;
-    QVariant contactNo;
-    QString empId, purpose;
+    QVariant telephone;
+    QString employeeId, purpose;
     QDate meetingDate;
     QTime timeIn;
     bool timedOut = false;
@@ -44,8 +44,8 @@ inline QList<StoredVisit> storedVisits(const TestDatabase &database)
         v.lastName = textFromSql(query.value(3));
         v.address = textFromSql(query.value(4));
         v.company = textFromSql(query.value(5));
-        v.contactNo = query.value(6);
-        v.empId = textFromSql(query.value(7));
+        v.telephone = query.value(6);
+        v.employeeId = textFromSql(query.value(7));
         v.purpose = textFromSql(query.value(8));
         v.meetingDate = dateFromSql(query.value(9));
         v.timeIn = timeFromSql(query.value(10));
@@ -108,8 +108,8 @@ inline VisitEntry sampleVisit(const QString &firstName = QStringLiteral("Priya")
     visit.lastName = QStringLiteral("Menon");
     visit.address = QStringLiteral("12 Lake Road, Kochi");
     visit.company = QStringLiteral("Sunrise Traders");
-    visit.contactNo = QStringLiteral("04842345678");
-    visit.empId = QStringLiteral("E1");
+    visit.telephone = QStringLiteral("04842345678");
+    visit.employeeId = QStringLiteral("E1");
     visit.purpose = QStringLiteral("Official");
     visit.meetingDate = QDate(2026, 3, 2);
     visit.timeIn = QTime(9, 15, 0);

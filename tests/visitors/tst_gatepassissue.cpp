@@ -263,7 +263,7 @@ void GatePassIssueTest::issuedPassGivesTheSlipOfTheStoredRow()
     const StoredVisit stored = storedVisits(desk.database).at(1);
     QCOMPARE(stored.number.toLongLong(), 10);
     QCOMPARE(stored.purpose, QStringLiteral("Official "));
-    QCOMPARE(stored.empId, QStringLiteral("E1"));
+    QCOMPARE(stored.employeeId, QStringLiteral("E1"));
 }
 
 void GatePassIssueTest::dateAndTimeComeFromOneReadingAtMidnight()

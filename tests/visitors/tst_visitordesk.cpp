@@ -194,7 +194,7 @@ void VisitorDeskTest::roadOfOneVisit()
     const QList<StoredVisit> visits = storedVisits(d.desk.database);
     QCOMPARE(visits.size(), 1);
     QCOMPARE(visits.at(0).purpose, QStringLiteral("Personal "));
-    QCOMPARE(visits.at(0).empId, QStringLiteral("E3"));
+    QCOMPARE(visits.at(0).employeeId, QStringLiteral("E3"));
     QCOMPARE(visits.at(0).timeOut, QTime(15, 30, 0));
     QCOMPARE(visits.at(0).itemQuantity.toInt(), 3);
     QCOMPARE(storedItems(d.desk.database, 1), (QStringList{QStringLiteral("S1/Laptop/3"), QStringLiteral("S3/Bag/3")}));

@@ -259,8 +259,8 @@ void VisitorEntryTest::issueStoresTheVisitAtTheMomentOfIssue()
     QCOMPARE(row.number.toLongLong(), 1);
     QCOMPARE(row.firstName, QStringLiteral("Priya"));
     QCOMPARE(row.middleName, QString());
-    QCOMPARE(row.contactNo.toString(), QStringLiteral("04842345678")); // the leading zero is kept
-    QCOMPARE(row.empId, QStringLiteral("E1"));
+    QCOMPARE(row.telephone.toString(), QStringLiteral("04842345678")); // the leading zero is kept
+    QCOMPARE(row.employeeId, QStringLiteral("E1"));
     QCOMPARE(row.purpose, QStringLiteral("Official "));
     QCOMPARE(row.meetingDate, QDate(2026, 3, 2));
     QCOMPARE(row.timeIn, QTime(11, 42, 7));

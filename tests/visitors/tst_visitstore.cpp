@@ -105,8 +105,8 @@ void VisitStoreTest::issueStoresExactlyOneOpenRow()
     QCOMPARE(row.lastName, QStringLiteral("Menon"));
     QCOMPARE(row.address, QStringLiteral("O'Brien House, 4 Hill St."));
     QCOMPARE(row.company, QStringLiteral("Sunrise Traders"));
-    QCOMPARE(row.contactNo.toString(), QStringLiteral("04842345678")); // the leading zero kept
-    QCOMPARE(row.empId, QStringLiteral("E1"));
+    QCOMPARE(row.telephone.toString(), QStringLiteral("04842345678")); // the leading zero kept
+    QCOMPARE(row.employeeId, QStringLiteral("E1"));
     QCOMPARE(row.purpose, QStringLiteral("Official "));
     QCOMPARE(row.meetingDate, QDate(2026, 3, 2));
     QCOMPARE(row.timeIn, QTime(9, 15, 0));
@@ -133,7 +133,7 @@ void VisitStoreTest::earlierVisitorIsTheLatestVisitByThatName()
     QVERIFY(store().issue(sampleVisit()).ok());
     VisitEntry later = sampleVisit();
     later.lastName = QStringLiteral("Pillai");
-    later.contactNo = QStringLiteral("09845012345");
+    later.telephone = QStringLiteral("09845012345");
     QVERIFY(store().issue(later).ok());
     // An old second row without a number does not hide the numbered visits.
     KEST_VERIFY_SQL(*m_db, QStringLiteral("insert into visitor_information (first_name, last_name) "
@@ -149,7 +149,7 @@ void VisitStoreTest::earlierVisitorIsTheLatestVisitByThatName()
     QCOMPARE(earlier.value->middleName, QString());
     QCOMPARE(earlier.value->address, QStringLiteral("12 Lake Road, Kochi"));
     QCOMPARE(earlier.value->company, QStringLiteral("Sunrise Traders"));
-    QCOMPARE(earlier.value->contactNo, QStringLiteral("09845012345"));
+    QCOMPARE(earlier.value->telephone, QStringLiteral("09845012345"));
 }
 
 void VisitStoreTest::employeeCascadeNarrowsByDepartmentAndNames()
@@ -180,15 +180,15 @@ void VisitStoreTest::employeeContactsOfTheChosenDepartmentOnly()
                                               QStringLiteral("Kumar"), QStringLiteral("Nair"));
     QVERIFY2(fin.ok(), qPrintable(fin.error.text()));
     QCOMPARE(fin.value.size(), 1);
-    QCOMPARE(fin.value.at(0).mailId, QStringLiteral("ravi.nair@example.com"));
-    QCOMPARE(fin.value.at(0).deptName, QStringLiteral("Finance"));
-    QCOMPARE(fin.value.at(0).empId, QStringLiteral("E1"));
+    QCOMPARE(fin.value.at(0).mailAddress, QStringLiteral("ravi.nair@example.com"));
+    QCOMPARE(fin.value.at(0).departmentName, QStringLiteral("Finance"));
+    QCOMPARE(fin.value.at(0).employeeId, QStringLiteral("E1"));
 
     const auto adm = store().employeeContacts(QStringLiteral("adm"), QStringLiteral("ravi"),
                                               QStringLiteral("kumar"), QStringLiteral("NAIR"));
     QCOMPARE(adm.value.size(), 1);
-    QCOMPARE(adm.value.at(0).empId, QStringLiteral("E4"));
-    QCOMPARE(adm.value.at(0).deptName, QStringLiteral("Administration"));
+    QCOMPARE(adm.value.at(0).employeeId, QStringLiteral("E4"));
+    QCOMPARE(adm.value.at(0).departmentName, QStringLiteral("Administration"));
 
     // Two employees of the same names in one department: both, in id order.
     KEST_VERIFY_SQL(*m_db, QStringLiteral("insert into empmast (emp_id, first_name, middle_name, "
@@ -198,12 +198,12 @@ void VisitStoreTest::employeeContactsOfTheChosenDepartmentOnly()
     const auto twins = store().employeeContacts(QStringLiteral("FIN"), QStringLiteral("Ravi"),
                                                 QStringLiteral("Kumar"), QStringLiteral("Nair"));
     QCOMPARE(twins.value.size(), 2);
-    QCOMPARE(twins.value.at(1).empId, QStringLiteral("E9"));
+    QCOMPARE(twins.value.at(1).employeeId, QStringLiteral("E9"));
 
     const auto noMiddle = store().employeeContacts(QStringLiteral("ADM"), QStringLiteral("Anita"),
                                                    QString(), QStringLiteral("Rao"));
     QCOMPARE(noMiddle.value.size(), 1);
-    QCOMPARE(noMiddle.value.at(0).mailId, QStringLiteral("anita.rao@example.com"));
+    QCOMPARE(noMiddle.value.at(0).mailAddress, QStringLiteral("anita.rao@example.com"));
 }
 
 void VisitStoreTest::employeeById()
@@ -214,7 +214,7 @@ void VisitStoreTest::employeeById()
     QCOMPARE(found.value->employee.firstName, QStringLiteral("Anita"));
     QCOMPARE(found.value->employee.middleName, QString());
     QCOMPARE(found.value->employee.departmentCode, QStringLiteral("ADM"));
-    QCOMPARE(found.value->employee.mailId, QStringLiteral("anita.rao@example.com"));
+    QCOMPARE(found.value->employee.mailAddress, QStringLiteral("anita.rao@example.com"));
     QVERIFY(!employees.find(QStringLiteral("E77")).value);
 }
 
