@@ -443,20 +443,17 @@ void VisitorEntryPanel::storeItems()
 {
     if (!m_issued)
         return;
-    const QString total = m_itemsFrame->totalText().trimmed();
-    if (total.isEmpty() || !isNumeric(total)) {
+    const GatePassIssue::ItemsResult recorded =
+        m_issue.recordItems(*m_issued, m_itemsFrame->carriedItems(), m_itemsFrame->totalText());
+    if (recorded.failedCheck) {
         ctx().messenger.message(tr("Enter the Total Quantity of items carried!"),
                                 titleVersion(), MessageIcon::Information);
         m_itemsFrame->totalField()->setFocus();
         return;
     }
-    const int quantity = int(leadingNumber(total));
-    if (failed(VisitStore(ctx().db).storeItems(m_issued->gatePassNumber,
-                                               m_itemsFrame->carriedItems(), quantity).error))
+    if (failed(recorded.error))
         return;
-    GatePassSlip slip = *m_issued;
-    slip.items = m_itemsFrame->itemTexts();
-    showSlip(slip, quantity);
+    showSlip(recorded.slip, recorded.itemQuantity);
 }
 
 void VisitorEntryPanel::showSlip(const GatePassSlip &slip, std::optional<int> itemQuantity)

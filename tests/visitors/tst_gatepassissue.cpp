@@ -62,6 +62,10 @@ private Q_SLOTS:
     void valuesAtTheLimitAreAccepted();
     void issuedPassGivesTheSlipOfTheStoredRow();
     void dateAndTimeComeFromOneReadingAtMidnight();
+    void itemsAreStoredAndListedOnTheSlip_data();
+    void itemsAreStoredAndListedOnTheSlip();
+    void printedSlipPutsItsItemsOnTheVisit_data();
+    void printedSlipPutsItsItemsOnTheVisit();
 };
 
 void GatePassIssueTest::failedCheckNamesItsField_data()
@@ -203,6 +207,87 @@ void GatePassIssueTest::dateAndTimeComeFromOneReadingAtMidnight()
     QCOMPARE(QDateTime(stored.meetingDate, stored.timeIn), result.issuedAt);
     QCOMPARE(result.slip.date, formatDate(stored.meetingDate, DateForm::MonthDayYearHyphen));
     QCOMPARE(result.slip.timeIn, formatTime(stored.timeIn));
+}
+
+void GatePassIssueTest::itemsAreStoredAndListedOnTheSlip_data()
+{
+    QTest::addColumn<QString>("total");
+    QTest::addColumn<bool>("refused"); // the total is refused: nothing is stored
+    QTest::addColumn<int>("quantity");
+    QTest::newRow("total typed") << QStringLiteral("2") << false << 2;
+    QTest::newRow("total with blanks around") << QStringLiteral(" 3 ") << false << 3;
+    QTest::newRow("no total") << QString() << true << 0;
+    QTest::newRow("blanks only") << QStringLiteral("  ") << true << 0;
+    QTest::newRow("letters") << QStringLiteral("two") << true << 0;
+}
+
+void GatePassIssueTest::itemsAreStoredAndListedOnTheSlip()
+{
+    QFETCH(QString, total);
+    QFETCH(bool, refused);
+    QFETCH(int, quantity);
+    TestDesk desk;
+    QVERIFY(seedStaff(desk.database));
+    GatePassIssue issue(desk.ctx.db, desk.clock);
+    const GatePassIssue::Result issued = issue.issue(validForm());
+    QVERIFY2(issued.issued(), qPrintable(issued.error.text()));
+    const QList<CarriedItem> slots = {{QStringLiteral("SN-1"), QStringLiteral("Laptop")},
+                                      {QString(), QStringLiteral("Bag")},
+                                      {}};
+
+    const GatePassIssue::ItemsResult recorded = issue.recordItems(issued.slip, slots, total);
+    if (refused) {
+        QCOMPARE(recorded.failedCheck, std::optional(GatePassIssue::ItemsCheck::TotalQuantity));
+        QVERIFY(!recorded.recorded());
+        QCOMPARE(storedItems(desk.database, 1), QStringList());
+        return;
+    }
+    QVERIFY2(recorded.recorded(), qPrintable(recorded.error.text()));
+    QCOMPARE(recorded.itemQuantity, std::optional<int>(quantity));
+    QCOMPARE(recorded.slip.gatePassNumber, 1);
+    QCOMPARE(recorded.slip.visitorName(), issued.slip.visitorName());
+    QCOMPARE(recorded.slip.items,
+             (QStringList{QStringLiteral("Laptop"), QStringLiteral("Bag"), QString()}));
+    const QString q = QString::number(quantity);
+    QCOMPARE(storedItems(desk.database, 1),
+             (QStringList{QStringLiteral("SN-1/Laptop/") + q, QStringLiteral("/Bag/") + q,
+                          QStringLiteral("//") + q}));
+}
+
+void GatePassIssueTest::printedSlipPutsItsItemsOnTheVisit_data()
+{
+    QTest::addColumn<bool>("carried");
+    QTest::newRow("items carried") << true;
+    QTest::newRow("nothing carried") << false;
+}
+
+void GatePassIssueTest::printedSlipPutsItsItemsOnTheVisit()
+{
+    QFETCH(bool, carried);
+    TestDesk desk;
+    QVERIFY(seedStaff(desk.database));
+    GatePassIssue issue(desk.ctx.db, desk.clock);
+    const GatePassIssue::Result issued = issue.issue(validForm());
+    QVERIFY2(issued.issued(), qPrintable(issued.error.text()));
+    GatePassSlip slip = issued.slip;
+    std::optional<int> quantity;
+    if (carried) {
+        const auto recorded =
+            issue.recordItems(slip, {{QStringLiteral("SN-1"), QStringLiteral("Laptop")}, {}, {}},
+                              QStringLiteral("1"));
+        QVERIFY(recorded.recorded());
+        slip = recorded.slip;
+        quantity = recorded.itemQuantity;
+    }
+
+    const DbStatus printed = issue.recordPrinted(slip, quantity);
+    QVERIFY2(printed.ok(), qPrintable(printed.error.text()));
+    const StoredVisit stored = storedVisits(desk.database).constFirst();
+    QCOMPARE(stored.item1, carried ? QStringLiteral("Laptop") : QString());
+    QCOMPARE(stored.item2, QString());
+    QCOMPARE(stored.itemQuantity.isNull(), !carried);
+    if (carried)
+        QCOMPARE(stored.itemQuantity.toInt(), 1);
 }
 
 QTEST_GUILESS_MAIN(GatePassIssueTest)
