@@ -405,13 +405,48 @@ QWidget *VisitorEntryPanel::widgetOf(VisitField field) const
     return nullptr;
 }
 
+QString VisitorEntryPanel::checkMessage(VisitCheck check)
+{
+    using namespace visitLimits;
+    switch (check) {
+    case VisitCheck::FirstName:
+        return tr("Fill the Visitor first name of 1-%1 char alphabets only!").arg(kNameChecked);
+    case VisitCheck::LastName:
+        return tr("Enter the Visitor last name of 1-%1 char alphabets only!").arg(kNameChecked);
+    case VisitCheck::MiddleName:
+        return tr("Enter middle name in alphabets only");
+    case VisitCheck::Company:
+        return tr("Enter the Visitor's company name  of 1-%1 char aplhabets only!")
+            .arg(kCompanyChecked);
+    case VisitCheck::Telephone:
+        return tr("Enter Telephone number with Std code of %1 digits").arg(kTelephoneChecked);
+    case VisitCheck::Address:
+        return tr("Enter address between 1-%1 char").arg(kAddressChecked);
+    case VisitCheck::CardNumber:
+        return tr("Please Enter a Valid Visitor Card Number!");
+    case VisitCheck::Purpose:
+        return tr("Select the Visitor purpose!");
+    case VisitCheck::EmployeeFirstName:
+        return tr("Select the Employee first name!");
+    case VisitCheck::EmployeeLastName:
+        return tr("Select the Employee last name!");
+    case VisitCheck::EmailMissing:
+        return tr("Select the E-Mail Id!");
+    case VisitCheck::Department:
+        return tr("Select the Employee Department!");
+    case VisitCheck::EmailInvalid:
+        return tr("Select the Correct Mail ID!");
+    }
+    return {};
+}
+
 void VisitorEntryPanel::issueGatePass()
 {
     if (!m_gatePass->isEnabled())
         return; // issued already: Refresh or reopening the panel starts the next visit
     const GatePassIssue::Result issued = m_issue.issue(readForm());
     if (issued.failedCheck) {
-        ctx().messenger.message(issued.failedCheck->message, titleVersion(),
+        ctx().messenger.message(checkMessage(issued.failedCheck->check), titleVersion(),
                                 MessageIcon::Information);
         if (QWidget *field = widgetOf(issued.failedCheck->field))
             field->setFocus();
