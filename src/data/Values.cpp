@@ -37,6 +37,18 @@ bool isNumeric(QStringView text)
     return number.match(text.toString()).hasMatch();
 }
 
+std::optional<qint64> typedPassNumber(QStringView text)
+{
+    const QStringView digits = text.trimmed();
+    if (digits.isEmpty() || digits.size() > 18)
+        return std::nullopt;
+    for (const QChar c : digits) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
+    }
+    return digits.toLongLong();
+}
+
 QString formatDate(const QDate &date, const QString &form) { return date.toString(form); }
 
 QString formatTime(const QTime &time) { return time.toString(kTimeForm); }

@@ -5,6 +5,7 @@
 #include <QStringView>
 #include <QTime>
 #include <QVariant>
+#include <optional>
 
 namespace kest {
 
@@ -15,6 +16,10 @@ qint64 leadingNumber(QStringView text);
 // True when the whole text reads as one number (blanks around it allowed): "12", " 0001 ",
 // "-3", "1.5", "2e3". Empty text, "A1" and "1 2" are not numbers.
 bool isNumeric(QStringView text);
+
+// A gate pass number as typed: digits only (at most 18, so that it fits), blanks around them
+// allowed. Nothing for any other text, a sign included.
+std::optional<qint64> typedPassNumber(QStringView text);
 
 // The date and time forms the desk shows.
 namespace DateForm {

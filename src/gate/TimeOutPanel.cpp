@@ -1,14 +1,12 @@
 #include "gate/TimeOutPanel.h"
 
+#include "data/Values.h"
 #include "desk/Clock.h"
 #include "desk/DeskContext.h"
 #include "desk/Form.h"
 #include "desk/Messenger.h"
 #include "desk/Palette.h"
 #include "desk/Titles.h"
-#include "data/Values.h"
-#include "gate/ItemsNotReturned.h"
-#include "visitors/PassCode.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,19 +16,18 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QRegularExpression>
-#include <QScopeGuard>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace kest {
 
 namespace {
-const char *const kChoosePass = QT_TRANSLATE_NOOP("kest::TimeOutPanel",
-                                                  "Choose a gate pass to see the items carried.");
-const char *const kNoItems = QT_TRANSLATE_NOOP("kest::TimeOutPanel",
-                                               "No items are recorded for this gate pass.");
+const char *const kChoosePass =
+    QT_TRANSLATE_NOOP("kest::TimeOutPanel", "Choose a gate pass to see the items carried.");
+const char *const kNoItems =
+    QT_TRANSLATE_NOOP("kest::TimeOutPanel", "No items are recorded for this gate pass.");
 } // namespace
 
 TimeOutPanel::TimeOutPanel(DeskContext &ctx, QWidget *parent)
@@ -151,27 +148,6 @@ bool TimeOutPanel::passShown(const QString &text) const
     return index >= 0 && !text.isEmpty() && m_passList->itemText(index) == text;
 }
 
-std::optional<qint64> TimeOutPanel::numberOfTypedPass(const QString &text)
-{
-    static const QRegularExpression typedNumber(QStringLiteral("^[0-9]{1,18}$"));
-    if (typedNumber.match(text).hasMatch())
-        return text.toLongLong();
-    QString refusal = tr("This is not the code of a gate pass.");
-    if (PassCode::looksLikeCode(text)) {
-        const auto code = PassCode::ofDatabase(ctx().db);
-        if (!code.ok()) {
-            ctx().messenger.message(code.error.text(), titleApp(), MessageIcon::Critical);
-            return std::nullopt;
-        }
-        const PassCode::Reading reading = code.value.read(text);
-        if (reading.ok())
-            return reading.gatePassNumber;
-        refusal = reading.refusal;
-    }
-    ctx().messenger.message(refusal, titleVersion(), MessageIcon::Warning);
-    return std::nullopt;
-}
-
 void TimeOutPanel::takeTypedPass()
 {
     const QString text = m_passList->currentText().trimmed();
@@ -193,73 +169,86 @@ bool TimeOutPanel::findPass(const QString &typed)
         m_passList->setEditText(text);
     // Whatever happens, the next scan replaces the text instead of adding to it.
     const auto selectText = qScopeGuard([this] { m_passList->lineEdit()->selectAll(); });
-    const std::optional<qint64> number = numberOfTypedPass(text);
-    if (!number)
-        return false;
-    const auto found = VisitStore(ctx().db).passAtGate(*number);
+    const auto found = gateExit().find(text);
     if (!found.ok()) {
         ctx().messenger.message(found.error.text(), titleApp(), MessageIcon::Critical);
         return false;
     }
-    if (!found.value) {
-        ctx().messenger.message(tr("Gate pass %1 is not stored.").arg(*number), titleVersion(),
+    using Outcome = GatePassFound::Outcome;
+    const GatePassFound &pass = found.value;
+    switch (pass.outcome) {
+    case Outcome::NotAPassCode:
+        ctx().messenger.message(tr("This is not the code of a gate pass."), titleVersion(),
                                 MessageIcon::Warning);
         return false;
-    }
-    if (found.value->timeOut) {
-        const QString gone =
-            tr("Gate pass %1 is already timed out: the visitor left at %2 (pass of %3).")
-                .arg(*number)
-                .arg(formatTime(*found.value->timeOut),
-                     formatDate(found.value->meetingDate, DateForm::DayMonthYearHyphen));
-        const auto left = ItemsNotReturned(ctx().db).ofPass(*number);
-        if (!left.ok() || left.value.isEmpty()) {
-            ctx().messenger.message(gone, titleVersion(), MessageIcon::Information);
-            return false;
-        }
-        // Items left on site at the time out: the ones going out now are ticked and cleared.
-        ctx().messenger.message(gone + QLatin1Char(' ')
-                                    + tr("Items of this pass are still on site: tick those "
-                                         "going out now and confirm."),
-                                titleVersion(), MessageIcon::Information);
+    case Outcome::CodeRefused:
+        ctx().messenger.message(pass.codeRefusal, titleVersion(), MessageIcon::Warning);
+        return false;
+    case Outcome::NotStored:
+        ctx().messenger.message(tr("Gate pass %1 is not stored.").arg(pass.gatePassNumber),
+                                titleVersion(), MessageIcon::Warning);
+        return false;
+    case Outcome::AlreadyOut:
+        ctx().messenger.message(
+            alreadyOut(
+                tr("Gate pass %1 is already timed out: the visitor left at %2 (pass of %3)."),
+                pass),
+            titleVersion(), MessageIcon::Information);
+        return false;
+    case Outcome::ReturningItems:
+        ctx().messenger.message(
+            alreadyOut(tr("Gate pass %1 is already timed out: the visitor left at %2 (pass of %3). "
+                          "Items of this pass are still on site: tick those going out now and "
+                          "confirm."),
+                       pass),
+            titleVersion(), MessageIcon::Information);
+        break;
+    case Outcome::Leaving:
+        break;
     }
     // A pass left open on an earlier day is not in today's list: it joins it.
-    int index = m_passList->findText(QString::number(*number));
-    if (index < 0) {
+    const QString number = QString::number(pass.gatePassNumber);
+    int index = m_passList->findText(number);
+    {
         const QSignalBlocker blocker(m_passList);
-        m_passList->addItem(QString::number(*number));
-        index = m_passList->count() - 1;
-    }
-    if (index != m_passList->currentIndex())
+        if (index < 0) {
+            m_passList->addItem(number);
+            index = m_passList->count() - 1;
+        }
         m_passList->setCurrentIndex(index);
-    else
-        showItemsOfChosenPass();
-    // The items recorded at entry are expected to leave with the visitor; the guard unticks
-    // one that stays. Items left on site earlier are cleared as they are, serial number or not.
-    for (QCheckBox *box : std::as_const(m_boxes)) {
-        if (found.value->timeOut)
-            box->setEnabled(true);
-        if (box->isEnabled())
-            box->setChecked(true);
     }
-    m_foundByEnter = number;
-    m_returningItems = found.value->timeOut.has_value();
+    showItems(pass.items);
+    m_foundByEnter = pass.gatePassNumber;
+    m_returningItems = pass.outcome == Outcome::ReturningItems;
     return true;
+}
+
+QString TimeOutPanel::alreadyOut(const QString &sentence, const GatePassFound &found)
+{
+    return sentence.arg(found.gatePassNumber)
+        .arg(formatTime(found.pass->timeOut.value_or(QTime())),
+             formatDate(found.pass->meetingDate, DateForm::DayMonthYearHyphen));
+}
+
+GateExit TimeOutPanel::gateExit() const { return GateExit(ctx().db, ctx().clock); }
+
+QList<CarriedItem> TimeOutPanel::tickedItems() const
+{
+    QList<CarriedItem> ticked;
+    for (int i = 0; i < m_boxes.size(); ++i) {
+        if (m_boxes.at(i)->isChecked())
+            ticked.append(m_items.at(i));
+    }
+    return ticked;
 }
 
 void TimeOutPanel::clearReturnedItems()
 {
     const qint64 number = *m_foundByEnter;
-    QList<CarriedItem> returned;
-    for (int i = 0; i < m_boxes.size(); ++i) {
-        if (m_boxes.at(i)->isChecked())
-            returned.append(m_items.at(i));
-    }
-    const QSqlError error = ItemsNotReturned(ctx().db)
-                                .clear(number, returned, ctx().session.userName, ctx().clock.now())
-                                .error;
-    if (error.isValid()) {
-        ctx().messenger.message(error.text(), titleApp(), MessageIcon::Critical);
+    if (const DbStatus cleared =
+            gateExit().clearReturnedItems(number, tickedItems(), ctx().session.userName);
+        !cleared.ok()) {
+        ctx().messenger.message(cleared.error.text(), titleApp(), MessageIcon::Critical);
         return;
     }
     ctx().messenger.message(tr("The items ticked are cleared from gate pass %1.").arg(number),
@@ -291,29 +280,33 @@ void TimeOutPanel::showItemsOfChosenPass()
         clearItems(tr(kChoosePass));
         return;
     }
-    const auto items = VisitStore(ctx().db).itemsOf(leadingNumber(m_passList->currentText()));
-    clearItems(tr(kNoItems));
+    const auto items = gateExit().itemsOf(leadingNumber(m_passList->currentText()));
     if (!items.ok()) {
+        clearItems(tr(kNoItems));
         ctx().messenger.message(items.error.text(), titleApp(), MessageIcon::Critical);
         return;
     }
-    for (const CarriedItem &item : items.value) {
-        // Slots left empty when the items were entered are not items.
-        if (item.serial.trimmed().isEmpty() && item.description.trimmed().isEmpty())
-            continue;
+    showItems(items.value);
+}
+
+void TimeOutPanel::showItems(const QList<ExitItem> &items)
+{
+    clearItems(tr(kNoItems));
+    for (const ExitItem &item : items) {
         const int i = int(m_items.size());
-        QString caption = item.serial;
+        QString caption = item.item.serial;
         auto *box = new QCheckBox(caption.replace(QLatin1Char('&'), QLatin1String("&&")), this);
         box->setObjectName(QStringLiteral("Check1(%1)").arg(i));
-        auto *label = makeLabel(this, item.description, box, QStringLiteral("Label4(%1)").arg(i));
-        // An item is taken off the pass by its serial number; one without cannot be told apart.
-        box->setEnabled(!item.serial.trimmed().isEmpty());
+        auto *label =
+            makeLabel(this, item.item.description, box, QStringLiteral("Label4(%1)").arg(i));
+        box->setEnabled(item.tickable);
+        box->setChecked(item.leaving);
         // A click ticks a box and leaves the focus in the pass field, where the next Enter
         // confirms; Tab still reaches the boxes.
         box->setFocusPolicy(Qt::TabFocus);
         m_itemsGrid->addWidget(box, i, 0);
         m_itemsGrid->addWidget(label, i, 1);
-        m_items.append(item);
+        m_items.append(item.item);
         m_boxes.append(box);
         m_labels.append(label);
     }
@@ -333,21 +326,14 @@ void TimeOutPanel::recordTimeOut()
         return;
     }
     const qint64 number = leadingNumber(m_passList->currentText());
-    // The visitor leaves now, however long the panel has been open.
-    const QTime timeOut = ctx().clock.time();
-    m_timeOut->setText(formatTime(timeOut));
-    QStringList returned;
-    for (int i = 0; i < m_boxes.size(); ++i) {
-        if (m_boxes.at(i)->isChecked() && !m_items.at(i).serial.trimmed().isEmpty())
-            returned.append(m_items.at(i).serial);
-    }
-    const QSqlError error = VisitStore(ctx().db).recordTimeOut(number, timeOut, returned).error;
-    if (error.isValid()) {
-        ctx().messenger.message(error.text(), titleApp(), MessageIcon::Critical);
+    const auto recorded = gateExit().recordExit(number, tickedItems());
+    if (!recorded.ok()) {
+        ctx().messenger.message(recorded.error.text(), titleApp(), MessageIcon::Critical);
         return;
     }
-    ctx().messenger.message(tr("Visitor time out & Exit Date is inserted!"),
-                            titleVersion(), MessageIcon::Information);
+    m_timeOut->setText(formatTime(recorded.value));
+    ctx().messenger.message(tr("Visitor time out & Exit Date is inserted!"), titleVersion(),
+                            MessageIcon::Information);
     // The list is emptied; opening the panel again lists the passes still open.
     {
         const QSignalBlocker blocker(m_passList);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "desk/Panel.h"
-#include "visitors/VisitStore.h"
+#include "gate/GateExit.h"
 
 #include <optional>
 
@@ -46,15 +46,19 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // The pass number in a scanned code or a typed number; nothing (and the reason shown)
-    // when the text names no pass.
-    std::optional<qint64> numberOfTypedPass(const QString &text);
+    GateExit gateExit() const;
+    // A sentence about a pass timed out already, with its number (%1), the time out (%2) and
+    // the pass's date (%3) filled in.
+    static QString alreadyOut(const QString &sentence, const GatePassFound &found);
+    // The items whose boxes are ticked, in the order shown.
+    QList<CarriedItem> tickedItems() const;
     // `text` is the pass chosen in the list, whose items are on show.
     bool passShown(const QString &text) const;
     // Items left on site at an earlier time out go out now: the ticked ones are cleared.
     void clearReturnedItems();
     void fillOpenPasses();
     void showItemsOfChosenPass();
+    void showItems(const QList<ExitItem> &items);
     void clearItems(const QString &note);
 
     QComboBox *m_passList;

@@ -1,5 +1,6 @@
 #include "reports/GatePassReportPanel.h"
 
+#include "data/Values.h"
 #include "desk/DeskContext.h"
 #include "desk/Form.h"
 #include "input/EnterMoves.h"
@@ -62,14 +63,13 @@ void GatePassReportPanel::fillFromList()
 
 void GatePassReportPanel::fillToList()
 {
-    bool isNumber = false;
-    const qint64 from = m_from->currentText().trimmed().toLongLong(&isNumber);
+    const std::optional<qint64> from = typedPassNumber(m_from->currentText());
     // Without a From number there is nothing to offer: the To list stays empty.
-    if (!isNumber) {
+    if (!from) {
         replaceItems(m_to, {});
         return;
     }
-    if (const auto numbers = ReportLookups(ctx().db).passNumbersFrom(from); found(numbers))
+    if (const auto numbers = ReportLookups(ctx().db).passNumbersFrom(*from); found(numbers))
         replaceItems(m_to, numbers.value);
 }
 

@@ -217,19 +217,6 @@ std::optional<ReportCheck> dateOrder(const QDate &from, const QDate &to)
     return std::nullopt;
 }
 
-// A typed gate pass number: digits only, blanks around them allowed.
-std::optional<qint64> passNumber(const QString &text)
-{
-    const QString digits = text.trimmed();
-    if (digits.isEmpty() || digits.size() > 18)
-        return std::nullopt;
-    for (const QChar c : digits) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return std::nullopt;
-    }
-    return digits.toLongLong();
-}
-
 } // namespace
 
 ReportStaging::ReportStaging(QSqlDatabase db)
@@ -276,8 +263,8 @@ DbResult<StagedReport> ReportStaging::employeeWise(const EmployeeReportRequest &
 
 DbResult<StagedReport> ReportStaging::gatePassWise(const GatePassReportRequest &r) const
 {
-    const std::optional<qint64> from = passNumber(r.from);
-    const std::optional<qint64> to = passNumber(r.to);
+    const std::optional<qint64> from = typedPassNumber(r.from);
+    const std::optional<qint64> to = typedPassNumber(r.to);
     // The numbers come from lists of stored numbers or are typed: a typed one must be stored.
     const Check check = [&]() -> DbResult<std::optional<ReportCheck>> {
         if (!from || !to)

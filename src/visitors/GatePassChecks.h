@@ -40,11 +40,28 @@ enum class VisitField {
     Department,
 };
 
-// The first check a visit fails: the field and the message to show.
+// What a check of "Gate Pass" finds wrong; the entry panel words it.
+enum class VisitCheck {
+    FirstName,         // empty, too long or a number
+    LastName,          // empty, too long or a number
+    MiddleName,        // a number
+    Company,           // empty, too long or a number
+    Telephone,         // too long or not a number
+    Address,           // empty, too long or a number
+    CardNumber,        // empty or not a number
+    Purpose,           // not chosen
+    EmployeeFirstName, // not chosen
+    EmployeeLastName,  // not chosen
+    EmailMissing,      // no mail address
+    Department,        // no department
+    EmailInvalid,      // not a mail address
+};
+
+// The first check a visit fails: what is wrong and the field it names.
 struct FailedCheck
 {
     VisitField field;
-    QString message;
+    VisitCheck check;
 };
 
 // How long the checks let each text be. The entry panel's fields take fewer characters for

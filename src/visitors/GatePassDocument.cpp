@@ -90,7 +90,7 @@ public:
 
     // Where spare room is shared out: the field rows and item lines, and the gaps between
     // heading, strip, fields and footer.
-    static constexpr int kStretchRows = 5 + gatepass::kItemLines;
+    static constexpr int kStretchRows = 5 + kItemSlots;
     static constexpr int kSections = 3;
 
 private:
@@ -371,7 +371,7 @@ private:
             ruled(row.first, row.second, valueX, valueWidth);
 
         const qreal numberWidth = textWidth(QStringLiteral("0. "), itemNumber);
-        for (int i = 0; i < gatepass::kItemLines; ++i) {
+        for (int i = 0; i < kItemSlots; ++i) {
             const QString label = i == 0 ? gatepass::shown(gatepass::kItems) : QString();
             if (stacked && !label.isEmpty())
                 y += paragraph(label, caption, kCaption, m_x, y, fieldWidth) + 0.05 * m_em;

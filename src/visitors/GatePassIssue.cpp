@@ -74,4 +74,34 @@ GatePassIssue::Result GatePassIssue::issue(const VisitForm &form)
     return result;
 }
 
+GatePassIssue::ItemsResult GatePassIssue::recordItems(const GatePassSlip &issued,
+                                                      const QList<CarriedItem> &slots,
+                                                      const QString &total) const
+{
+    ItemsResult result;
+    const QString typedTotal = total.trimmed();
+    if (typedTotal.isEmpty() || !isNumeric(typedTotal)) {
+        result.failedCheck = ItemsCheck::TotalQuantity;
+        return result;
+    }
+    const int quantity = int(leadingNumber(typedTotal));
+    if (const DbStatus stored = VisitStore(m_db).storeItems(issued.gatePassNumber, slots, quantity);
+        !stored.ok()) {
+        result.error = stored.error;
+        return result;
+    }
+    result.itemQuantity = quantity;
+    result.slip = issued;
+    result.slip.items.clear();
+    for (const CarriedItem &slot : slots)
+        result.slip.items.append(slot.description);
+    return result;
+}
+
+DbStatus GatePassIssue::recordPrinted(const GatePassSlip &slip,
+                                      std::optional<int> itemQuantity) const
+{
+    return VisitStore(m_db).storeSlipItems(slip.gatePassNumber, slip.items, itemQuantity);
+}
+
 } // namespace kest

@@ -2,6 +2,7 @@
 
 #include "visitors/GatePassChecks.h"
 #include "visitors/GatePassSlip.h"
+#include "visitors/VisitStore.h"
 
 #include <QDateTime>
 #include <QSqlDatabase>
@@ -32,6 +33,28 @@ public:
         bool issued() const { return !failedCheck && !error.isValid(); }
     };
     Result issue(const VisitForm &form);
+
+    // What the items frame's "Ok" can fail on.
+    enum class ItemsCheck {
+        TotalQuantity, // the total is empty or not a number
+    };
+    struct ItemsResult
+    {
+        std::optional<ItemsCheck> failedCheck; // nothing was stored
+        QSqlError error;                       // storing failed
+        GatePassSlip slip;                     // the issued pass listing the items carried
+        std::optional<int> itemQuantity;       // the total stored with the items
+
+        bool recorded() const { return !failedCheck && !error.isValid(); }
+    };
+    // The items carried on the pass just issued (`issued`): the slots as typed, empty ones
+    // included, and the total typed. The slip then lists the slots' descriptions.
+    ItemsResult recordItems(const GatePassSlip &issued, const QList<CarriedItem> &slots,
+                            const QString &total) const;
+
+    // The slip is printed: its item texts and the total (none: the visitor carries nothing)
+    // go onto the visit's row.
+    DbStatus recordPrinted(const GatePassSlip &slip, std::optional<int> itemQuantity) const;
 
     // The entry is done with (Refresh, the next visitor): its token is not used again.
     void forgetEntry() { m_pending.reset(); }

@@ -7,7 +7,8 @@
 namespace kest {
 
 // A pass carries at most three items: the items frame, the slip and the visit's row have three
-// slots each.
+// slots each, and the printed pass lists three item lines, whether or not the visitor carries
+// that many.
 constexpr int kItemSlots = 3;
 
 // What a gate pass slip shows: one issued visit, as the desk prints it.

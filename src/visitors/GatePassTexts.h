@@ -45,7 +45,4 @@ inline QString shown(const QString &text)
     return QCoreApplication::translate("kest::gatepass", text.toUtf8().constData());
 }
 
-// A pass lists three item lines, whether or not the visitor carries that many.
-inline constexpr int kItemLines = 3;
-
 } // namespace kest::gatepass

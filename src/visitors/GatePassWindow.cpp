@@ -10,7 +10,7 @@
 #include "visitors/GatePassDocument.h"
 #include "visitors/GatePassPreviewWindow.h"
 #include "visitors/Photo.h"
-#include "visitors/VisitStore.h"
+#include "visitors/GatePassIssue.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -259,10 +259,10 @@ void GatePassWindow::print()
         printed = GatePassDocument(m_slip).paintOn(printer);
     }
     if (printed) {
-        const QSqlError error =
-            VisitStore(m_ctx.db).storeSlipItems(m_slip.gatePassNumber, m_slip.items, m_itemQuantity).error;
-        if (error.isValid())
-            m_ctx.messenger.message(error.text(), titleApp(), MessageIcon::Critical);
+        const DbStatus recorded =
+            GatePassIssue(m_ctx.db, m_ctx.clock).recordPrinted(m_slip, m_itemQuantity);
+        if (!recorded.ok())
+            m_ctx.messenger.message(recorded.error.text(), titleApp(), MessageIcon::Critical);
         else
             m_ctx.messenger.message(tr("Visitor Information Inserted"), titleSlipStored(),
                                     MessageIcon::Information);

@@ -73,11 +73,6 @@ QList<CarriedItem> ItemsFrame::carriedItems() const
     return all;
 }
 
-QStringList ItemsFrame::itemTexts() const
-{
-    return {m_items[0]->text(), m_items[1]->text(), m_items[2]->text()};
-}
-
 QString ItemsFrame::totalText() const { return m_total->text(); }
 
 } // namespace kest

@@ -409,13 +409,48 @@ QWidget *VisitorEntryPanel::widgetOf(VisitField field) const
     return nullptr;
 }
 
+QString VisitorEntryPanel::checkMessage(VisitCheck check)
+{
+    using namespace visitLimits;
+    switch (check) {
+    case VisitCheck::FirstName:
+        return tr("Fill the Visitor first name of 1-%1 char alphabets only!").arg(kNameChecked);
+    case VisitCheck::LastName:
+        return tr("Enter the Visitor last name of 1-%1 char alphabets only!").arg(kNameChecked);
+    case VisitCheck::MiddleName:
+        return tr("Enter middle name in alphabets only");
+    case VisitCheck::Company:
+        return tr("Enter the Visitor's company name  of 1-%1 char aplhabets only!")
+            .arg(kCompanyChecked);
+    case VisitCheck::Telephone:
+        return tr("Enter Telephone number with Std code of %1 digits").arg(kTelephoneChecked);
+    case VisitCheck::Address:
+        return tr("Enter address between 1-%1 char").arg(kAddressChecked);
+    case VisitCheck::CardNumber:
+        return tr("Please Enter a Valid Visitor Card Number!");
+    case VisitCheck::Purpose:
+        return tr("Select the Visitor purpose!");
+    case VisitCheck::EmployeeFirstName:
+        return tr("Select the Employee first name!");
+    case VisitCheck::EmployeeLastName:
+        return tr("Select the Employee last name!");
+    case VisitCheck::EmailMissing:
+        return tr("Select the E-Mail Id!");
+    case VisitCheck::Department:
+        return tr("Select the Employee Department!");
+    case VisitCheck::EmailInvalid:
+        return tr("Select the Correct Mail ID!");
+    }
+    return {};
+}
+
 void VisitorEntryPanel::issueGatePass()
 {
     if (!m_gatePass->isEnabled())
         return; // issued already: Refresh or reopening the panel starts the next visit
     const GatePassIssue::Result issued = m_issue.issue(readForm());
     if (issued.failedCheck) {
-        ctx().messenger.message(issued.failedCheck->message, titleVersion(),
+        ctx().messenger.message(checkMessage(issued.failedCheck->check), titleVersion(),
                                 MessageIcon::Information);
         if (QWidget *field = widgetOf(issued.failedCheck->field))
             field->setFocus();
@@ -447,20 +482,17 @@ void VisitorEntryPanel::storeItems()
 {
     if (!m_issued)
         return;
-    const QString total = m_itemsFrame->totalText().trimmed();
-    if (total.isEmpty() || !isNumeric(total)) {
+    const GatePassIssue::ItemsResult recorded =
+        m_issue.recordItems(*m_issued, m_itemsFrame->carriedItems(), m_itemsFrame->totalText());
+    if (recorded.failedCheck) {
         ctx().messenger.message(tr("Enter the Total Quantity of items carried!"),
                                 titleVersion(), MessageIcon::Information);
         m_itemsFrame->totalField()->setFocus();
         return;
     }
-    const int quantity = int(leadingNumber(total));
-    if (failed(VisitStore(ctx().db).storeItems(m_issued->gatePassNumber,
-                                               m_itemsFrame->carriedItems(), quantity).error))
+    if (failed(recorded.error))
         return;
-    GatePassSlip slip = *m_issued;
-    slip.items = m_itemsFrame->itemTexts();
-    showSlip(slip, quantity);
+    showSlip(recorded.slip, recorded.itemQuantity);
 }
 
 void VisitorEntryPanel::showSlip(const GatePassSlip &slip, std::optional<int> itemQuantity)

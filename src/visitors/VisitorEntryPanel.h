@@ -50,6 +50,9 @@ public:
     // The items frame's "Ok": stores the items of the pass just issued and shows its slip.
     void storeItems();
 
+    // The message a failed check of "Gate Pass" shows.
+    static QString checkMessage(VisitCheck check);
+
     // What the panel's fields hold now.
     VisitForm form() const { return readForm(); }
     QString meetingDateText() const;

@@ -13,6 +13,8 @@ private Q_SLOTS:
     void leadingNumber();
     void isNumeric_data();
     void isNumeric();
+    void typedPassNumber_data();
+    void typedPassNumber();
     void dateForms();
     void readsDatesAndTimesOfEitherDatabase_data();
     void readsDatesAndTimesOfEitherDatabase();
@@ -63,6 +65,32 @@ void ValuesTest::isNumeric()
     QFETCH(QString, text);
     QFETCH(bool, numeric);
     QCOMPARE(kest::isNumeric(text), numeric);
+}
+
+void ValuesTest::typedPassNumber_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qint64>("expected"); // -1: no pass number
+    QTest::newRow("digits") << QStringLiteral("42") << qint64(42);
+    QTest::newRow("leading zeros") << QStringLiteral("0007") << qint64(7);
+    QTest::newRow("blanks around") << QStringLiteral(" 12 ") << qint64(12);
+    QTest::newRow("eighteen digits") << QStringLiteral("999999999999999999") << qint64(999999999999999999);
+    QTest::newRow("nineteen digits") << QStringLiteral("1000000000000000000") << qint64(-1);
+    QTest::newRow("empty") << QString() << qint64(-1);
+    QTest::newRow("blanks only") << QStringLiteral("   ") << qint64(-1);
+    QTest::newRow("signed") << QStringLiteral("-3") << qint64(-1);
+    QTest::newRow("plus sign") << QStringLiteral("+3") << qint64(-1);
+    QTest::newRow("digits then letters") << QStringLiteral("12ab") << qint64(-1);
+    QTest::newRow("two numbers") << QStringLiteral("1 2") << qint64(-1);
+    QTest::newRow("a scanned code") << QStringLiteral("KEST-1-0A1B") << qint64(-1);
+}
+
+void ValuesTest::typedPassNumber()
+{
+    QFETCH(QString, text);
+    QFETCH(qint64, expected);
+    const std::optional<qint64> number = kest::typedPassNumber(text);
+    QCOMPARE(number.value_or(-1), expected);
 }
 
 void ValuesTest::dateForms()

@@ -5,6 +5,7 @@
 #include "support/TestDesk.h"
 #include "visitors/GatePassIssue.h"
 #include "visitors/PassCode.h"
+#include "visitors/VisitorEntryPanel.h"
 
 #include <QtTest>
 
@@ -66,6 +67,10 @@ private Q_SLOTS:
     void dateAndTimeComeFromOneReadingAtMidnight();
     void pastedControlCharactersAreRefused_data();
     void pastedControlCharactersAreRefused();
+    void itemsAreStoredAndListedOnTheSlip_data();
+    void itemsAreStoredAndListedOnTheSlip();
+    void printedSlipPutsItsItemsOnTheVisit_data();
+    void printedSlipPutsItsItemsOnTheVisit();
 };
 
 void GatePassIssueTest::failedCheckNamesItsField_data()
@@ -80,17 +85,39 @@ void GatePassIssueTest::failedCheckNamesItsField_data()
     };
     row("first name empty", "firstName", QString(), VisitField::FirstName,
         "Fill the Visitor first name of 1-25 char alphabets only!");
+    row("first name of blanks", "firstName", QStringLiteral("   "), VisitField::FirstName,
+        "Fill the Visitor first name of 1-25 char alphabets only!");
+    row("first name numeric", "firstName", QStringLiteral("123"), VisitField::FirstName,
+        "Fill the Visitor first name of 1-25 char alphabets only!");
+    row("last name empty", "lastName", QString(), VisitField::LastName,
+        "Enter the Visitor last name of 1-25 char alphabets only!");
+    row("last name numeric", "lastName", QStringLiteral("45"), VisitField::LastName,
+        "Enter the Visitor last name of 1-25 char alphabets only!");
     row("last name of 26", "lastName", QString(26, QLatin1Char('m')), VisitField::LastName,
         "Enter the Visitor last name of 1-25 char alphabets only!");
     row("middle name numeric", "middleName", QStringLiteral("12"), VisitField::MiddleName,
         "Enter middle name in alphabets only");
     row("company of 51", "company", QString(51, QLatin1Char('c')), VisitField::Company,
         "Enter the Visitor's company name  of 1-50 char aplhabets only!");
+    row("company empty", "company", QString(), VisitField::Company,
+        "Enter the Visitor's company name  of 1-50 char aplhabets only!");
+    row("company numeric", "company", QStringLiteral("2024"), VisitField::Company,
+        "Enter the Visitor's company name  of 1-50 char aplhabets only!");
+    row("telephone empty", "contact", QString(), VisitField::Telephone,
+        "Enter Telephone number with Std code of 15 digits");
+    row("telephone not a number", "contact", QStringLiteral("98-45"), VisitField::Telephone,
+        "Enter Telephone number with Std code of 15 digits");
     row("telephone of 16 digits", "contact", QString(16, QLatin1Char('9')), VisitField::Telephone,
         "Enter Telephone number with Std code of 15 digits");
     row("address of 61", "address", QString(61, QLatin1Char('a')), VisitField::Address,
         "Enter address between 1-60 char");
+    row("address empty", "address", QString(), VisitField::Address,
+        "Enter address between 1-60 char");
+    row("address numeric", "address", QStringLiteral("42"), VisitField::Address,
+        "Enter address between 1-60 char");
     row("card A1", "cardNumber", QStringLiteral("A1"), VisitField::CardNumber,
+        "Please Enter a Valid Visitor Card Number!");
+    row("card empty", "cardNumber", QString(), VisitField::CardNumber,
         "Please Enter a Valid Visitor Card Number!");
     row("no purpose", "purpose", QString(), VisitField::Purpose, "Select the Visitor purpose!");
     row("no employee first name", "empFirstName", QString(), VisitField::EmployeeFirstName,
@@ -101,6 +128,12 @@ void GatePassIssueTest::failedCheckNamesItsField_data()
     row("no department", "deptName", QString(), VisitField::Department,
         "Select the Employee Department!");
     row("mail without @", "email", QStringLiteral("ravi.example.com"), VisitField::Email,
+        "Select the Correct Mail ID!");
+    row("mail without a dot after @", "email", QStringLiteral("ravi.nair@example"),
+        VisitField::Email, "Select the Correct Mail ID!");
+    row("mail with two @", "email", QStringLiteral("ravi@nair@example.com"), VisitField::Email,
+        "Select the Correct Mail ID!");
+    row("mail shorter than 6", "email", QStringLiteral("a@b.c"), VisitField::Email,
         "Select the Correct Mail ID!");
     // Two failing fields: the earlier check's message shows.
     row("company and mail both wrong", "company+email", QString(), VisitField::Company,
@@ -129,7 +162,8 @@ void GatePassIssueTest::failedCheckNamesItsField()
     const GatePassIssue::Result result = issue.issue(form);
     QVERIFY(result.failedCheck);
     QCOMPARE(result.failedCheck->field, field);
-    QCOMPARE(result.failedCheck->message, message);
+    // The entry panel's words for the check, limits filled in from the constants.
+    QCOMPARE(VisitorEntryPanel::checkMessage(result.failedCheck->check), message);
     QVERIFY(!result.issued());
     QCOMPARE(desk.database.scalar(QStringLiteral("select count(*) from visitor_information")).toInt(), 0);
 }
@@ -232,7 +266,7 @@ void GatePassIssueTest::valuesAtTheLimitAreAccepted()
     form.contact = QString(telephone, QLatin1Char('9'));
     GatePassIssue issue(desk.ctx.db, desk.clock);
     const GatePassIssue::Result result = issue.issue(form);
-    QVERIFY2(result.issued(), qPrintable(result.failedCheck ? result.failedCheck->message
+    QVERIFY2(result.issued(), qPrintable(result.failedCheck ? VisitorEntryPanel::checkMessage(result.failedCheck->check)
                                                             : result.error.text()));
     const StoredVisit stored = storedVisits(desk.database).constFirst();
     QCOMPARE(stored.lastName, form.lastName);
@@ -327,6 +361,87 @@ void GatePassIssueTest::pastedControlCharactersAreRefused()
     QCOMPARE(
         desk.database.scalar(QStringLiteral("select count(*) from visitor_information")).toInt(),
         0);
+}
+
+void GatePassIssueTest::itemsAreStoredAndListedOnTheSlip_data()
+{
+    QTest::addColumn<QString>("total");
+    QTest::addColumn<bool>("refused"); // the total is refused: nothing is stored
+    QTest::addColumn<int>("quantity");
+    QTest::newRow("total typed") << QStringLiteral("2") << false << 2;
+    QTest::newRow("total with blanks around") << QStringLiteral(" 3 ") << false << 3;
+    QTest::newRow("no total") << QString() << true << 0;
+    QTest::newRow("blanks only") << QStringLiteral("  ") << true << 0;
+    QTest::newRow("letters") << QStringLiteral("two") << true << 0;
+}
+
+void GatePassIssueTest::itemsAreStoredAndListedOnTheSlip()
+{
+    QFETCH(QString, total);
+    QFETCH(bool, refused);
+    QFETCH(int, quantity);
+    TestDesk desk;
+    QVERIFY(seedStaff(desk.database));
+    GatePassIssue issue(desk.ctx.db, desk.clock);
+    const GatePassIssue::Result issued = issue.issue(validForm());
+    QVERIFY2(issued.issued(), qPrintable(issued.error.text()));
+    const QList<CarriedItem> slots = {{QStringLiteral("SN-1"), QStringLiteral("Laptop")},
+                                      {QString(), QStringLiteral("Bag")},
+                                      {}};
+
+    const GatePassIssue::ItemsResult recorded = issue.recordItems(issued.slip, slots, total);
+    if (refused) {
+        QCOMPARE(recorded.failedCheck, std::optional(GatePassIssue::ItemsCheck::TotalQuantity));
+        QVERIFY(!recorded.recorded());
+        QCOMPARE(storedItems(desk.database, 1), QStringList());
+        return;
+    }
+    QVERIFY2(recorded.recorded(), qPrintable(recorded.error.text()));
+    QCOMPARE(recorded.itemQuantity, std::optional<int>(quantity));
+    QCOMPARE(recorded.slip.gatePassNumber, 1);
+    QCOMPARE(recorded.slip.visitorName(), issued.slip.visitorName());
+    QCOMPARE(recorded.slip.items,
+             (QStringList{QStringLiteral("Laptop"), QStringLiteral("Bag"), QString()}));
+    const QString q = QString::number(quantity);
+    QCOMPARE(storedItems(desk.database, 1),
+             (QStringList{QStringLiteral("SN-1/Laptop/") + q, QStringLiteral("/Bag/") + q,
+                          QStringLiteral("//") + q}));
+}
+
+void GatePassIssueTest::printedSlipPutsItsItemsOnTheVisit_data()
+{
+    QTest::addColumn<bool>("carried");
+    QTest::newRow("items carried") << true;
+    QTest::newRow("nothing carried") << false;
+}
+
+void GatePassIssueTest::printedSlipPutsItsItemsOnTheVisit()
+{
+    QFETCH(bool, carried);
+    TestDesk desk;
+    QVERIFY(seedStaff(desk.database));
+    GatePassIssue issue(desk.ctx.db, desk.clock);
+    const GatePassIssue::Result issued = issue.issue(validForm());
+    QVERIFY2(issued.issued(), qPrintable(issued.error.text()));
+    GatePassSlip slip = issued.slip;
+    std::optional<int> quantity;
+    if (carried) {
+        const auto recorded =
+            issue.recordItems(slip, {{QStringLiteral("SN-1"), QStringLiteral("Laptop")}, {}, {}},
+                              QStringLiteral("1"));
+        QVERIFY(recorded.recorded());
+        slip = recorded.slip;
+        quantity = recorded.itemQuantity;
+    }
+
+    const DbStatus printed = issue.recordPrinted(slip, quantity);
+    QVERIFY2(printed.ok(), qPrintable(printed.error.text()));
+    const StoredVisit stored = storedVisits(desk.database).constFirst();
+    QCOMPARE(stored.item1, carried ? QStringLiteral("Laptop") : QString());
+    QCOMPARE(stored.item2, QString());
+    QCOMPARE(stored.itemQuantity.isNull(), !carried);
+    if (carried)
+        QCOMPARE(stored.itemQuantity.toInt(), 1);
 }
 
 QTEST_GUILESS_MAIN(GatePassIssueTest)

@@ -152,48 +152,41 @@ void VisitorEntryTest::initTestCase() { QVERIFY(FullDisk::install()); }
 
 void VisitorEntryTest::checksRunInOrderWithTheirMessages_data()
 {
+    // What each check says is the use case's table; here, what the panel does with a failed
+    // check: one message, nothing stored, and the field it names takes the focus.
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("message");
-    const QString first = QStringLiteral("Fill the Visitor first name of 1-25 char alphabets only!");
-    const QString last = QStringLiteral("Enter the Visitor last name of 1-25 char alphabets only!");
-    const QString company = QStringLiteral("Enter the Visitor's company name  of 1-50 char aplhabets only!");
-    const QString phone = QStringLiteral("Enter Telephone number with Std code of 15 digits");
-    const QString address = QStringLiteral("Enter address between 1-60 char");
-    const QString card = QStringLiteral("Please Enter a Valid Visitor Card Number!");
-    const QString mail = QStringLiteral("Select the Correct Mail ID!");
-    const auto row = [](const char *name, const char *field, const QString &value, const QString &message) {
-        QTest::newRow(name) << QString::fromLatin1(field) << value << message;
+    QTest::addColumn<QString>("focus");
+    const auto row = [](const char *name, const char *field, const QString &value,
+                        const char *message, const char *focus) {
+        QTest::newRow(name) << QString::fromLatin1(field) << value << QString::fromLatin1(message)
+                            << QString::fromLatin1(focus);
     };
-    row("everything empty: the first name is named first", "all", QString(), first);
-    row("first name empty", "txtVisitorFirstName", QString(), first);
-    row("first name of blanks", "txtVisitorFirstName", QStringLiteral("   "), first);
-    row("first name numeric", "txtVisitorFirstName", QStringLiteral("123"), first);
-    row("last name empty", "txtVisitorLastName", QString(), last);
-    row("last name numeric", "txtVisitorLastName", QStringLiteral("45"), last);
-    row("last name of 26 letters", "txtVisitorLastName", QString(26, QLatin1Char('m')), last);
+    const char *first = "Fill the Visitor first name of 1-25 char alphabets only!";
+    row("everything empty: the first name is named first", "all", QString(), first,
+        "txtVisitorFirstName");
+    row("first name empty", "txtVisitorFirstName", QString(), first, "txtVisitorFirstName");
+    row("last name of 26 letters", "txtVisitorLastName", QString(26, QLatin1Char('m')),
+        "Enter the Visitor last name of 1-25 char alphabets only!", "txtVisitorLastName");
     row("middle name numeric", "txtVisitorMiddleName", QStringLiteral("12"),
-        QStringLiteral("Enter middle name in alphabets only"));
-    row("company empty", "txtCompany", QString(), company);
-    row("company numeric", "txtCompany", QStringLiteral("2024"), company);
-    row("company of 51 characters", "txtCompany", QString(51, QLatin1Char('c')), company);
-    row("telephone empty", "txtcontact", QString(), phone);
-    row("telephone not a number", "txtcontact", QStringLiteral("98-45"), phone);
-    row("address empty", "txtAddr", QString(), address);
-    row("address numeric", "txtAddr", QStringLiteral("42"), address);
-    row("address of 61 characters", "txtAddr", QString(61, QLatin1Char('a')), address);
-    row("card number empty", "txtVisitorcardno", QString(), card);
-    row("card number A1", "txtVisitorcardno", QStringLiteral("A1"), card);
-    row("purpose not chosen", "txtpurpose", QString(), QStringLiteral("Select the Visitor purpose!"));
-    row("employee first name empty", "txtEmpFirst", QString(),
-        QStringLiteral("Select the Employee first name!"));
-    row("employee last name empty", "txtEmpLast", QString(),
-        QStringLiteral("Select the Employee last name!"));
-    row("mail id empty", "txtEmail", QString(), QStringLiteral("Select the E-Mail Id!"));
-    row("department name empty", "txtDept", QString(), QStringLiteral("Select the Employee Department!"));
-    row("mail id without a dot after @", "txtEmail", QStringLiteral("ravi.nair@example"), mail);
-    row("mail id with two @", "txtEmail", QStringLiteral("ravi@nair@example.com"), mail);
-    row("mail id shorter than 6", "txtEmail", QStringLiteral("a@b.c"), mail);
+        "Enter middle name in alphabets only", "txtVisitorMiddleName");
+    row("company numeric", "txtCompany", QStringLiteral("2024"),
+        "Enter the Visitor's company name  of 1-50 char aplhabets only!", "txtCompany");
+    row("telephone not a number", "txtcontact", QStringLiteral("98-45"),
+        "Enter Telephone number with Std code of 15 digits", "txtcontact");
+    row("address of 61 characters", "txtAddr", QString(61, QLatin1Char('a')),
+        "Enter address between 1-60 char", "txtAddr");
+    row("card number A1", "txtVisitorcardno", QStringLiteral("A1"),
+        "Please Enter a Valid Visitor Card Number!", "txtVisitorcardno");
+    row("purpose not chosen", "txtpurpose", QString(), "Select the Visitor purpose!", "txtpurpose");
+    row("employee first name empty", "txtEmpFirst", QString(), "Select the Employee first name!",
+        "txtEmpFirst");
+    row("employee last name empty", "txtEmpLast", QString(), "Select the Employee last name!",
+        "txtEmpLast");
+    row("mail id empty", "txtEmail", QString(), "Select the E-Mail Id!", "txtEmail");
+    row("mail id with two @", "txtEmail", QStringLiteral("ravi@nair@example.com"),
+        "Select the Correct Mail ID!", "txtEmail");
 }
 
 void VisitorEntryTest::checksRunInOrderWithTheirMessages()
@@ -201,7 +194,9 @@ void VisitorEntryTest::checksRunInOrderWithTheirMessages()
     QFETCH(QString, field);
     QFETCH(QString, value);
     QFETCH(QString, message);
+    QFETCH(QString, focus);
     EntryDesk d;
+    d.showActive();
     d.fillValidVisit();
     if (field == QLatin1String("all")) {
         d.panel.refresh();
@@ -217,6 +212,12 @@ void VisitorEntryTest::checksRunInOrderWithTheirMessages()
     QCOMPARE(d.visitCount(), 0);
     QVERIFY(d.button("cmdVisitorGatepassEntry")->isEnabled());
     QVERIFY(!d.panel.slipWindow());
+    // The field the check names takes the focus, ready to be put right.
+    auto *named = d.panel.findChild<QWidget *>(focus);
+    QVERIFY(named);
+    QWidget *focused = QApplication::focusWidget();
+    QVERIFY2(focused == named || named->isAncestorOf(focused),
+             qPrintable(focused ? focused->objectName() : QStringLiteral("none")));
 }
 
 void VisitorEntryTest::acceptedVisits_data()
