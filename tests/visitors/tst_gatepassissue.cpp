@@ -32,25 +32,6 @@ private:
     mutable QDateTime m_next;
 };
 
-VisitForm validForm()
-{
-    VisitForm form;
-    form.firstName = QStringLiteral("Priya");
-    form.lastName = QStringLiteral("Menon");
-    form.company = QStringLiteral("Sunrise Traders");
-    form.contact = QStringLiteral("04842345678");
-    form.address = QStringLiteral("12 Lake Road, Kochi");
-    form.cardNumber = QStringLiteral("0001");
-    form.purpose = QStringLiteral("Official");
-    form.empFirstName = QStringLiteral("Ravi");
-    form.empMiddleName = QStringLiteral("Kumar");
-    form.empLastName = QStringLiteral("Nair");
-    form.email = QStringLiteral("ravi.nair@example.com");
-    form.deptName = QStringLiteral("Finance");
-    form.empId = QStringLiteral("E1");
-    return form;
-}
-
 } // namespace
 
 class GatePassIssueTest : public QObject
@@ -147,7 +128,7 @@ void GatePassIssueTest::failedCheckNamesItsField()
     QFETCH(VisitField, field);
     QFETCH(QString, message);
     TestDesk desk;
-    VisitForm form = validForm();
+    VisitForm form = validVisitForm();
     const QHash<QString, QString *> fields = {
         {QStringLiteral("firstName"), &form.firstName},   {QStringLiteral("lastName"), &form.lastName},
         {QStringLiteral("middleName"), &form.middleName}, {QStringLiteral("company"), &form.company},
@@ -206,7 +187,7 @@ void GatePassIssueTest::earlierOfTwoFailingChecksIsShown()
     QFETCH(QString, laterValue);
     QFETCH(VisitField, field);
     const auto formWith = [](const QList<std::pair<QString, QString>> &changes) {
-        VisitForm form = validForm();
+        VisitForm form = validVisitForm();
         const QHash<QString, QString *> fields = {
             {QStringLiteral("firstName"), &form.firstName},
             {QStringLiteral("lastName"), &form.lastName},
@@ -230,13 +211,13 @@ void GatePassIssueTest::earlierOfTwoFailingChecksIsShown()
     const std::optional<FailedCheck> laterAlone = firstFailedCheck(formWith({{later, laterValue}}));
     QVERIFY(earlierAlone && laterAlone);
     QCOMPARE(earlierAlone->field, field);
-    QVERIFY(laterAlone->message != earlierAlone->message);
-    // Together, the earlier check's message shows.
+    QVERIFY(laterAlone->check != earlierAlone->check);
+    // Together, the earlier check is the one that fails.
     const std::optional<FailedCheck> both =
         firstFailedCheck(formWith({{earlier, earlierValue}, {later, laterValue}}));
     QVERIFY(both);
     QCOMPARE(both->field, field);
-    QCOMPARE(both->message, earlierAlone->message);
+    QCOMPARE(both->check, earlierAlone->check);
 }
 
 void GatePassIssueTest::valuesAtTheLimitAreAccepted_data()
@@ -259,7 +240,7 @@ void GatePassIssueTest::valuesAtTheLimitAreAccepted()
     QFETCH(int, telephone);
     TestDesk desk;
     QVERIFY(seedStaff(desk.database));
-    VisitForm form = validForm();
+    VisitForm form = validVisitForm();
     form.lastName = QString(lastName, QLatin1Char('m'));
     form.company = QString(company, QLatin1Char('c'));
     form.address = QString(address, QLatin1Char('a'));
@@ -281,7 +262,7 @@ void GatePassIssueTest::issuedPassGivesTheSlipOfTheStoredRow()
     KEST_VERIFY_SQL(desk.database, QStringLiteral("insert into visitor_information (gatepass_num) values (9)"));
     desk.clock.set(QDateTime(QDate(2026, 3, 2), QTime(11, 42, 7, 600)));
     GatePassIssue issue(desk.ctx.db, desk.clock);
-    const GatePassIssue::Result result = issue.issue(validForm());
+    const GatePassIssue::Result result = issue.issue(validVisitForm());
     QVERIFY2(result.issued(), qPrintable(result.error.text()));
     QCOMPARE(result.slip.gatePassNumber, 10);
     QCOMPARE(result.slip.date, QStringLiteral("03-02-2026")); // month-day-year, as the exit date
@@ -306,7 +287,7 @@ void GatePassIssueTest::dateAndTimeComeFromOneReadingAtMidnight()
     QVERIFY(seedStaff(desk.database));
     TickingClock clock(QDateTime(QDate(2026, 3, 2), QTime(23, 59, 59)));
     GatePassIssue issue(desk.ctx.db, clock);
-    const GatePassIssue::Result result = issue.issue(validForm());
+    const GatePassIssue::Result result = issue.issue(validVisitForm());
     QVERIFY2(result.issued(), qPrintable(result.error.text()));
     const StoredVisit stored = storedVisits(desk.database).constFirst();
     QCOMPARE(QDateTime(stored.meetingDate, stored.timeIn), result.issuedAt);
@@ -341,7 +322,7 @@ void GatePassIssueTest::pastedControlCharactersAreRefused()
     QFETCH(QString, refused);
     TestDesk desk;
     QVERIFY(seedStaff(desk.database));
-    VisitForm form = validForm();
+    VisitForm form = validVisitForm();
     form.firstName = firstName;
     form.company = company;
     form.address = address;
@@ -383,7 +364,7 @@ void GatePassIssueTest::itemsAreStoredAndListedOnTheSlip()
     TestDesk desk;
     QVERIFY(seedStaff(desk.database));
     GatePassIssue issue(desk.ctx.db, desk.clock);
-    const GatePassIssue::Result issued = issue.issue(validForm());
+    const GatePassIssue::Result issued = issue.issue(validVisitForm());
     QVERIFY2(issued.issued(), qPrintable(issued.error.text()));
     const QList<CarriedItem> slots = {{QStringLiteral("SN-1"), QStringLiteral("Laptop")},
                                       {QString(), QStringLiteral("Bag")},
@@ -421,7 +402,7 @@ void GatePassIssueTest::printedSlipPutsItsItemsOnTheVisit()
     TestDesk desk;
     QVERIFY(seedStaff(desk.database));
     GatePassIssue issue(desk.ctx.db, desk.clock);
-    const GatePassIssue::Result issued = issue.issue(validForm());
+    const GatePassIssue::Result issued = issue.issue(validVisitForm());
     QVERIFY2(issued.issued(), qPrintable(issued.error.text()));
     GatePassSlip slip = issued.slip;
     std::optional<int> quantity;
