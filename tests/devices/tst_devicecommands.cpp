@@ -8,6 +8,7 @@
 #include "visitors/GatePassWindow.h"
 #include "visitors/VisitorEntryPanel.h"
 #include "support/Fixtures.h"
+#include "support/PdfText.h"
 #include "support/TestDesk.h"
 #include "../visitors/VisitorFixtures.h"
 
@@ -18,7 +19,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -427,11 +427,7 @@ void DeviceCommandsTest::largePhotoIsScaledOnceAndPrinted()
         const QString pdf = m_dir.filePath(name);
         if (!GatePassDocument(slip).writePdf(pdf))
             return -1;
-        QProcess images;
-        images.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
-        if (!images.waitForFinished(30000) || images.exitCode() != 0)
-            return -1;
-        return int(images.readAllStandardOutput().trimmed().split('\n').size()) - 2;
+        return pdfImageCount(pdf);
     };
     const int plain = imagesPrinted(withoutPhoto, QStringLiteral("plain.pdf"));
     QVERIFY2(plain >= 1, "pdfimages did not run");

@@ -5,13 +5,13 @@
 #include "data/Database.h"
 #include "reports/ReportDocument.h"
 #include "gate/RollCall.h"
+#include "support/PdfText.h"
 #include "support/TestDesk.h"
 #include "gate/EndOfDay.h"
 #include "gate/OnSite.h"
 #include "gate/OnSitePanel.h"
 
 #include <QLabel>
-#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
@@ -72,22 +72,6 @@ QStringList numbersOf(const QList<OnSitePass> &passes)
     for (const OnSitePass &pass : passes)
         numbers << QString::number(pass.gatePassNumber);
     return numbers;
-}
-
-QStringList pdfLines(const QString &path)
-{
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"),
-                  {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    if (!process.waitForStarted() || !process.waitForFinished(60000))
-        return {};
-    QStringList lines;
-    for (const QString &line :
-         QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'))) {
-        if (!line.simplified().isEmpty())
-            lines << line.simplified();
-    }
-    return lines;
 }
 
 } // namespace

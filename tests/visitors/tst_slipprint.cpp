@@ -1,6 +1,7 @@
 // The slip window's "Print" and "Save as PDF" through the printable layout, read back from
 // the PDF with pdfinfo and pdftotext.
 #include "VisitorFixtures.h"
+#include "support/PdfText.h"
 #include "support/TestDesk.h"
 #include "visitors/GatePassPreviewWindow.h"
 #include "visitors/GatePassWindow.h"
@@ -12,42 +13,13 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPrinter>
-#include <QProcess>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QtTest>
 
 using namespace kest;
 using namespace kest::test;
 
 namespace {
-
-// The output of a poppler tool run on a PDF, or an empty text when it fails.
-QString poppler(const QString &tool, const QStringList &arguments)
-{
-    const QString program = QStandardPaths::findExecutable(tool);
-    if (program.isEmpty())
-        return {};
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(60000) || process.exitCode() != 0)
-        return {};
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-int pageCount(const QString &pdf)
-{
-    const QString info = poppler(QStringLiteral("pdfinfo"), {pdf});
-    const QRegularExpressionMatch pages =
-        QRegularExpression(QStringLiteral("^Pages:\\s+(\\d+)"), QRegularExpression::MultilineOption)
-            .match(info);
-    return pages.hasMatch() ? pages.captured(1).toInt() : -1;
-}
-
-QString pdfText(const QString &pdf)
-{
-    return poppler(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-}
 
 // A desk where pass 41 is stored already and Priya Menon has just been issued pass 42 with a
 // laptop; her slip is showing.
@@ -119,7 +91,7 @@ void SlipPrintTest::printToAPdfFileGivesOnePageWithTheVisitorAndNumber()
 
     QTest::mouseClick(d.slip->findChild<QPushButton *>(QStringLiteral("cmdPrint")), Qt::LeftButton);
 
-    QCOMPARE(pageCount(pdf), 1);
+    QCOMPARE(pdfPageCount(pdf), 1);
     const QString text = pdfText(pdf);
     QVERIFY2(text.contains(QLatin1String("Priya")) && text.contains(QLatin1String("Menon")), qPrintable(text));
     QVERIFY2(text.contains(QLatin1String("42")), qPrintable(text));
@@ -155,7 +127,7 @@ void SlipPrintTest::saveAsPdfWritesTheSamePageAndStoresNothing()
 
     QCOMPARE(suggested, QStringLiteral("gatepass-42.pdf"));
     const QString pdf = chosen + QStringLiteral(".pdf");
-    QCOMPARE(pageCount(pdf), 1);
+    QCOMPARE(pdfPageCount(pdf), 1);
     const QString text = pdfText(pdf);
     QVERIFY2(text.contains(QLatin1String("Priya")) && text.contains(QLatin1String("42")), qPrintable(text));
     QVERIFY(d.desk.messenger.shown.isEmpty());
