@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/Values.h"
-#include "support/TestDatabase.h"
+#include "support/SeedData.h"
 
 #include <QDate>
 #include <QTime>
@@ -24,25 +24,21 @@ namespace kest::test {
 //  09:10  Rahul K Kapoor        Omega       9555555555  E2                   03-03
 inline bool addVisitFixture(const TestDatabase &db)
 {
-    bool ok = db.exec(QStringLiteral("insert into dept_mast (dept_code, dept_name) values (?, ?)"),
-                      {QStringLiteral("ACC"), QStringLiteral("Accounts")})
-        && db.exec(QStringLiteral("insert into dept_mast (dept_code, dept_name) values (?, ?)"),
-                   {QStringLiteral("HR"), QStringLiteral("Human Resources")});
-    const QString employee = QStringLiteral(
-        "insert into empmast (emp_id, first_name, middle_name, last_name, dept_code) "
-        "values (?, ?, ?, ?, ?)");
-    ok = ok
-        && db.exec(employee, {QStringLiteral("E1"), QStringLiteral("Anil"), QStringLiteral("Kumar"),
-                              QStringLiteral("Mehta"), QStringLiteral("ACC")})
-        && db.exec(employee, {QStringLiteral("E2"), QStringLiteral("Sunita"), QStringLiteral(""),
-                              QStringLiteral("Rao"), QStringLiteral("hr")})
-        && db.exec(employee, {QStringLiteral("E3"), QStringLiteral("Ravi"), QStringLiteral(""),
-                              QStringLiteral("Das"), QStringLiteral("XX")});
+    SeedData seed(db);
+    seed.department(QStringLiteral("ACC"), QStringLiteral("Accounts"))
+        .department(QStringLiteral("HR"), QStringLiteral("Human Resources"))
+        .employee(QStringLiteral("E1"), QStringLiteral("Anil"), QStringLiteral("Kumar"),
+                  QStringLiteral("Mehta"), QStringLiteral("ACC"))
+        .employee(QStringLiteral("E2"), QStringLiteral("Sunita"), QStringLiteral(""),
+                  QStringLiteral("Rao"), QStringLiteral("hr"))
+        .employee(QStringLiteral("E3"), QStringLiteral("Ravi"), QStringLiteral(""),
+                  QStringLiteral("Das"), QStringLiteral("XX"));
 
-    const QString visit = QStringLiteral(
-        "insert into visitor_information (gatepass_num, first_name, middle_name, last_name, "
-        "vist_company, contact_no, address, emp_id, purpose, meeting_date, timein, timeout) "
-        "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    const QStringList columns = {
+        QStringLiteral("gatepass_num"), QStringLiteral("first_name"), QStringLiteral("middle_name"),
+        QStringLiteral("last_name"),    QStringLiteral("vist_company"), QStringLiteral("contact_no"),
+        QStringLiteral("address"),      QStringLiteral("emp_id"),     QStringLiteral("purpose"),
+        QStringLiteral("meeting_date"), QStringLiteral("timein"),     QStringLiteral("timeout")};
     struct Visit
     {
         int pass;
@@ -73,15 +69,12 @@ inline bool addVisitFixture(const TestDatabase &db)
     };
     for (const Visit &v : visits) {
         const QTime in(9, v.minute, 0);
-        ok = ok
-            && db.exec(visit, {v.pass, text(v.first), text(v.middle),
-                               text(v.last), text(v.company), text(v.phone),
-                               text(v.address), text(v.emp),
-                               text(v.purpose), sqlDate(v.date), sqlTime(in),
-                               v.inside ? QVariant(QMetaType(QMetaType::QString))
-                                        : sqlTime(in.addSecs(3600))});
+        seed.row(QStringLiteral("visitor_information"), columns,
+                 {v.pass, text(v.first), text(v.middle), text(v.last), text(v.company),
+                  text(v.phone), text(v.address), text(v.emp), text(v.purpose), sqlDate(v.date),
+                  sqlTime(in), v.inside ? SeedData::null() : sqlTime(in.addSecs(3600))});
     }
-    return ok;
+    return seed.ok();
 }
 
 inline const QDate kRangeFrom(2026, 3, 1);

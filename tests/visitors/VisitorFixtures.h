@@ -4,6 +4,7 @@
 // visits and items read back with their real types.
 #include "data/Values.h"
 #include "support/TestDatabase.h"
+#include "visitors/GatePassChecks.h"
 #include "visitors/VisitStore.h"
 
 #include <QSqlQuery>
@@ -114,6 +115,27 @@ inline VisitEntry sampleVisit(const QString &firstName = QStringLiteral("Priya")
     visit.meetingDate = QDate(2026, 3, 2);
     visit.timeIn = QTime(9, 15, 0);
     return visit;
+}
+
+// An entry that passes every check of "Gate Pass": Priya Menon of Sunrise Traders to see
+// Ravi Kumar Nair of Finance (employee E1).
+inline VisitForm validVisitForm()
+{
+    VisitForm form;
+    form.firstName = QStringLiteral("Priya");
+    form.lastName = QStringLiteral("Menon");
+    form.company = QStringLiteral("Sunrise Traders");
+    form.contact = QStringLiteral("04842345678");
+    form.address = QStringLiteral("12 Lake Road, Kochi");
+    form.cardNumber = QStringLiteral("0001");
+    form.purpose = QStringLiteral("Official");
+    form.empFirstName = QStringLiteral("Ravi");
+    form.empMiddleName = QStringLiteral("Kumar");
+    form.empLastName = QStringLiteral("Nair");
+    form.email = QStringLiteral("ravi.nair@example.com");
+    form.deptName = QStringLiteral("Finance");
+    form.empId = QStringLiteral("E1");
+    return form;
 }
 
 } // namespace kest::test

@@ -308,19 +308,7 @@ void DbFaultsTest::sameEntryAfterAnUnansweredCommitStoresOnePass()
     QSqlDatabase desk = openDesk(&proxy);
     QVERIFY(desk.isOpen());
     QVERIFY(PassCode::ofDatabase(desk).ok()); // the site's key, made at the first pass
-    VisitForm form;
-    form.firstName = QStringLiteral("Priya");
-    form.lastName = QStringLiteral("Menon");
-    form.company = QStringLiteral("Sunrise Traders");
-    form.contact = QStringLiteral("04842345678");
-    form.address = QStringLiteral("12 Lake Road, Kochi");
-    form.cardNumber = QStringLiteral("0001");
-    form.purpose = QStringLiteral("Official");
-    form.empFirstName = QStringLiteral("Ravi");
-    form.empLastName = QStringLiteral("Nair");
-    form.email = QStringLiteral("ravi.nair@example.com");
-    form.deptName = QStringLiteral("Finance");
-    form.empId = QStringLiteral("E1");
+    const VisitForm form = validVisitForm();
     ManualClock clock;
     GatePassIssue issue(desk, clock);
 
