@@ -68,11 +68,6 @@ MailSettingsDialog::MailSettingsDialog(Settings &settings, MailPassword &passwor
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
 
-QLineEdit *MailSettingsDialog::field(const QString &name) const
-{
-    return findChild<QLineEdit *>(name);
-}
-
 bool MailSettingsDialog::save()
 {
     MailSettings mail;

@@ -26,7 +26,13 @@ public:
     // Checks and keeps what was typed; false (with a message) when something is wrong.
     bool save();
 
-    QLineEdit *field(const QString &name) const;
+    QLineEdit *smtpServerField() const { return m_smtp; }
+    QLineEdit *imapServerField() const { return m_imap; }
+    QLineEdit *userNameField() const { return m_user; }
+    QLineEdit *senderField() const { return m_sender; }
+    QLineEdit *mailboxField() const { return m_mailbox; }
+    QLineEdit *passwordField() const { return m_passwordField; }
+    QSpinBox *timeoutField() const { return m_timeout; }
 
 private:
     Settings &m_settings;

@@ -111,11 +111,7 @@ struct MailDesk
         command->run();
         if (!command->isBusy())
             return false;
-        QElapsedTimer timer;
-        timer.start();
-        while (finished.isEmpty() && timer.elapsed() < 30000)
-            QTest::qWait(20);
-        return !finished.isEmpty();
+        return finished.wait(30000);
     }
 
     QHash<QString, QString> keyring;
@@ -289,8 +285,9 @@ void SendMailTest::cancelSendsNothing()
     QSignalSpy finished(d.command, &SendMailCommand::finished);
     d.command->run();
     QCOMPARE(d.confirmed.size(), 1);
+    // Nothing was started: no mail is on its way that could still end.
     QVERIFY(!d.command->isBusy());
-    QTest::qWait(300);
+    QCoreApplication::processEvents();
     QCOMPARE(finished.count(), 0);
     QCOMPARE(m_servers.unreadCount(), 0);
     QVERIFY(d.desk.messenger.shown.isEmpty());
@@ -416,7 +413,8 @@ void SendMailTest::closingWhileMailIsOnItsWay()
     settings.write(d->desk.settings);
     d->command->run();
     QVERIFY(d->command->isBusy());
-    QTest::qWait(200);
+    // The mail is on its way: the silent server has its connection.
+    QTRY_VERIFY_WITH_TIMEOUT(silent.hasPendingConnections(), 10000);
     QElapsedTimer timer;
     timer.start();
     RecordingMessenger *messenger = &d->desk.messenger;
@@ -474,20 +472,20 @@ void SendMailTest::settingsDialogKeepsSettingsAndPasswordApart()
     // The account's defaults.
     QCOMPARE(password.password(QStringLiteral("gatehall")), std::optional<QString>(QStringLiteral("plum")));
     MailSettingsDialog dialog(desk.settings, password, desk.messenger);
-    QCOMPARE(dialog.field(QStringLiteral("txtMailUser"))->text(), QStringLiteral("gatehall"));
-    QCOMPARE(dialog.field(QStringLiteral("txtMailbox"))->text(), QStringLiteral("INBOX"));
+    QCOMPARE(dialog.userNameField()->text(), QStringLiteral("gatehall"));
+    QCOMPARE(dialog.mailboxField()->text(), QStringLiteral("INBOX"));
 
-    dialog.field(QStringLiteral("txtSmtpServer"))->setText(QStringLiteral("ftp://mail.example.com"));
+    dialog.smtpServerField()->setText(QStringLiteral("ftp://mail.example.com"));
     QVERIFY(!dialog.save());
     QCOMPARE(desk.messenger.shown.size(), 1);
     QVERIFY(!desk.settings.value(QStringLiteral("mail/smtpUrl")).isValid());
 
-    dialog.field(QStringLiteral("txtSmtpServer"))->setText(QStringLiteral("smtps://mail.example.com:465"));
-    dialog.field(QStringLiteral("txtImapServer"))->setText(QStringLiteral("imaps://mail.example.com"));
-    dialog.field(QStringLiteral("txtMailUser"))->setText(QStringLiteral("desk7"));
-    dialog.field(QStringLiteral("txtMailSender"))->setText(QStringLiteral("desk7@example.com"));
-    dialog.field(QStringLiteral("txtMailPassword"))->setText(QStringLiteral("s3cret-pear"));
-    dialog.findChild<QSpinBox *>(QStringLiteral("spnMailTimeout"))->setValue(12);
+    dialog.smtpServerField()->setText(QStringLiteral("smtps://mail.example.com:465"));
+    dialog.imapServerField()->setText(QStringLiteral("imaps://mail.example.com"));
+    dialog.userNameField()->setText(QStringLiteral("desk7"));
+    dialog.senderField()->setText(QStringLiteral("desk7@example.com"));
+    dialog.passwordField()->setText(QStringLiteral("s3cret-pear"));
+    dialog.timeoutField()->setValue(12);
     QVERIFY(dialog.save());
     const MailSettings saved = MailSettings::read(desk.settings);
     QCOMPARE(saved.smtpUrl, QStringLiteral("smtps://mail.example.com:465"));
@@ -496,7 +494,7 @@ void SendMailTest::settingsDialogKeepsSettingsAndPasswordApart()
     QCOMPARE(saved.fromAddress(), QStringLiteral("desk7@example.com"));
     QCOMPARE(saved.timeoutSeconds, 12);
     QCOMPARE(keyring.value(QStringLiteral("desk7")), QStringLiteral("s3cret-pear"));
-    QVERIFY(dialog.field(QStringLiteral("txtMailPassword"))->text().isEmpty());
+    QVERIFY(dialog.passwordField()->text().isEmpty());
     desk.settings.sync();
     QFile ini(desk.settings.filePath());
     QVERIFY(ini.open(QIODevice::ReadOnly));
@@ -511,7 +509,7 @@ void SendMailTest::settingsDialogTabsThroughTheFieldsAsShown()
     MailSettingsDialog dialog(desk.settings, password, desk.messenger);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
-    clickInto(dialog.field(QStringLiteral("txtSmtpServer")));
+    clickInto(dialog.smtpServerField());
     QStringList order{QApplication::focusWidget()->objectName()};
     for (int i = 0; i < 6; ++i) {
         pressTab(&dialog);
@@ -524,14 +522,14 @@ void SendMailTest::settingsDialogTabsThroughTheFieldsAsShown()
                           QStringLiteral("spnMailTimeout")}));
 
     // The user name, Tab, the password: it lands in the password field, not in the sender.
-    clickInto(dialog.field(QStringLiteral("txtMailUser")));
+    clickInto(dialog.userNameField());
     pressTab(&dialog);
     typeKeys(&dialog, QStringLiteral("s3cret-pear"));
-    QCOMPARE(dialog.field(QStringLiteral("txtMailPassword"))->text(),
+    QCOMPARE(dialog.passwordField()->text(),
              QStringLiteral("s3cret-pear"));
-    QCOMPARE(dialog.field(QStringLiteral("txtMailSender"))->text(), QString());
+    QCOMPARE(dialog.senderField()->text(), QString());
     pressShiftTab(&dialog);
-    QCOMPARE(QApplication::focusWidget(), dialog.field(QStringLiteral("txtMailUser")));
+    QCOMPARE(QApplication::focusWidget(), dialog.userNameField());
 }
 
 QTEST_MAIN(SendMailTest)
