@@ -409,9 +409,11 @@ void MailClientTest::cancelEndsWorkInFlight()
     timer.start();
     InboxReading reading;
     std::thread worker([&] { reading = client.fetchUnread(); });
-    QThread::msleep(300);
+    // The reading is in flight once the silent server has its connection.
+    const bool connected = silent.waitForNewConnection(10000);
     client.cancel();
     worker.join();
+    QVERIFY(connected);
     QVERIFY(!reading.ok());
     QVERIFY(!reading.failure->timedOut);
     QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
