@@ -2,7 +2,7 @@
 
 #include "data/Schema.h"
 #include "data/Sql.h"
-#include "desk/Logging.h"
+#include "data/Logging.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,7 +2,7 @@
 
 #include "desk/DeskContext.h"
 #include "desk/Form.h"
-#include "desk/Logging.h"
+#include "data/Logging.h"
 #include "desk/Messenger.h"
 #include "desk/Titles.h"
 #include "reports/ReportWindow.h"

@@ -2,7 +2,7 @@
 
 #include "desk/FileDialogs.h"
 #include "desk/Form.h"
-#include "desk/Logging.h"
+#include "data/Logging.h"
 #include "desk/Messenger.h"
 #include "desk/Titles.h"
 #include "reports/ReportDocument.h"

@@ -4,7 +4,7 @@
 #include "desk/Clock.h"
 #include "desk/FileDialogs.h"
 #include "desk/Form.h"
-#include "desk/Logging.h"
+#include "data/Logging.h"
 #include "desk/Messenger.h"
 #include "desk/Titles.h"
 #include "input/EnterMoves.h"

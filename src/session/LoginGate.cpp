@@ -2,7 +2,7 @@
 
 #include "data/Transaction.h"
 #include "desk/Clock.h"
-#include "desk/Logging.h"
+#include "data/Logging.h"
 #include "session/UserAccounts.h"
 
 #include <QSysInfo>

@@ -3,7 +3,7 @@
 #include "data/Connection.h"
 #include "data/Transaction.h"
 #include "data/Values.h"
-#include "desk/Logging.h"
+#include "data/Logging.h"
 #include "desk/Session.h"
 #include "session/PasswordHash.h"
 #include "session/Scramble.h"

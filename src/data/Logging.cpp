@@ -1,4 +1,4 @@
-#include "desk/Logging.h"
+#include "data/Logging.h"
 
 namespace kest {
 
