@@ -67,7 +67,7 @@ where meeting_date between ? and ?
        or trim(coalesce(item3, '')) <> '')
 order by meeting_date, timein, gatepass_num)";
 
-// In the order of ReportLayout.
+// Every layout once.
 const std::array<ReportDeclaration, 6> &declarations()
 {
     using C = Cell;
@@ -151,9 +151,11 @@ const std::array<ReportDeclaration, 6> &declarations()
 
 const ReportDeclaration &declarationOf(ReportLayout layout)
 {
-    const ReportDeclaration &declaration = declarations().at(std::size_t(layout));
-    Q_ASSERT(declaration.layout == layout);
-    return declaration;
+    for (const ReportDeclaration &declaration : declarations()) {
+        if (declaration.layout == layout)
+            return declaration;
+    }
+    Q_UNREACHABLE();
 }
 
 } // namespace kest
