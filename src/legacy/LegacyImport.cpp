@@ -4,6 +4,7 @@
 #include "data/Sql.h"
 #include "data/Transaction.h"
 #include "data/Values.h"
+#include "legacy/ImportedRows.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -21,44 +22,12 @@ constexpr qint64 kJetPageUnit = 2048;
 const QString kVisits = QStringLiteral("visitor_information");
 const QString kItems = QStringLiteral("itemdetail");
 
-// The columns the old slip print copied from the visit into its second row: an unnumbered row
-// is that copy only when all of them match.
-const QStringList kCopiedColumns = {QStringLiteral("first_name"),   QStringLiteral("middle_name"),
-                                    QStringLiteral("last_name"),    QStringLiteral("address"),
-                                    QStringLiteral("vist_company"), QStringLiteral("contact_no"),
-                                    QStringLiteral("emp_id"),       QStringLiteral("purpose"),
-                                    QStringLiteral("meeting_date"), QStringLiteral("timein")};
-// What the copy brings to its visit.
-const QStringList kFoldedColumns = {QStringLiteral("item1"), QStringLiteral("item2"),
-                                    QStringLiteral("item3"), QStringLiteral("itemquantity")};
-// What the copy never had (the time out is stored against the number): a copy that holds one
-// that differs from its visit's is a visit of its own.
-const QStringList kVisitOnlyColumns = {QStringLiteral("timeout"), QStringLiteral("exitdate")};
-
 // Tables whose rows are told apart by a key: a key the desk already has is never overwritten.
 const QHash<QString, QString> kKeys = {{QStringLiteral("dept_mast"), QStringLiteral("dept_code")},
                                        {QStringLiteral("empmast"), QStringLiteral("emp_id")},
                                        {QStringLiteral("login"), QStringLiteral("user_name")}};
 // Tables that hold one row at most: the desk's own row is kept.
 const QSet<QString> kSingleRow = {QStringLiteral("scanner_path"), QStringLiteral("web_cam_path")};
-
-const Schema::Declaration &declarationOf(const QString &table)
-{
-    for (const Schema::Declaration &declaration : Schema::declarations()) {
-        if (declaration.name == table)
-            return declaration;
-    }
-    Q_UNREACHABLE();
-}
-
-int columnOf(const Schema::Declaration &table, const QString &column)
-{
-    for (int i = 0; i < table.columns.size(); ++i) {
-        if (table.columns.at(i).name == column)
-            return int(i);
-    }
-    return -1;
-}
 
 QString tr(const char *text) { return QCoreApplication::translate("kest::LegacyImport", text); }
 
@@ -162,39 +131,6 @@ QVariant convert(const QVariant &value, MdbTable::Type from, Schema::Type to, QS
     return {};
 }
 
-// A value as compared with another of the same column: NULL and the empty text alike, dates
-// and times as the desk writes them, whatever form the database returned them in.
-QString comparable(const QVariant &value, Schema::Type type)
-{
-    if (value.isNull())
-        return {};
-    switch (type) {
-    case Schema::Type::Text:
-        return value.toString();
-    case Schema::Type::Integer:
-    case Schema::Type::BigInt:
-        return QString::number(value.toLongLong());
-    case Schema::Type::Date:
-        return dateFromSql(value).toString(Qt::ISODate);
-    case Schema::Type::Time:
-        return formatTime(timeFromSql(value));
-    }
-    return {};
-}
-
-QString rowKey(const Schema::Declaration &table, const QVariantList &row,
-               const QStringList &columns = {})
-{
-    QStringList parts;
-    for (int i = 0; i < table.columns.size(); ++i) {
-        const Schema::Column &column = table.columns.at(i);
-        if (columns.isEmpty() ? column.name != QLatin1String("gatepass_num")
-                              : columns.contains(column.name))
-            parts << comparable(row.at(i), column.type);
-    }
-    return parts.join(QChar(0x1f));
-}
-
 QString selectAll(const Schema::Declaration &table)
 {
     QStringList columns;
@@ -228,20 +164,394 @@ DbResult<QList<QVariantList>> storedRows(const QSqlDatabase &db, const Schema::D
     });
 }
 
-// A row of the file that is to be stored, with where it came from.
-struct Pending
-{
-    QVariantList values;
-    int fileRow = 0; // 1-based, in stored order
-    bool folded = false;
-};
-
+// The rows read from one table of the file.
 struct TableRows
 {
     const Schema::Declaration *table = nullptr;
-    QList<Pending> rows;
-    int read = 0;
+    QList<ImportedRow> rows;
 };
+
+// One import: the file read whole, then table by table what is merged and what is stored, in
+// one transaction. Each step that stops the import leaves its outcome in the result and
+// answers false.
+class ImportRun
+{
+public:
+    using Outcome = LegacyImport::Outcome;
+
+    ImportRun(const QSqlDatabase &db, const MdbTableReader &reader,
+              const LegacyImport::Progress &progress)
+        : m_db(db)
+        , m_reader(reader)
+        , m_progress(progress)
+    {
+    }
+
+    LegacyImport::Result run(const QString &file, bool merge);
+
+private:
+    static QString tr(const char *text) { return LegacyImport::tr(text); }
+
+    bool read(const QString &file);
+    bool readTable(const QString &file, const QString &name);
+    std::optional<QList<ImportedRow>> mergeVisits(const TableRows &rows,
+                                                  LegacyImport::TableCount &count,
+                                                  const QVariant &largest);
+    std::optional<QList<ImportedRow>> mergeRows(const TableRows &rows,
+                                                LegacyImport::TableCount &count);
+    bool store(const Schema::Declaration &table, const QList<ImportedRow> &rows,
+               LegacyImport::TableCount &count);
+
+    bool fail(Outcome outcome, const QString &message)
+    {
+        m_result.outcome = outcome;
+        m_result.message = message;
+        return false;
+    }
+    bool databaseFailure(const QSqlError &error)
+    {
+        return fail(Outcome::DatabaseError,
+                    tr("The desk database failed; nothing was imported: %1").arg(error.text()));
+    }
+    bool cancelled()
+    {
+        return fail(Outcome::Cancelled, tr("The import was cancelled: nothing was imported."));
+    }
+    void skip(LegacyImport::TableCount &count, const QString &reason)
+    {
+        ++count.skipped;
+        ++m_result.summary.skipped;
+        m_result.summary.skipReasons << reason;
+    }
+
+    QSqlDatabase m_db;
+    const MdbTableReader &m_reader;
+    const LegacyImport::Progress &m_progress;
+    LegacyImport::Result m_result;
+    QList<TableRows> m_tables;
+    bool m_deskHasVisits = false;
+    QSet<qint64> m_leftOutPasses; // passes whose visit was not imported: their items stay out too
+    int m_done = 0; // rows stored or looked at
+    int m_total = 0;
+};
+
+// Reads and converts every table first: a file that cannot be read is told before the database
+// is touched.
+bool ImportRun::read(const QString &file)
+{
+    // A Jet file is made of whole pages (2048 or 4096 bytes): anything else was cut short,
+    // and the reader would only miss the rows of the lost pages.
+    const QFileInfo info(file);
+    if (info.isFile() && (info.size() == 0 || info.size() % kJetPageUnit != 0))
+        return fail(Outcome::Unreadable,
+                    tr("%1 cannot be read: it is damaged or not a Jet database.").arg(file));
+    for (const QString &name : LegacyImport::importedTables()) {
+        if (!readTable(file, name))
+            return false;
+    }
+    return true;
+}
+
+// One table's rows, each converted to what the desk's columns store; a row with a value that
+// cannot be stored whole is left out.
+bool ImportRun::readTable(const QString &file, const QString &name)
+{
+    LegacyImport::Summary &summary = m_result.summary;
+    const MdbTableReader::Result read = m_reader.read(file, {name});
+    TableRows rows;
+    rows.table = &deskTable(name);
+    LegacyImport::TableCount count{name};
+    switch (read.failure) {
+    case MdbTableReader::Failure::None:
+        break;
+    case MdbTableReader::Failure::TableMissing:
+        // The old desk's file always holds every table: one missing is another file,
+        // or one cut short.
+        return fail(Outcome::Unreadable,
+                    tr("%1 is not the old desk's database, or it is damaged: it has no "
+                       "table %2.")
+                        .arg(file, name));
+    case MdbTableReader::Failure::FileMissing:
+        return fail(Outcome::Unreadable, tr("There is no file %1.").arg(file));
+    case MdbTableReader::Failure::RowsMissing:
+        return fail(Outcome::Unreadable,
+                    tr("%1 is damaged: not every row of its table %2 could be read, so "
+                       "nothing was imported.")
+                        .arg(file, read.table));
+    case MdbTableReader::Failure::TimedOut:
+    case MdbTableReader::Failure::TooLarge:
+    case MdbTableReader::Failure::NotReadable:
+        return fail(Outcome::Unreadable,
+                    tr("%1 cannot be read: it is damaged or not a Jet database.").arg(file));
+    case MdbTableReader::Failure::ReaderMissing:
+        return fail(Outcome::Unreadable,
+                    tr("kest-mdb-dump, which reads Jet databases, could not be started."));
+    }
+    const MdbTable &source = read.tables.constFirst();
+    if (source.cutTexts > 0)
+        return fail(
+            Outcome::Unreadable,
+            tr("Table %1 of %2 holds texts longer than can be read whole.").arg(name, file));
+    // Columns are taken by name; one the file lacks is NULL.
+    QList<int> sourceColumns;
+    for (const Schema::Column &column : rows.table->columns)
+        sourceColumns << source.columnIndex(column.name);
+    int fileRow = 0;
+    for (const QVariantList &values : source.rows) {
+        ++fileRow;
+        ++count.read;
+        ImportedRow row;
+        row.fileRow = fileRow;
+        QString problem;
+        for (int i = 0; i < rows.table->columns.size() && problem.isEmpty(); ++i) {
+            const Schema::Column &column = rows.table->columns.at(i);
+            const int at = sourceColumns.at(i);
+            row.values << (at < 0 ? nullOf(column.type)
+                                  : convert(values.at(at), source.columns.at(at).type, column.type,
+                                            problem));
+            if (!problem.isEmpty())
+                problem = tr("%1 row %2: %3 %4").arg(name).arg(fileRow).arg(column.name, problem);
+        }
+        if (!problem.isEmpty()) {
+            skip(count, problem);
+            continue;
+        }
+        rows.rows << row;
+    }
+    summary.read += count.read;
+    summary.tables << count;
+    m_tables << rows;
+    return true;
+}
+
+// The visits to store. When merging, a visit the desk already holds is skipped, and one whose
+// number the desk holds for another visit is a conflict that stays out with its items. The
+// unnumbered visits get new numbers after the largest, in file order.
+std::optional<QList<ImportedRow>> ImportRun::mergeVisits(const TableRows &rows,
+                                                         LegacyImport::TableCount &count,
+                                                         const QVariant &largest)
+{
+    LegacyImport::Summary &summary = m_result.summary;
+    const Schema::Declaration &table = *rows.table;
+    const int number = columnOf(table, QStringLiteral("gatepass_num"));
+    // The desk's own visits, when merging: by number, and every visit's values.
+    QHash<qint64, QString> deskVisitByNumber;
+    QHash<QString, qint64> deskVisitByValues;
+    if (m_deskHasVisits) {
+        const auto stored = storedRows(m_db, table);
+        if (!stored.ok()) {
+            databaseFailure(stored.error);
+            return std::nullopt;
+        }
+        for (const QVariantList &row : stored.value) {
+            deskVisitByNumber.insert(row.at(number).toLongLong(), copiedKey(table, row));
+            deskVisitByValues.insert(rowKey(table, row), row.at(number).toLongLong());
+        }
+    }
+    const VisitNumbering numbering = numberVisits(rows.rows, largest);
+    summary.folded += numbering.folded;
+    QList<ImportedRow> toStore;
+    for (const ImportedRow &visit : numbering.numbered) {
+        const qint64 pass = visit.values.at(number).toLongLong();
+        const auto desk = deskVisitByNumber.constFind(pass);
+        if (desk == deskVisitByNumber.cend()) {
+            toStore << visit;
+        } else if (*desk == copiedKey(table, visit.values)) {
+            skip(count, tr("gate pass %1: already present").arg(pass));
+        } else {
+            skip(count,
+                 tr("gate pass %1: conflict, the number is held by another visit").arg(pass));
+            m_leftOutPasses.insert(pass);
+        }
+    }
+    qint64 next = numbering.firstNewNumber;
+    for (ImportedRow visit : numbering.unnumbered) {
+        const auto desk = deskVisitByValues.constFind(rowKey(table, visit.values));
+        if (desk != deskVisitByValues.cend()) {
+            skip(count,
+                 tr("%1 row %2: already present as gate pass %3")
+                     .arg(table.name)
+                     .arg(visit.fileRow)
+                     .arg(*desk));
+            continue;
+        }
+        const QVariant was = visit.values.at(number);
+        visit.values[number] = next;
+        summary.renumberings << (was.isNull()
+                                     ? tr("%1 row %2 (no gate pass number): gate pass %3")
+                                           .arg(table.name)
+                                           .arg(visit.fileRow)
+                                           .arg(next)
+                                     : tr("%1 row %2 (gate pass %3 once more): gate pass %4")
+                                           .arg(table.name)
+                                           .arg(visit.fileRow)
+                                           .arg(was.toLongLong())
+                                           .arg(next));
+        ++summary.renumbered;
+        ++next;
+        toStore << visit;
+    }
+    return toStore;
+}
+
+// The rows of any other table to store. A keyed row whose key is empty, repeated in the file or
+// held by the desk stays out; an unkeyed row the desk already has is skipped once for each copy
+// the desk has; a one-row table keeps the desk's own row; items of a visit left out stay out.
+std::optional<QList<ImportedRow>> ImportRun::mergeRows(const TableRows &rows,
+                                                       LegacyImport::TableCount &count)
+{
+    const Schema::Declaration &table = *rows.table;
+    const QString key = kKeys.value(table.name);
+    const int keyColumn = key.isEmpty() ? -1 : columnOf(table, key);
+    // The desk's rows of an unkeyed table, counted by their values, so that each row
+    // already present is skipped once.
+    QHash<QString, int> deskRows;
+    const bool single = kSingleRow.contains(table.name);
+    if (keyColumn < 0) {
+        const auto stored = storedRows(m_db, table);
+        if (!stored.ok()) {
+            databaseFailure(stored.error);
+            return std::nullopt;
+        }
+        for (const QVariantList &row : stored.value)
+            ++deskRows[rowKey(table, row)];
+    }
+    int singleRows = single ? int(deskRows.size()) : 0;
+    QSet<QString> keysSeen;
+    const int itemPass = table.name == kItems ? columnOf(table, QStringLiteral("gatepass_no")) : -1;
+    QList<ImportedRow> toStore;
+    for (const ImportedRow &row : rows.rows) {
+        const QString values = rowKey(table, row.values);
+        if (itemPass >= 0 && !row.values.at(itemPass).isNull()
+            && m_leftOutPasses.contains(row.values.at(itemPass).toLongLong())) {
+            skip(count,
+                 tr("%1 row %2: its gate pass %3 was not imported")
+                     .arg(table.name)
+                     .arg(row.fileRow)
+                     .arg(row.values.at(itemPass).toLongLong()));
+            continue;
+        }
+        if (keyColumn >= 0) {
+            const QString keyValue = row.values.at(keyColumn).toString();
+            const QString lowered = keyValue.trimmed().toLower();
+            if (lowered.isEmpty()) {
+                skip(count, tr("%1 row %2: no %3").arg(table.name).arg(row.fileRow).arg(key));
+                continue;
+            }
+            if (keysSeen.contains(lowered)) {
+                skip(count, tr("%1 %2: once more in the file").arg(table.name, keyValue));
+                continue;
+            }
+            keysSeen.insert(lowered);
+            const auto desk =
+                storedRows(m_db, table, QStringLiteral(" where lower(%1) = lower(?)").arg(key),
+                           {keyValue.trimmed()});
+            if (!desk.ok()) {
+                databaseFailure(desk.error);
+                return std::nullopt;
+            }
+            if (!desk.value.isEmpty()) {
+                skip(count,
+                     rowKey(table, desk.value.constFirst()) == values
+                         ? tr("%1 %2: already present").arg(table.name, keyValue)
+                         : tr("%1 %2: conflict, the desk's own row is kept")
+                               .arg(table.name, keyValue));
+                continue;
+            }
+        } else if (auto present = deskRows.find(values);
+                   present != deskRows.end() && *present > 0) {
+            --*present;
+            skip(count, tr("%1 row %2: already present").arg(table.name).arg(row.fileRow));
+            continue;
+        } else if (single && singleRows > 0) {
+            skip(count,
+                 tr("%1 row %2: conflict, the desk's own path is kept")
+                     .arg(table.name)
+                     .arg(row.fileRow));
+            continue;
+        }
+        ++singleRows;
+        toStore << row;
+    }
+    return toStore;
+}
+
+// Stores the rows of one table, telling the progress after each row.
+bool ImportRun::store(const Schema::Declaration &table, const QList<ImportedRow> &rows,
+                      LegacyImport::TableCount &count)
+{
+    const QString statement = insertInto(table);
+    QSqlQuery insert(m_db);
+    for (const ImportedRow &row : rows) {
+        if (const DbStatus stored = runStatement(insert, statement, row.values); !stored.ok())
+            return databaseFailure(stored.error);
+        ++count.imported;
+        ++m_result.summary.imported;
+        ++m_done;
+        if (m_progress && !m_progress(m_done, m_total))
+            return cancelled();
+    }
+    return true;
+}
+
+LegacyImport::Result ImportRun::run(const QString &file, bool merge)
+{
+    if (!read(file))
+        return m_result;
+
+    Transaction tx(m_db);
+    if (!tx.begin()) {
+        fail(Outcome::DatabaseError, tx.error().text());
+        return m_result;
+    }
+    const auto held = queryValue(m_db, QStringLiteral("select count(*) from visitor_information"));
+    if (!held.ok()) {
+        databaseFailure(held.error);
+        return m_result;
+    }
+    m_deskHasVisits = held.value.toLongLong() > 0;
+    if (m_deskHasVisits && !merge) {
+        fail(Outcome::Refused,
+             tr("The desk database already holds visits: nothing was imported. Import "
+                "with merging to add the old visits to them."));
+        return m_result;
+    }
+    const auto largest =
+        queryValue(m_db, QStringLiteral("select max(gatepass_num) from visitor_information"));
+    if (!largest.ok()) {
+        databaseFailure(largest.error);
+        return m_result;
+    }
+
+    for (const TableRows &rows : std::as_const(m_tables))
+        m_total += int(rows.rows.size());
+    for (qsizetype t = 0; t < m_tables.size(); ++t) {
+        const TableRows &rows = m_tables.at(t);
+        LegacyImport::TableCount &count = m_result.summary.tables[t];
+        const std::optional<QList<ImportedRow>> toStore = rows.table->name == kVisits
+            ? mergeVisits(rows, count, largest.value)
+            : mergeRows(rows, count);
+        if (!toStore)
+            return m_result;
+        m_done += int(rows.rows.size() - toStore->size());
+        if (!store(*rows.table, *toStore, count))
+            return m_result;
+    }
+    if (m_progress && !m_progress(m_total, m_total)) {
+        cancelled();
+        return m_result;
+    }
+    if (m_result.summary.imported == 0) {
+        m_result.outcome = Outcome::NothingImported;
+        return m_result; // the transaction rolls back: there is nothing to keep
+    }
+    if (!tx.commit()) {
+        databaseFailure(tx.error());
+        return m_result;
+    }
+    m_result.outcome = Outcome::Done;
+    return m_result;
+}
 
 } // namespace
 
@@ -310,347 +620,7 @@ const QStringList &LegacyImport::importedTables()
 LegacyImport::Result LegacyImport::run(const QString &file, bool merge,
                                        const Progress &progress) const
 {
-    Result result;
-    Summary &summary = result.summary;
-    const auto fail = [&](Outcome outcome, const QString &message) {
-        result.outcome = outcome;
-        result.message = message;
-        return result;
-    };
-    const auto skip = [&](TableCount &count, const QString &reason) {
-        ++count.skipped;
-        ++summary.skipped;
-        summary.skipReasons << reason;
-    };
-
-    // A Jet file is made of whole pages (2048 or 4096 bytes): anything else was cut short,
-    // and the reader would only miss the rows of the lost pages.
-    const QFileInfo info(file);
-    if (info.isFile() && (info.size() == 0 || info.size() % kJetPageUnit != 0))
-        return fail(Outcome::Unreadable,
-                    tr("%1 cannot be read: it is damaged or not a Jet database.").arg(file));
-
-    // Read and convert every table first: a file that cannot be read is told before the
-    // database is touched.
-    QList<TableRows> tables;
-    for (const QString &name : importedTables()) {
-        const MdbTableReader::Result read = m_reader.read(file, {name});
-        TableRows rows;
-        rows.table = &declarationOf(name);
-        TableCount count{name};
-        switch (read.failure) {
-        case MdbTableReader::Failure::None:
-            break;
-        case MdbTableReader::Failure::TableMissing:
-            // The old desk's file always holds every table: one missing is another file,
-            // or one cut short.
-            return fail(Outcome::Unreadable,
-                        tr("%1 is not the old desk's database, or it is damaged: it has no "
-                           "table %2.")
-                            .arg(file, name));
-        case MdbTableReader::Failure::FileMissing:
-            return fail(Outcome::Unreadable, tr("There is no file %1.").arg(file));
-        case MdbTableReader::Failure::RowsMissing:
-            return fail(Outcome::Unreadable,
-                        tr("%1 is damaged: not every row of its table %2 could be read, so "
-                           "nothing was imported.")
-                            .arg(file, read.table));
-        case MdbTableReader::Failure::TimedOut:
-        case MdbTableReader::Failure::TooLarge:
-        case MdbTableReader::Failure::NotReadable:
-            return fail(Outcome::Unreadable,
-                        tr("%1 cannot be read: it is damaged or not a Jet database.").arg(file));
-        case MdbTableReader::Failure::ReaderMissing:
-            return fail(Outcome::Unreadable,
-                        tr("kest-mdb-dump, which reads Jet databases, could not be started."));
-        }
-        const MdbTable &source = read.tables.constFirst();
-        if (source.cutTexts > 0)
-            return fail(
-                Outcome::Unreadable,
-                tr("Table %1 of %2 holds texts longer than can be read whole.").arg(name, file));
-        // Columns are taken by name; one the file lacks is NULL.
-        QList<int> sourceColumns;
-        for (const Schema::Column &column : rows.table->columns)
-            sourceColumns << source.columnIndex(column.name);
-        int fileRow = 0;
-        for (const QVariantList &values : source.rows) {
-            ++fileRow;
-            ++count.read;
-            Pending pending;
-            pending.fileRow = fileRow;
-            QString problem;
-            for (int i = 0; i < rows.table->columns.size() && problem.isEmpty(); ++i) {
-                const Schema::Column &column = rows.table->columns.at(i);
-                const int at = sourceColumns.at(i);
-                pending.values << (at < 0 ? nullOf(column.type)
-                                          : convert(values.at(at), source.columns.at(at).type,
-                                                    column.type, problem));
-                if (!problem.isEmpty())
-                    problem =
-                        tr("%1 row %2: %3 %4").arg(name).arg(fileRow).arg(column.name, problem);
-            }
-            if (!problem.isEmpty()) {
-                skip(count, problem);
-                continue;
-            }
-            rows.rows << pending;
-        }
-        summary.read += count.read;
-        summary.tables << count;
-        tables << rows;
-    }
-
-    Transaction tx(m_db);
-    if (!tx.begin())
-        return fail(Outcome::DatabaseError, tx.error().text());
-    const auto databaseFailure = [&](const QSqlError &error) {
-        return fail(Outcome::DatabaseError,
-                    tr("The desk database failed; nothing was imported: %1").arg(error.text()));
-    };
-    const auto held = queryValue(m_db, QStringLiteral("select count(*) from visitor_information"));
-    if (!held.ok())
-        return databaseFailure(held.error);
-    const bool deskHasVisits = held.value.toLongLong() > 0;
-    if (deskHasVisits && !merge)
-        return fail(Outcome::Refused,
-                    tr("The desk database already holds visits: nothing was imported. Import "
-                       "with merging to add the old visits to them."));
-    const auto largest =
-        queryValue(m_db, QStringLiteral("select max(gatepass_num) from visitor_information"));
-    if (!largest.ok())
-        return databaseFailure(largest.error);
-
-    int total = 0;
-    for (const TableRows &rows : std::as_const(tables))
-        total += int(rows.rows.size());
-    int done = 0;
-    QSet<qint64> leftOutPasses; // passes whose visit was not imported: their items stay out too
-    QSqlQuery insert(m_db);
-
-    for (qsizetype t = 0; t < tables.size(); ++t) {
-        TableRows &rows = tables[t];
-        const Schema::Declaration &table = *rows.table;
-        TableCount &count = summary.tables[t];
-        const QString statement = insertInto(table);
-        QList<Pending> toStore;
-
-        if (table.name == kVisits) {
-            const int number = columnOf(table, QStringLiteral("gatepass_num"));
-            // The desk's own visits, when merging: by number, and every visit's values.
-            QHash<qint64, QString> deskVisitByNumber;
-            QHash<QString, qint64> deskVisitByValues;
-            if (deskHasVisits) {
-                const auto stored = storedRows(m_db, table);
-                if (!stored.ok())
-                    return databaseFailure(stored.error);
-                for (const QVariantList &row : stored.value) {
-                    deskVisitByNumber.insert(row.at(number).toLongLong(),
-                                             rowKey(table, row, kCopiedColumns));
-                    deskVisitByValues.insert(rowKey(table, row), row.at(number).toLongLong());
-                }
-            }
-            // Numbered visits keep their number; a number seen before in the file is
-            // renumbered like a row without one, but never folded.
-            QList<Pending> numbered;
-            QList<Pending> unnumbered;
-            QList<bool> mayFold;
-            QSet<qint64> numbers;
-            qint64 next = largest.value.isNull() ? 0 : largest.value.toLongLong();
-            for (const Pending &row : std::as_const(rows.rows)) {
-                const QVariant &value = row.values.at(number);
-                if (!value.isNull() && !numbers.contains(value.toLongLong())) {
-                    numbers.insert(value.toLongLong());
-                    next = std::max(next, value.toLongLong());
-                    numbered << row;
-                } else {
-                    unnumbered << row;
-                    mayFold << value.isNull();
-                }
-            }
-            ++next;
-            const auto itemsFit = [&](const Pending &visit, const Pending &copy) {
-                for (const QString &name : kFoldedColumns) {
-                    const int at = columnOf(table, name);
-                    const QString had = comparable(visit.values.at(at), table.columns.at(at).type);
-                    if (!had.isEmpty()
-                        && had != comparable(copy.values.at(at), table.columns.at(at).type))
-                        return false;
-                }
-                for (const QString &name : kVisitOnlyColumns) {
-                    const int at = columnOf(table, name);
-                    const QString own = comparable(copy.values.at(at), table.columns.at(at).type);
-                    if (!own.isEmpty()
-                        && own != comparable(visit.values.at(at), table.columns.at(at).type))
-                        return false;
-                }
-                return true;
-            };
-            QList<Pending> renumbered;
-            for (qsizetype u = 0; u < unnumbered.size(); ++u) {
-                const Pending &copy = unnumbered.at(u);
-                const QString copied = rowKey(table, copy.values, kCopiedColumns);
-                // The nearest matching visit stored before the copy, else the first after it.
-                qsizetype found = -1;
-                for (qsizetype v = 0; mayFold.at(u) && v < numbered.size(); ++v) {
-                    const Pending &visit = numbered.at(v);
-                    if (visit.folded || rowKey(table, visit.values, kCopiedColumns) != copied
-                        || !itemsFit(visit, copy))
-                        continue;
-                    if (visit.fileRow < copy.fileRow || found < 0)
-                        found = v;
-                    if (visit.fileRow > copy.fileRow)
-                        break;
-                }
-                if (found < 0) {
-                    renumbered << copy;
-                    continue;
-                }
-                Pending &visit = numbered[found];
-                for (const QString &name : kFoldedColumns) {
-                    const int at = columnOf(table, name);
-                    visit.values[at] = copy.values.at(at);
-                }
-                visit.folded = true;
-                ++summary.folded;
-            }
-            for (const Pending &visit : std::as_const(numbered)) {
-                const qint64 pass = visit.values.at(number).toLongLong();
-                const auto desk = deskVisitByNumber.constFind(pass);
-                if (desk == deskVisitByNumber.cend()) {
-                    toStore << visit;
-                } else if (*desk == rowKey(table, visit.values, kCopiedColumns)) {
-                    skip(count, tr("gate pass %1: already present").arg(pass));
-                } else {
-                    skip(count,
-                         tr("gate pass %1: conflict, the number is held by another visit")
-                             .arg(pass));
-                    leftOutPasses.insert(pass);
-                }
-            }
-            for (Pending visit : std::as_const(renumbered)) {
-                const auto desk = deskVisitByValues.constFind(rowKey(table, visit.values));
-                if (desk != deskVisitByValues.cend()) {
-                    skip(count,
-                         tr("%1 row %2: already present as gate pass %3")
-                             .arg(table.name)
-                             .arg(visit.fileRow)
-                             .arg(*desk));
-                    continue;
-                }
-                const QVariant was = visit.values.at(number);
-                visit.values[number] = next;
-                summary.renumberings
-                    << (was.isNull() ? tr("%1 row %2 (no gate pass number): gate pass %3")
-                                           .arg(table.name)
-                                           .arg(visit.fileRow)
-                                           .arg(next)
-                                     : tr("%1 row %2 (gate pass %3 once more): gate pass %4")
-                                           .arg(table.name)
-                                           .arg(visit.fileRow)
-                                           .arg(was.toLongLong())
-                                           .arg(next));
-                ++summary.renumbered;
-                ++next;
-                toStore << visit;
-            }
-            done += int(rows.rows.size() - toStore.size());
-        } else {
-            const QString key = kKeys.value(table.name);
-            const int keyColumn = key.isEmpty() ? -1 : columnOf(table, key);
-            // The desk's rows of an unkeyed table, counted by their values, so that each row
-            // already present is skipped once.
-            QHash<QString, int> deskRows;
-            const bool single = kSingleRow.contains(table.name);
-            if (keyColumn < 0) {
-                const auto stored = storedRows(m_db, table);
-                if (!stored.ok())
-                    return databaseFailure(stored.error);
-                for (const QVariantList &row : stored.value)
-                    ++deskRows[rowKey(table, row)];
-            }
-            int singleRows = single ? int(deskRows.size()) : 0;
-            QSet<QString> keysSeen;
-            const int itemPass =
-                table.name == kItems ? columnOf(table, QStringLiteral("gatepass_no")) : -1;
-            for (const Pending &row : std::as_const(rows.rows)) {
-                const QString values = rowKey(table, row.values);
-                if (itemPass >= 0 && !row.values.at(itemPass).isNull()
-                    && leftOutPasses.contains(row.values.at(itemPass).toLongLong())) {
-                    skip(count,
-                         tr("%1 row %2: its gate pass %3 was not imported")
-                             .arg(table.name)
-                             .arg(row.fileRow)
-                             .arg(row.values.at(itemPass).toLongLong()));
-                    continue;
-                }
-                if (keyColumn >= 0) {
-                    const QString keyValue = row.values.at(keyColumn).toString();
-                    const QString lowered = keyValue.trimmed().toLower();
-                    if (lowered.isEmpty()) {
-                        skip(count,
-                             tr("%1 row %2: no %3").arg(table.name).arg(row.fileRow).arg(key));
-                        continue;
-                    }
-                    if (keysSeen.contains(lowered)) {
-                        skip(count, tr("%1 %2: once more in the file").arg(table.name, keyValue));
-                        continue;
-                    }
-                    keysSeen.insert(lowered);
-                    const auto desk = storedRows(
-                        m_db, table, QStringLiteral(" where lower(%1) = lower(?)").arg(key),
-                        {keyValue.trimmed()});
-                    if (!desk.ok())
-                        return databaseFailure(desk.error);
-                    if (!desk.value.isEmpty()) {
-                        skip(count,
-                             rowKey(table, desk.value.constFirst()) == values
-                                 ? tr("%1 %2: already present").arg(table.name, keyValue)
-                                 : tr("%1 %2: conflict, the desk's own row is kept")
-                                       .arg(table.name, keyValue));
-                        continue;
-                    }
-                } else if (auto present = deskRows.find(values);
-                           present != deskRows.end() && *present > 0) {
-                    --*present;
-                    skip(count, tr("%1 row %2: already present").arg(table.name).arg(row.fileRow));
-                    continue;
-                } else if (single && singleRows > 0) {
-                    skip(count,
-                         tr("%1 row %2: conflict, the desk's own path is kept")
-                             .arg(table.name)
-                             .arg(row.fileRow));
-                    continue;
-                }
-                ++singleRows;
-                toStore << row;
-            }
-            done += int(rows.rows.size() - toStore.size());
-        }
-
-        for (const Pending &row : std::as_const(toStore)) {
-            if (const DbStatus stored = runStatement(insert, statement, row.values); !stored.ok())
-                return databaseFailure(stored.error);
-            ++count.imported;
-            ++summary.imported;
-            ++done;
-            if (progress && !progress(done, total)) {
-                result.outcome = Outcome::Cancelled;
-                result.message = tr("The import was cancelled: nothing was imported.");
-                return result;
-            }
-        }
-    }
-    if (progress && !progress(total, total))
-        return fail(Outcome::Cancelled, tr("The import was cancelled: nothing was imported."));
-    if (summary.imported == 0) {
-        result.outcome = Outcome::NothingImported;
-        return result; // the transaction rolls back: there is nothing to keep
-    }
-    if (!tx.commit())
-        return databaseFailure(tx.error());
-    result.outcome = Outcome::Done;
-    return result;
+    return ImportRun(m_db, m_reader, progress).run(file, merge);
 }
 
 } // namespace kest
