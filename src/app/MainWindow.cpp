@@ -1,18 +1,22 @@
 #include "app/MainWindow.h"
 
+#include "app/HelpWindow.h"
+#include "data/Database.h"
+#include "data/DatabaseBackup.h"
 #include "desk/Clock.h"
 #include "desk/DeskContext.h"
-#include "app/HelpWindow.h"
-#include "legacy/LegacyImportCommand.h"
 #include "desk/FileDialogs.h"
-#include "desk/Messenger.h"
 #include "desk/Logo.h"
+#include "desk/Messenger.h"
 #include "desk/PanelHost.h"
 #include "desk/Settings.h"
 #include "desk/Titles.h"
-#include "data/Database.h"
-#include "data/DatabaseBackup.h"
 #include "devices/DeviceCommands.h"
+#include "gate/EndOfDay.h"
+#include "gate/OnSitePanel.h"
+#include "gate/RollCallWindow.h"
+#include "gate/TimeOutPanel.h"
+#include "legacy/LegacyImportCommand.h"
 #include "mail/MailPassword.h"
 #include "mail/MailSettingsDialog.h"
 #include "mail/SendMailCommand.h"
@@ -21,15 +25,11 @@
 #include "reports/EmployeeReportPanel.h"
 #include "reports/EquipmentReportPanel.h"
 #include "reports/GatePassReportPanel.h"
-#include "gate/RollCallWindow.h"
 #include "reports/VisitorReportPanel.h"
 #include "search/SearchPanel.h"
 #include "session/LoginPanel.h"
 #include "session/ModifyUserPanel.h"
 #include "session/UserCreationPanel.h"
-#include "gate/EndOfDay.h"
-#include "gate/OnSitePanel.h"
-#include "gate/TimeOutPanel.h"
 #include "visitors/VisitorEntryPanel.h"
 
 #include <QAction>
@@ -133,8 +133,7 @@ QMenu *MainWindow::addMenu(const QString &name, const QString &caption, Enabled 
     return menu;
 }
 
-QAction *MainWindow::addItem(QMenu *menu, const QString &name, const QString &caption,
-                             Enabled when)
+QAction *MainWindow::addItem(QMenu *menu, const QString &name, const QString &caption, Enabled when)
 {
     QAction *item = menu ? menu->addAction(caption) : menuBar()->addAction(caption);
     item->setObjectName(name);
@@ -148,42 +147,39 @@ void MainWindow::buildMenus()
     m_loginCommand = addItem(nullptr, QStringLiteral("LoginMenu"), tr("&Login"), E::LoggedOut);
 
     QMenu *setting = addMenu(QStringLiteral("SettingMenu"), tr("&Setting"), E::LoggedIn);
-    m_scannerPath = addItem(setting, QStringLiteral("ScannerPathSetting"), tr("Scanner Path "),
-                            E::Always);
-    m_webCamPath = addItem(setting, QStringLiteral("WebCamPathSetting"), tr("Web Cam Path"),
-                           E::Always);
-    m_mailSettings = addItem(setting, QStringLiteral("MailAccountSetting"), tr("&Mail Account..."),
-                             E::LoggedIn);
+    m_scannerPath =
+        addItem(setting, QStringLiteral("ScannerPathSetting"), tr("Scanner Path "), E::Always);
+    m_webCamPath =
+        addItem(setting, QStringLiteral("WebCamPathSetting"), tr("Web Cam Path"), E::Always);
+    m_mailSettings =
+        addItem(setting, QStringLiteral("MailAccountSetting"), tr("&Mail Account..."), E::LoggedIn);
 
     QMenu *options = addMenu(QStringLiteral("OptionsMenu"), tr("&Options"), E::LoggedIn);
     // Send Mail is usable while logged in, like the rest of the working menus.
     m_sendMail = addItem(options, QStringLiteral("SendMailOptions"), tr("&Send Mail"), E::LoggedIn);
     m_snapPhoto = addItem(options, QStringLiteral("SnapOptions"), tr("&Snap &Photo"), E::Always);
-    m_loadPicture = addItem(options, QStringLiteral("LoadPictureOptions"), tr("&Load Picture"),
-                            E::Always);
-    m_scanCard = addItem(options, QStringLiteral("ScanCardOptions"), tr("&Scan &Card"),
-                         E::Always);
-    m_updateVisitorRecord = addItem(options, QStringLiteral("UpdateOptions"),
-                                    tr("&Update Visitor Record"), E::Always);
+    m_loadPicture =
+        addItem(options, QStringLiteral("LoadPictureOptions"), tr("&Load Picture"), E::Always);
+    m_scanCard = addItem(options, QStringLiteral("ScanCardOptions"), tr("&Scan &Card"), E::Always);
+    m_updateVisitorRecord =
+        addItem(options, QStringLiteral("UpdateOptions"), tr("&Update Visitor Record"), E::Always);
 
     // The items under a locked menu keep their own state: searching is enabled under it.
     QMenu *tools = addMenu(QStringLiteral("ToolsMenu"), tr("&Tools "), E::LoggedIn);
-    m_visitorEntry = addItem(tools, QStringLiteral("ToolsVist"), tr("&Visitor Entry "),
-                             E::LoggedIn);
-    m_searchInformation = addItem(tools, QStringLiteral("ToolsSearch"),
-                                  tr("&Search Information"), E::Always);
-    m_visitorInformation = addItem(tools, QStringLiteral("VisitorInfo"),
-                                   tr("Visitor Information Entry"), E::Always);
-    m_timeOutCommand = addItem(tools, QStringLiteral("ToolsTimeout"), tr("&Time Out"),
-                               E::Always);
-    m_onSiteNow = addItem(tools, QStringLiteral("ToolsOnSiteNow"), tr("On Site &Now"),
-                          E::Always);
+    m_visitorEntry =
+        addItem(tools, QStringLiteral("ToolsVist"), tr("&Visitor Entry "), E::LoggedIn);
+    m_searchInformation =
+        addItem(tools, QStringLiteral("ToolsSearch"), tr("&Search Information"), E::Always);
+    m_visitorInformation =
+        addItem(tools, QStringLiteral("VisitorInfo"), tr("Visitor Information Entry"), E::Always);
+    m_timeOutCommand = addItem(tools, QStringLiteral("ToolsTimeout"), tr("&Time Out"), E::Always);
+    m_onSiteNow = addItem(tools, QStringLiteral("ToolsOnSiteNow"), tr("On Site &Now"), E::Always);
 
     QMenu *admin = addMenu(QStringLiteral("AdminMenu"), tr("&Admin"), E::LoggedIn);
-    m_createUser = addItem(admin, QStringLiteral("AdminCreateUser"), tr("&Create User"),
-                           E::Administrator);
-    m_modifyUsers = addItem(admin, QStringLiteral("AdminDelModUser"),
-                            tr("&Delete and Modify User"), E::Administrator);
+    m_createUser =
+        addItem(admin, QStringLiteral("AdminCreateUser"), tr("&Create User"), E::Administrator);
+    m_modifyUsers = addItem(admin, QStringLiteral("AdminDelModUser"), tr("&Delete and Modify User"),
+                            E::Administrator);
     m_employeeMaster = addItem(admin, QStringLiteral("ToolsEmployeeMasterEntry"),
                                tr("&Employee Master"), E::Always);
     m_departmentMaster = addItem(admin, QStringLiteral("ToolsDepartmentMasterEntry"),
@@ -210,8 +206,7 @@ void MainWindow::buildMenus()
     m_itemsNotReturned = addItem(report, QStringLiteral("ItemsNotReturnedReport"),
                                  tr("Items &Not Returned"), E::Always);
 
-    m_logoffCommand = addItem(nullptr, QStringLiteral("LogoffMenu"), tr("&Logoff"),
-                              E::LoggedIn);
+    m_logoffCommand = addItem(nullptr, QStringLiteral("LogoffMenu"), tr("&Logoff"), E::LoggedIn);
     m_helpCommand = addItem(nullptr, QStringLiteral("HelpMenu"), tr("&Help"), E::Always);
     m_exitCommand = addItem(nullptr, QStringLiteral("ExitMenu"), tr("&Exit"), E::Always);
 
@@ -372,7 +367,8 @@ void MainWindow::connectMenus()
     on(m_employeeReport, [this] { employeeReportPanel()->open(); });
     on(m_gatePassReport, [this] { gatePassReportPanel()->open(); });
     on(m_equipmentReport, [this] { equipmentReportPanel()->open(); });
-    m_devices = new DeviceCommands(m_ctx, [this] { return visitorEntryPanel(); }, this);
+    m_devices = new DeviceCommands(
+        m_ctx, [this] { return visitorEntryPanel(); }, this);
     on(m_scannerPath, [this] { m_devices->choosePath(DeviceProgram::CardScanner); });
     on(m_webCamPath, [this] { m_devices->choosePath(DeviceProgram::Camera); });
     on(m_scanCard, [this] { m_devices->launch(DeviceProgram::CardScanner); });
@@ -404,11 +400,21 @@ void MainWindow::applyMenuState()
     for (const MenuEntry &entry : std::as_const(m_menuTable)) {
         bool on = false;
         switch (entry.enabled) {
-        case Enabled::Always: on = true; break;
-        case Enabled::LoggedOut: on = !loggedIn; break;
-        case Enabled::LoggedIn: on = loggedIn; break;
-        case Enabled::Administrator: on = administrator; break;
-        case Enabled::NotBuilt: on = false; break;
+        case Enabled::Always:
+            on = true;
+            break;
+        case Enabled::LoggedOut:
+            on = !loggedIn;
+            break;
+        case Enabled::LoggedIn:
+            on = loggedIn;
+            break;
+        case Enabled::Administrator:
+            on = administrator;
+            break;
+        case Enabled::NotBuilt:
+            on = false;
+            break;
         }
         // A menu is locked on the menu widget itself: its action follows the widget, and a
         // locked widget stays locked when the whole window is enabled again after the splash.
@@ -474,12 +480,12 @@ void MainWindow::askAndBackUp()
         return;
     }
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString suggested = QDir(folder).filePath(
-        QStringLiteral("kest-%1.sqlite")
-            .arg(m_ctx.clock.today().toString(QStringLiteral("yyyy-MM-dd"))));
-    const QString path = FileDialogs::saveFileName(
-        this, tr("Back up database"), suggested,
-        tr("SQLite databases (*.sqlite *.db);;All files (*)"));
+    const QString suggested =
+        QDir(folder).filePath(QStringLiteral("kest-%1.sqlite")
+                                  .arg(m_ctx.clock.today().toString(QStringLiteral("yyyy-MM-dd"))));
+    const QString path =
+        FileDialogs::saveFileName(this, tr("Back up database"), suggested,
+                                  tr("SQLite databases (*.sqlite *.db);;All files (*)"));
     if (!path.isEmpty())
         backUpTo(path);
 }

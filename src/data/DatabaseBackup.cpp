@@ -30,12 +30,14 @@ QString copyPages(const QString &sourcePath, const QString &partPath)
     // committed data while the desk's connection goes on writing.
     Handle source;
     if (sqlite3_open_v2(QFile::encodeName(sourcePath).constData(), &source.db,
-                        SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+                        SQLITE_OPEN_READWRITE, nullptr)
+        != SQLITE_OK)
         return source.error();
     sqlite3_busy_timeout(source.db, 5000);
     Handle target;
     if (sqlite3_open_v2(QFile::encodeName(partPath).constData(), &target.db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
+        != SQLITE_OK)
         return target.error();
 
     sqlite3_backup *backup = sqlite3_backup_init(target.db, "main", source.db, "main");
@@ -77,7 +79,8 @@ QString backUpSqlite(const QString &sourcePath, const QString &targetPath)
     if (target.exists() && target.canonicalFilePath() == source.canonicalFilePath())
         return DatabaseBackup::tr("the backup cannot replace the database itself");
     if (!QFileInfo(target.absolutePath()).isDir())
-        return DatabaseBackup::tr("the folder %1 does not exist").arg(native(target.absolutePath()));
+        return DatabaseBackup::tr("the folder %1 does not exist")
+            .arg(native(target.absolutePath()));
 
     // The copy is written beside the target and renamed into place when complete, so an
     // earlier backup is never lost to a failed one. Like the database, it is its owner's only.
@@ -117,7 +120,8 @@ DatabaseBackup::Result DatabaseBackup::backUp(const DatabaseLocation &source, co
         return result;
     }
     result.outcome = Outcome::Done;
-    result.text = tr("The database %1 was backed up to %2.").arg(source.displayName(), native(target));
+    result.text =
+        tr("The database %1 was backed up to %2.").arg(source.displayName(), native(target));
     return result;
 }
 

@@ -43,8 +43,8 @@ struct [[nodiscard]] DbResult<void, Refusal>
     }
     // A store's failure passed on by a use case.
     template<typename Store>
-        requires(std::is_same_v<Store, NoRefusal> && !std::is_same_v<Refusal, NoRefusal>)
-    DbResult(const DbResult<void, Store> &status)
+    requires(std::is_same_v<Store, NoRefusal> && !std::is_same_v<Refusal, NoRefusal>)
+        DbResult(const DbResult<void, Store> &status)
         : error(status.error)
     {
     }
@@ -114,8 +114,8 @@ DbStatus forEachRow(const QSqlDatabase &db, const QString &sql, const QVariantLi
 
 // What `read(query)` makes of each row, in order. Nothing on a failure.
 template<typename Read>
-auto queryRows(const QSqlDatabase &db, const QString &sql, const QVariantList &values,
-               Read read) -> DbResult<QList<std::invoke_result_t<Read, const QSqlQuery &>>>
+auto queryRows(const QSqlDatabase &db, const QString &sql, const QVariantList &values, Read read)
+    -> DbResult<QList<std::invoke_result_t<Read, const QSqlQuery &>>>
 {
     DbResult<QList<std::invoke_result_t<Read, const QSqlQuery &>>> result;
     result.error = forEachRow(db, sql, values, [&](const QSqlQuery &query) {
@@ -130,7 +130,8 @@ auto queryRows(const QSqlDatabase &db, const QString &sql, const QVariantList &v
 // What `read(query)` makes of the first row, or nothing when there is no row.
 template<typename Read>
 auto queryFirstRow(const QSqlDatabase &db, const QString &sql, const QVariantList &values,
-                   Read read) -> DbResult<std::optional<std::invoke_result_t<Read, const QSqlQuery &>>>
+                   Read read)
+    -> DbResult<std::optional<std::invoke_result_t<Read, const QSqlQuery &>>>
 {
     DbResult<std::optional<std::invoke_result_t<Read, const QSqlQuery &>>> result;
     result.error = forEachRow(db, sql, values, [&](const QSqlQuery &query) {

@@ -106,7 +106,8 @@ QTime timeFromSql(const QVariant &value)
         return value.toDateTime().time();
     // A full date and time ("1899-12-30 09:15:00", ISO "...T09:15:00") carries the time last.
     QString text = value.toString().trimmed();
-    const qsizetype split = std::max(text.lastIndexOf(QLatin1Char('T')), text.lastIndexOf(QLatin1Char(' ')));
+    const qsizetype split =
+        std::max(text.lastIndexOf(QLatin1Char('T')), text.lastIndexOf(QLatin1Char(' ')));
     if (split >= 0)
         text = text.mid(split + 1);
     return parseTime(text.left(8));

@@ -23,12 +23,12 @@ std::optional<qint64> typedPassNumber(QStringView text);
 
 // The date and time forms the desk shows.
 namespace DateForm {
-inline const QString DayMonthYearHyphen = QStringLiteral("dd-MM-yyyy");  // 02-03-2026
-inline const QString DayMonthYearSlash = QStringLiteral("dd/MM/yyyy");   // 02/03/2026
-inline const QString MonthDayYearHyphen = QStringLiteral("MM-dd-yyyy");  // 03-02-2026
-inline const QString MonthDayYearSlash = QStringLiteral("MM/dd/yyyy");   // 03/02/2026
+inline const QString DayMonthYearHyphen = QStringLiteral("dd-MM-yyyy"); // 02-03-2026
+inline const QString DayMonthYearSlash = QStringLiteral("dd/MM/yyyy"); // 02/03/2026
+inline const QString MonthDayYearHyphen = QStringLiteral("MM-dd-yyyy"); // 03-02-2026
+inline const QString MonthDayYearSlash = QStringLiteral("MM/dd/yyyy"); // 03/02/2026
 } // namespace DateForm
-inline const QString kTimeForm = QStringLiteral("HH:mm:ss");             // 14:05:09, 24-hour
+inline const QString kTimeForm = QStringLiteral("HH:mm:ss"); // 14:05:09, 24-hour
 
 QString formatDate(const QDate &date, const QString &form);
 QString formatTime(const QTime &time);

@@ -37,8 +37,8 @@ bool DeviceCommands::failed(const QSqlError &error)
 
 void DeviceCommands::choosePath(DeviceProgram program)
 {
-    const QString caption = program == DeviceProgram::CardScanner ? tr("Scanner Path")
-                                                                  : tr("Web Cam Path");
+    const QString caption =
+        program == DeviceProgram::CardScanner ? tr("Scanner Path") : tr("Web Cam Path");
     const QString path = m_chooseFile(caption, tr("All files (*)"));
     failed(DevicePathStore(m_ctx.db).setProgramPath(program, QDir::toNativeSeparators(path)).error);
 }

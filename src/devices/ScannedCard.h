@@ -28,8 +28,8 @@ public:
         None,
         FileMissing,
         NotReadable,
-        TableMissing,   // no table KEST, or one without a column the desk reads
-        NoCard,         // the table holds no row
+        TableMissing, // no table KEST, or one without a column the desk reads
+        NoCard, // the table holds no row
     };
     struct Result
     {

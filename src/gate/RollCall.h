@@ -1,8 +1,8 @@
 #pragma once
 
-#include "reports/Report.h"
 #include "gate/ItemsNotReturned.h"
 #include "gate/OnSite.h"
+#include "reports/Report.h"
 
 #include <QDateTime>
 

@@ -4,9 +4,9 @@
 #include "desk/DeskContext.h"
 #include "desk/Messenger.h"
 #include "desk/Titles.h"
-#include "reports/ReportWindow.h"
-#include "gate/RollCall.h"
 #include "gate/OnSite.h"
+#include "gate/RollCall.h"
+#include "reports/ReportWindow.h"
 
 namespace kest {
 

@@ -35,8 +35,8 @@
 
 namespace {
 
-constexpr size_t kTextLimit = size_t(1) << 20;    // bytes of one text value
-constexpr rlim_t kMemoryLimit = rlim_t(1) << 30;  // address space of this program
+constexpr size_t kTextLimit = size_t(1) << 20; // bytes of one text value
+constexpr rlim_t kMemoryLimit = rlim_t(1) << 30; // address space of this program
 constexpr rlim_t kCpuSeconds = 60;
 
 enum class Kind { Text, Integer, Double, DateTime, Decimal, Other };
@@ -68,12 +68,18 @@ Kind kindOf(int type)
 const char *kindName(Kind kind)
 {
     switch (kind) {
-    case Kind::Text: return "text";
-    case Kind::Integer: return "integer";
-    case Kind::Double: return "double";
-    case Kind::DateTime: return "datetime";
-    case Kind::Decimal: return "decimal";
-    case Kind::Other: break;
+    case Kind::Text:
+        return "text";
+    case Kind::Integer:
+        return "integer";
+    case Kind::Double:
+        return "double";
+    case Kind::DateTime:
+        return "datetime";
+    case Kind::Decimal:
+        return "decimal";
+    case Kind::Other:
+        break;
     }
     return "other";
 }
@@ -149,7 +155,8 @@ void civilFromDays(int64_t days, int64_t &year, int &month, int &day)
     days += 719468; // from 1970-01-01 to 0000-03-01
     const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
     const int64_t dayOfEra = days - era * 146097;
-    const int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const int64_t yearOfEra =
+        (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
     const int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
     const int64_t mp = (5 * dayOfYear + 2) / 153;
     day = int(dayOfYear - (153 * mp + 2) / 5 + 1);
@@ -371,12 +378,13 @@ bool dumpTable(MdbHandle *mdb, const char *name, long rowLimit)
                 whole = false;
                 break;
             }
-            const auto *column =
-                static_cast<MdbColumn *>(g_ptr_array_index(table.def->columns, unsigned(field.colnum)));
+            const auto *column = static_cast<MdbColumn *>(
+                g_ptr_array_index(table.def->columns, unsigned(field.colnum)));
             if (i)
                 line += ',';
             bool cut = false;
-            whole = column && unsigned(field.colnum) == i && appendValue(line, mdb, column, field, cut);
+            whole =
+                column && unsigned(field.colnum) == i && appendValue(line, mdb, column, field, cut);
             if (cut)
                 cutColumns += (cutColumns.empty() ? "" : ",") + std::to_string(i);
         }

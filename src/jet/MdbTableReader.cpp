@@ -223,7 +223,8 @@ MdbTableReader::Result MdbTableReader::parse(const QByteArray &output, const QSt
                 return notReadable();
             if (object.contains(QLatin1String("end"))) {
                 if (object.value(QLatin1String("end")).toString() != name
-                    || object.value(QLatin1String("rows")).toDouble(-1) != double(table.rows.size()))
+                    || object.value(QLatin1String("rows")).toDouble(-1)
+                        != double(table.rows.size()))
                     return notReadable();
                 break;
             }

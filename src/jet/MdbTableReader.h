@@ -46,19 +46,19 @@ class MdbTableReader
 public:
     enum class Failure {
         None,
-        FileMissing,   // no such file (or not a file)
-        NotReadable,   // not a Jet database, or damaged: the reader failed, crashed or wrote nonsense
-        TableMissing,  // the file has no table of that name
-        RowsMissing,   // fewer (or more) rows were read than the table stores: it is damaged
-        TimedOut,      // the reader took longer than allowed
-        TooLarge,      // the tables hold more than the limit allows
+        FileMissing, // no such file (or not a file)
+        NotReadable, // not a Jet database, or damaged: the reader failed, crashed or wrote nonsense
+        TableMissing, // the file has no table of that name
+        RowsMissing, // fewer (or more) rows were read than the table stores: it is damaged
+        TimedOut, // the reader took longer than allowed
+        TooLarge, // the tables hold more than the limit allows
         ReaderMissing, // kest-mdb-dump could not be started
     };
     struct Limits
     {
         int timeoutMs = 60000;
         qint64 maxBytes = qint64(512) << 20; // of the reader's output
-        int maxRows = -1;                    // per table; -1: every row
+        int maxRows = -1; // per table; -1: every row
     };
     struct Result
     {

@@ -19,9 +19,8 @@ LegacyImportCommand::LegacyImportCommand(DeskContext &ctx, QWidget *parent, MdbT
 
 void LegacyImportCommand::askAndImport()
 {
-    const QString file =
-        FileDialogs::openFileName(m_parent, tr("Import old database"), QString(),
-                                     tr("Old desk database (*.mdb);;All files (*)"));
+    const QString file = FileDialogs::openFileName(m_parent, tr("Import old database"), QString(),
+                                                   tr("Old desk database (*.mdb);;All files (*)"));
     if (!file.isEmpty())
         importFrom(file);
 }

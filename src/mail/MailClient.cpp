@@ -140,7 +140,8 @@ public:
         if (code == CURLE_ABORTED_BY_CALLBACK && m_cancelled->load())
             failure.description = tr("Cancelled.");
         else
-            failure.description = QString::fromUtf8(m_error[0] ? m_error : curl_easy_strerror(code));
+            failure.description =
+                QString::fromUtf8(m_error[0] ? m_error : curl_easy_strerror(code));
         return failure;
     }
 

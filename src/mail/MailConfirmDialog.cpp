@@ -34,8 +34,9 @@ MailConfirmDialog::MailConfirmDialog(const MailNotice &notice, QWidget *parent)
     body->setFont(fixed);
     body->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     body->setWordWrapMode(QTextOption::WrapAnywhere);
-    body->setMinimumWidth(QFontMetrics(fixed).horizontalAdvance(QString(kBodyColumns + 2, QLatin1Char('M')))
-                          + 2 * body->frameWidth());
+    body->setMinimumWidth(
+        QFontMetrics(fixed).horizontalAdvance(QString(kBodyColumns + 2, QLatin1Char('M')))
+        + 2 * body->frameWidth());
 
     auto *form = new QFormLayout;
     form->addRow(tr("To:"), to);

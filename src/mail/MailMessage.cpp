@@ -107,8 +107,8 @@ InboxMessage MailMessage::parse(const QByteArray &raw)
         InternetAddress *sender = internet_address_list_get_address(from, 0);
         message.senderName = fromUtf8(internet_address_get_name(sender));
         if (message.senderName.isEmpty() && INTERNET_ADDRESS_IS_MAILBOX(sender))
-            message.senderName = fromUtf8(
-                internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(sender)));
+            message.senderName =
+                fromUtf8(internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(sender)));
     }
     if (GDateTime *date = g_mime_message_get_date(parsed.get()))
         message.received = QDateTime::fromSecsSinceEpoch(g_date_time_to_unix(date));
@@ -133,8 +133,8 @@ QByteArray MailMessage::compose(const MailNotice &notice, const QString &from,
     g_mime_message_set_date(message.get(), when);
     g_date_time_unref(when);
     const QByteArray domain = from.section(QLatin1Char('@'), 1).toUtf8();
-    GString id(g_mime_utils_generate_message_id(domain.isEmpty() ? "kest.localhost"
-                                                                 : domain.constData()));
+    GString id(
+        g_mime_utils_generate_message_id(domain.isEmpty() ? "kest.localhost" : domain.constData()));
     g_mime_message_set_message_id(message.get(), id.get());
 
     // The text goes as UTF-8 bytes under the label utf-8. (GMime's own setter turns a text

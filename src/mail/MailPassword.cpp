@@ -36,9 +36,12 @@ PasswordKeyring::Entry SystemKeyring::read(const QString &userName)
     job.setKey(userName);
     runToEnd(job);
     switch (job.error()) {
-    case QKeychain::NoError: return {Status::Found, job.textData()};
-    case QKeychain::EntryNotFound: return {Status::NotFound, {}};
-    default: return {Status::Unavailable, {}};
+    case QKeychain::NoError:
+        return {Status::Found, job.textData()};
+    case QKeychain::EntryNotFound:
+        return {Status::NotFound, {}};
+    default:
+        return {Status::Unavailable, {}};
     }
 }
 
@@ -62,9 +65,12 @@ std::optional<QString> MailPassword::password(const QString &userName)
         return *given;
     const PasswordKeyring::Entry entry = m_keyring->read(userName);
     switch (entry.status) {
-    case PasswordKeyring::Status::Found: return entry.password;
-    case PasswordKeyring::Status::NotFound: return kDefaultMailPassword;
-    case PasswordKeyring::Status::Unavailable: break;
+    case PasswordKeyring::Status::Found:
+        return entry.password;
+    case PasswordKeyring::Status::NotFound:
+        return kDefaultMailPassword;
+    case PasswordKeyring::Status::Unavailable:
+        break;
     }
     return std::nullopt;
 }

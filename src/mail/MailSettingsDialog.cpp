@@ -85,8 +85,9 @@ bool MailSettingsDialog::save()
     mail.write(m_settings);
     if (!m_passwordField->text().isEmpty()) {
         if (!m_password.remember(mail.userName, m_passwordField->text()))
-            m_messenger.message(tr("No keyring is running: the password is kept until kest closes."),
-                                titleVersion(), MessageIcon::Information);
+            m_messenger.message(
+                tr("No keyring is running: the password is kept until kest closes."),
+                titleVersion(), MessageIcon::Information);
         m_passwordField->clear();
     }
     return true;

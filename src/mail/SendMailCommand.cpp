@@ -5,11 +5,11 @@
 #include "desk/Messenger.h"
 #include "desk/Settings.h"
 #include "desk/Titles.h"
+#include "input/Email.h"
 #include "mail/InboxView.h"
 #include "mail/MailConfirmDialog.h"
 #include "mail/MailJob.h"
 #include "mail/MailPassword.h"
-#include "input/Email.h"
 #include "visitors/VisitorEntryPanel.h"
 
 #include <QInputDialog>
@@ -57,8 +57,9 @@ bool SendMailCommand::isBusy() const { return m_job->isRunning(); }
 VisitorDetails SendMailCommand::visitor() const
 {
     const VisitForm form = m_panel->form();
-    return VisitorDetails{form.firstName, form.middleName, form.lastName, form.company,
-                          form.address,   form.contact,    m_panel->meetingDateText()};
+    return VisitorDetails{
+        form.firstName, form.middleName,           form.lastName, form.company, form.address,
+        form.contact,   m_panel->meetingDateText()};
 }
 
 void SendMailCommand::run()
@@ -120,7 +121,8 @@ void SendMailCommand::sendAndRead(const MailSettings &settings, const QString &p
         [this, outcome] { showOutcome(outcome->sent, outcome->reading); });
 }
 
-void SendMailCommand::showOutcome(const std::optional<MailFailure> &sent, const InboxReading &reading)
+void SendMailCommand::showOutcome(const std::optional<MailFailure> &sent,
+                                  const InboxReading &reading)
 {
     if (sent) {
         if (sent->connection)

@@ -47,7 +47,8 @@ Q_SIGNALS:
 
 private:
     VisitorDetails visitor() const;
-    void sendAndRead(const MailSettings &settings, const QString &password, const MailNotice &notice);
+    void sendAndRead(const MailSettings &settings, const QString &password,
+                     const MailNotice &notice);
     void showOutcome(const std::optional<MailFailure> &sent, const InboxReading &reading);
     void markShown(qint64 uid);
     void markPending();

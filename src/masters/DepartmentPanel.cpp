@@ -66,12 +66,11 @@ void DepartmentPanel::add()
         return;
     }
     if (added.refused()) {
-        ctx().messenger.message(tr("Fill the valid entry"), titleApp(),
-                                MessageIcon::Information);
+        ctx().messenger.message(tr("Fill the valid entry"), titleApp(), MessageIcon::Information);
         return;
     }
-    ctx().messenger.message(tr("Department Information Inserted Successfully"),
-                            titleApp(), MessageIcon::Information);
+    ctx().messenger.message(tr("Department Information Inserted Successfully"), titleApp(),
+                            MessageIcon::Information);
     m_code->clear();
     m_name->clear();
 }

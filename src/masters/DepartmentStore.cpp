@@ -9,7 +9,8 @@ namespace {
 const QString kSelectCodes = QStringLiteral("select dept_code from dept_mast order by dept_code");
 const QString kCount =
     QStringLiteral("select count(*) from dept_mast where lower(dept_code) = lower(?)");
-const QString kInsert = QStringLiteral("insert into dept_mast (dept_code, dept_name) values (?, ?)");
+const QString kInsert =
+    QStringLiteral("insert into dept_mast (dept_code, dept_name) values (?, ?)");
 
 } // namespace
 

@@ -173,8 +173,8 @@ void EmployeePanel::add()
 {
     if (refused(MasterChanges(ctx().db).addEmployee(typed())))
         return;
-    ctx().messenger.message(tr("Employee Information Inserted Successfully"),
-                            titleVersion(), MessageIcon::Information);
+    ctx().messenger.message(tr("Employee Information Inserted Successfully"), titleVersion(),
+                            MessageIcon::Information);
     refresh();
 }
 

@@ -1,8 +1,8 @@
 #include "reports/ReportPanel.h"
 
+#include "data/Logging.h"
 #include "desk/DeskContext.h"
 #include "desk/Form.h"
-#include "data/Logging.h"
 #include "desk/Messenger.h"
 #include "desk/Titles.h"
 #include "reports/ReportWindow.h"

@@ -1,10 +1,10 @@
 #include "search/SearchPanel.h"
 
-#include "desk/DeskContext.h"
+#include "data/Logging.h"
 #include "desk/Clock.h"
+#include "desk/DeskContext.h"
 #include "desk/FileDialogs.h"
 #include "desk/Form.h"
-#include "data/Logging.h"
 #include "desk/Messenger.h"
 #include "desk/Titles.h"
 #include "input/EnterMoves.h"
@@ -254,8 +254,7 @@ void SearchPanel::search()
     // The first rows show at once; the grid reads the others as it is scrolled.
     auto result = VisitSearch(ctx().db).start(criteria, VisitGridModel::kFirstRows);
     if (!result.ok()) {
-        ctx().messenger.message(tr("The search could not be run.\n%1")
-                                    .arg(result.error.text()),
+        ctx().messenger.message(tr("The search could not be run.\n%1").arg(result.error.text()),
                                 titleVersion(), MessageIcon::Critical);
         return;
     }

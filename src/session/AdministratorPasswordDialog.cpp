@@ -2,8 +2,8 @@
 
 #include "desk/Form.h"
 #include "desk/Messenger.h"
-#include "desk/Titles.h"
 #include "desk/Session.h"
+#include "desk/Titles.h"
 #include "session/UserAccounts.h"
 
 #include <QDialogButtonBox>
@@ -27,12 +27,12 @@ AdministratorPasswordDialog::AdministratorPasswordDialog(Messenger &messenger, Q
     m_password->setEchoMode(QLineEdit::Password);
     m_repeat->setEchoMode(QLineEdit::Password);
 
-    auto *intro = new QLabel(
-        tr("No desk user exists yet. Choose the password of the administrator "
-           "%1 (at least 4 characters). With it, %1 logs in and creates the other "
-           "users.")
-            .arg(kAdministrator),
-        this);
+    auto *intro =
+        new QLabel(tr("No desk user exists yet. Choose the password of the administrator "
+                      "%1 (at least 4 characters). With it, %1 logs in and creates the other "
+                      "users.")
+                       .arg(kAdministrator),
+                   this);
     intro->setWordWrap(true);
 
     auto *grid = new QGridLayout;

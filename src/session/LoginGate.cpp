@@ -1,8 +1,8 @@
 #include "session/LoginGate.h"
 
+#include "data/Logging.h"
 #include "data/Transaction.h"
 #include "desk/Clock.h"
-#include "data/Logging.h"
 #include "session/UserAccounts.h"
 
 #include <QSysInfo>
@@ -11,8 +11,8 @@ namespace kest {
 
 namespace {
 
-const QString kSelectRecord = QStringLiteral(
-    "select failures, last_failure from kest_login_throttle where user_key = ?");
+const QString kSelectRecord =
+    QStringLiteral("select failures, last_failure from kest_login_throttle where user_key = ?");
 const QString kCountFailure = QStringLiteral(
     "insert into kest_login_throttle (user_key, failures, last_failure) values (?, 1, ?) "
     "on conflict (user_key) do update set failures = kest_login_throttle.failures + 1, "
@@ -52,10 +52,7 @@ int LoginGate::waitAfter(int failures)
     return std::min(kLongestWaitSeconds, 1 << doublings);
 }
 
-QString LoginGate::localDeskName()
-{
-    return QSysInfo::machineHostName();
-}
+QString LoginGate::localDeskName() { return QSysInfo::machineHostName(); }
 
 DbResult<LoginGate::Record> LoginGate::recordOf(const QString &key) const
 {
@@ -82,8 +79,7 @@ DbStatus LoginGate::recordFailure(const QString &userName, const QString &reason
 
 DbStatus LoginGate::forget(const QString &key) { return runChange(m_db, kForget, {key}).status(); }
 
-DbResult<LoginGate::Answer> LoginGate::tryLogin(const QString &userName,
-                                                const QString &password)
+DbResult<LoginGate::Answer> LoginGate::tryLogin(const QString &userName, const QString &password)
 {
     DbResult<Answer> result;
     const QString key = keyOf(userName);

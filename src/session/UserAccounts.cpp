@@ -1,9 +1,9 @@
 #include "session/UserAccounts.h"
 
 #include "data/Connection.h"
+#include "data/Logging.h"
 #include "data/Transaction.h"
 #include "data/Values.h"
-#include "data/Logging.h"
 #include "desk/Session.h"
 #include "session/PasswordHash.h"
 #include "session/Scramble.h"
@@ -42,8 +42,8 @@ UserAccounts::UserAccounts(QSqlDatabase db, QString scrambleKey)
 // A hash no password is known to match, verified in place of a missing one.
 const QString &UserAccounts::standInHash()
 {
-    static const QString hash = PasswordHash::make(
-        QString::number(QRandomGenerator::system()->generate64(), 36));
+    static const QString hash =
+        PasswordHash::make(QString::number(QRandomGenerator::system()->generate64(), 36));
     return hash;
 }
 

@@ -64,7 +64,8 @@ DbResult<void, UserAdministration::DeletionRefusal> UserAdministration::checkDel
         return R::UnknownUser;
     case UserAccounts::Deletion::WrongPassword:
         return R::WrongPassword;
-    case UserAccounts::Deletion::Allowed: break;
+    case UserAccounts::Deletion::Allowed:
+        break;
     }
     return {};
 }

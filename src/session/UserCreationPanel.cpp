@@ -79,8 +79,7 @@ void UserCreationPanel::checkUserNameFirst()
         || m_userName->text().size() >= UserAdministration::kShortestName)
         return;
     m_checkingName = true;
-    ctx().messenger.message(tr("Please Enter the miminum 4 character long user name"),
-                            titleApp());
+    ctx().messenger.message(tr("Please Enter the miminum 4 character long user name"), titleApp());
     m_userName->setFocus();
     m_checkingName = false;
 }

@@ -22,10 +22,10 @@ public:
     {
         QComboBox *purpose;
         QComboBox *department; // txtDeptName
-        QComboBox *firstName;  // txtEmpFirst
+        QComboBox *firstName; // txtEmpFirst
         QComboBox *middleName; // txtEmpMiddle
-        QComboBox *lastName;   // txtEmpLast
-        QLineEdit *email;      // txtEmail
+        QComboBox *lastName; // txtEmpLast
+        QLineEdit *email; // txtEmail
         QLineEdit *departmentName; // txtDept
         QLineEdit *employeeId; // txtEmpID
     };

@@ -1,7 +1,7 @@
 #include "visitors/GatePassIssue.h"
 
-#include "desk/Clock.h"
 #include "data/Values.h"
+#include "desk/Clock.h"
 #include "visitors/PassCode.h"
 #include "visitors/VisitStore.h"
 

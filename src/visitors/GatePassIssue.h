@@ -26,9 +26,9 @@ public:
     struct Result
     {
         std::optional<FailedCheck> failedCheck; // a check failed: nothing was stored
-        QSqlError error;                        // storing failed
-        GatePassSlip slip;                      // the issued pass (no photo)
-        QDateTime issuedAt;                     // the date and time in stored with it
+        QSqlError error; // storing failed
+        GatePassSlip slip; // the issued pass (no photo)
+        QDateTime issuedAt; // the date and time in stored with it
 
         bool issued() const { return !failedCheck && !error.isValid(); }
     };
@@ -41,9 +41,9 @@ public:
     struct ItemsResult
     {
         std::optional<ItemsCheck> failedCheck; // nothing was stored
-        QSqlError error;                       // storing failed
-        GatePassSlip slip;                     // the issued pass listing the items carried
-        std::optional<int> itemQuantity;       // the total stored with the items
+        QSqlError error; // storing failed
+        GatePassSlip slip; // the issued pass listing the items carried
+        std::optional<int> itemQuantity; // the total stored with the items
 
         bool recorded() const { return !failedCheck && !error.isValid(); }
     };

@@ -5,12 +5,12 @@
 #include "desk/Form.h"
 #include "desk/Logo.h"
 #include "desk/Messenger.h"
-#include "desk/Titles.h"
 #include "desk/Palette.h"
+#include "desk/Titles.h"
 #include "visitors/GatePassDocument.h"
+#include "visitors/GatePassIssue.h"
 #include "visitors/GatePassPreviewWindow.h"
 #include "visitors/Photo.h"
-#include "visitors/GatePassIssue.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -78,9 +78,9 @@ GatePassWindow::GatePassWindow(DeskContext &ctx, QWidget *mainWindow)
     m_cardNo->setStyleSheet(QStringLiteral("font-weight: 700;"));
     m_picture->setFixedSize(120, 150);
     m_picture->setAlignment(Qt::AlignCenter);
-    m_picture->setStyleSheet(QStringLiteral("border: 1px solid %1; background: %2;")
-                                 .arg(palette::css(palette::kBorder),
-                                      palette::css(palette::kPhotoBack)));
+    m_picture->setStyleSheet(
+        QStringLiteral("border: 1px solid %1; background: %2;")
+            .arg(palette::css(palette::kBorder), palette::css(palette::kPhotoBack)));
     m_picture->hide();
 
     // One grid for the whole visit, so the columns of the three parts line up.
@@ -113,8 +113,7 @@ GatePassWindow::GatePassWindow(DeskContext &ctx, QWidget *mainWindow)
     field(0, tr("Department"), m_dept, 5);
     ++row;
     section(tr("Items carried"));
-    const QStringList captions = {tr("Item 1"), tr("Item2"),
-                                  tr("Item 3")};
+    const QStringList captions = {tr("Item 1"), tr("Item2"), tr("Item 3")};
     for (int slot = 0; slot < kItemSlots; ++slot)
         field(slot, captions.at(slot), m_items[slot]);
     for (int column : {1, 3, 5})
@@ -198,8 +197,7 @@ QWidget *GatePassWindow::buildSignatures()
     auto *layout = new QGridLayout(area);
     layout->setContentsMargins(0, 24, 0, 0);
     layout->setHorizontalSpacing(60);
-    const QStringList captions = {tr("Employee Signature"),
-                                  tr("Visitor Signature")};
+    const QStringList captions = {tr("Employee Signature"), tr("Visitor Signature")};
     for (int column = 0; column < 2; ++column) {
         auto *line = new QFrame(area);
         line->setFrameShape(QFrame::HLine);
@@ -208,8 +206,9 @@ QWidget *GatePassWindow::buildSignatures()
         layout->addWidget(line, 0, column);
         layout->addWidget(makeLabel(area, captions.at(column)), 1, column, Qt::AlignHCenter);
     }
-    auto *credit = makeLabel(area, tr("Issued at the reception desk with ") + productName()
-                                       + tr(" ver. %1").arg(kVersion));
+    auto *credit = makeLabel(area,
+                             tr("Issued at the reception desk with ") + productName()
+                                 + tr(" ver. %1").arg(kVersion));
     credit->setStyleSheet(
         QStringLiteral("color: %1; font-size: 8pt;").arg(palette::css(palette::kFaint)));
     layout->addWidget(credit, 2, 0, 1, 2, Qt::AlignHCenter);
@@ -282,18 +281,17 @@ void GatePassWindow::saveAsPdf()
 {
     const QString suggested = QStringLiteral("gatepass-%1.pdf").arg(m_slip.gatePassNumber);
     QString path = m_choosePdfPath
-                       ? m_choosePdfPath(suggested)
-                       : FileDialogs::saveFileName(this, tr("Save Gate Pass as PDF"),
-                                                      QDir::home().filePath(suggested),
-                                                      tr("PDF files (*.pdf)"));
+        ? m_choosePdfPath(suggested)
+        : FileDialogs::saveFileName(this, tr("Save Gate Pass as PDF"),
+                                    QDir::home().filePath(suggested), tr("PDF files (*.pdf)"));
     if (path.isEmpty())
         return;
     if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
         path += QLatin1String(".pdf");
     if (!GatePassDocument(m_slip).writePdf(path))
-        m_ctx.messenger.message(tr("The gate pass could not be saved as %1.")
-                                    .arg(QDir::toNativeSeparators(path)),
-                                titleVersion(), MessageIcon::Warning);
+        m_ctx.messenger.message(
+            tr("The gate pass could not be saved as %1.").arg(QDir::toNativeSeparators(path)),
+            titleVersion(), MessageIcon::Warning);
 }
 
 void GatePassWindow::leave()

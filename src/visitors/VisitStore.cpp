@@ -23,13 +23,13 @@ const QString kSelectEarlierVisitorWithoutNumber = QStringLiteral(
     "select middle_name, last_name, address, vist_company, contact_no from visitor_information "
     "where lower(first_name) = lower(?) and gatepass_num is null limit 1");
 
-const QString kSelectEmpFirstNames = QStringLiteral(
-    "select distinct first_name from empmast where lower(dept_code) = lower(?) "
-    "order by first_name");
+const QString kSelectEmpFirstNames =
+    QStringLiteral("select distinct first_name from empmast where lower(dept_code) = lower(?) "
+                   "order by first_name");
 // A missing middle name reads as the empty text, so such an employee can still be chosen.
-const QString kSelectEmpMiddleNames = QStringLiteral(
-    "select distinct coalesce(middle_name, '') from empmast "
-    "where lower(first_name) = lower(?) and lower(dept_code) = lower(?) order by 1");
+const QString kSelectEmpMiddleNames =
+    QStringLiteral("select distinct coalesce(middle_name, '') from empmast "
+                   "where lower(first_name) = lower(?) and lower(dept_code) = lower(?) order by 1");
 const QString kSelectEmpLastNames = QStringLiteral(
     "select distinct last_name from empmast where lower(first_name) = lower(?) "
     "and lower(coalesce(middle_name, '')) = lower(?) and lower(dept_code) = lower(?) "
@@ -75,8 +75,8 @@ const QString kUpdateTimeOut =
 const QString kDeleteReturnedItem = QStringLiteral(
     "delete from itemdetail where gatepass_no = ? and lower(trim(item1)) = lower(?)");
 
-const QString kSelectPassAtGate = QStringLiteral(
-    "select meeting_date, timeout from visitor_information where gatepass_num = ?");
+const QString kSelectPassAtGate =
+    QStringLiteral("select meeting_date, timeout from visitor_information where gatepass_num = ?");
 
 QSqlError passNotStored(qint64 number)
 {
@@ -98,7 +98,8 @@ DbResult<qint64> VisitStore::nextGatePassNumber() const
     return max.value.isNull() ? 1 : max.value.toLongLong() + 1;
 }
 
-DbResult<std::optional<EarlierVisitor>> VisitStore::findEarlierVisitor(const QString &firstName) const
+DbResult<std::optional<EarlierVisitor>> VisitStore::findEarlierVisitor(
+    const QString &firstName) const
 {
     const auto read = [](const QSqlQuery &query) {
         return EarlierVisitor{textFromSql(query.value(0)), textFromSql(query.value(1)),
@@ -136,20 +137,16 @@ DbResult<QList<EmployeeContact>> VisitStore::employeeContacts(const QString &dep
                                                               const QString &middleName,
                                                               const QString &lastName) const
 {
-    return queryRows(m_db, kSelectEmpContacts,
-                     {sqlText(firstName), sqlText(middleName), sqlText(lastName),
-                      sqlText(departmentCode)},
-                     [](const QSqlQuery &query) {
-                         return EmployeeContact{textFromSql(query.value(0)),
-                                                textFromSql(query.value(1)),
-                                                textFromSql(query.value(2))};
-                     });
+    return queryRows(
+        m_db, kSelectEmpContacts,
+        {sqlText(firstName), sqlText(middleName), sqlText(lastName), sqlText(departmentCode)},
+        [](const QSqlQuery &query) {
+            return EmployeeContact{textFromSql(query.value(0)), textFromSql(query.value(1)),
+                                   textFromSql(query.value(2))};
+        });
 }
 
-qint64 VisitStore::newIssueToken()
-{
-    return qint64(QRandomGenerator::system()->generate64() >> 1);
-}
+qint64 VisitStore::newIssueToken() { return qint64(QRandomGenerator::system()->generate64() >> 1); }
 
 DbResult<std::optional<qint64>> VisitStore::passOfToken(qint64 issueToken) const
 {
@@ -220,9 +217,9 @@ DbStatus VisitStore::storeItems(qint64 gatePassNumber, const QList<CarriedItem> 
             !deleted.ok())
             return deleted;
         for (const CarriedItem &slot : slots) {
-            if (const DbStatus inserted = runStatement(query, kInsertItem,
-                                                       {gatePassNumber, sqlText(slot.serial),
-                                                        sqlText(slot.description), total});
+            if (const DbStatus inserted = runStatement(
+                    query, kInsertItem,
+                    {gatePassNumber, sqlText(slot.serial), sqlText(slot.description), total});
                 !inserted.ok())
                 return inserted;
         }
@@ -260,16 +257,15 @@ DbStatus VisitStore::recordTimeOut(qint64 gatePassNumber, const QTime &timeOut,
 {
     // Running it twice stores the same: it is made again after a lost connection.
     return changeWithReconnect(m_db, Rerun::EvenAfterCommit, [&](QSqlQuery &query) -> DbStatus {
-        if (const DbStatus updated = updateOnePass(query, kUpdateTimeOut,
-                                                   {sqlTime(timeOut), gatePassNumber},
-                                                   gatePassNumber);
+        if (const DbStatus updated = updateOnePass(
+                query, kUpdateTimeOut, {sqlTime(timeOut), gatePassNumber}, gatePassNumber);
             !updated.ok())
             return updated;
         for (const QString &serial : returnedSerials) {
             if (serial.trimmed().isEmpty())
                 continue; // an item without a serial number cannot be told apart: it stays
-            if (const DbStatus deleted = runStatement(query, kDeleteReturnedItem,
-                                                      {gatePassNumber, serial.trimmed()});
+            if (const DbStatus deleted =
+                    runStatement(query, kDeleteReturnedItem, {gatePassNumber, serial.trimmed()});
                 !deleted.ok())
                 return deleted;
         }
@@ -287,8 +283,8 @@ DbResult<std::optional<PassAtGate>> VisitStore::passAtGate(qint64 gatePassNumber
     });
 }
 
-DbStatus VisitStore::updateOnePass(QSqlQuery &query, const QString &sql,
-                                   const QVariantList &values, qint64 gatePassNumber)
+DbStatus VisitStore::updateOnePass(QSqlQuery &query, const QString &sql, const QVariantList &values,
+                                   qint64 gatePassNumber)
 {
     if (const DbStatus updated = runStatement(query, sql, values); !updated.ok())
         return updated;

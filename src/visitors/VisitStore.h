@@ -49,8 +49,8 @@ struct EmployeeContact
 // description; the names below say what the columns hold.
 struct CarriedItem
 {
-    QString serial;       // item1
-    QString description;  // item1SrNo
+    QString serial; // item1
+    QString description; // item1SrNo
 };
 
 // A pass as the gate finds it by its number, whatever day it was issued.
@@ -106,7 +106,7 @@ public:
 
     // The printed slip's item texts and total on the visit's own row. `quantity` null: none.
     DbStatus storeSlipItems(qint64 gatePassNumber, const QStringList &itemTexts,
-                             std::optional<int> quantity) const;
+                            std::optional<int> quantity) const;
 
     // Numbers of the passes of `day` that have no time out yet, in number order.
     DbResult<QList<qint64>> openPasses(const QDate &day) const;
@@ -124,8 +124,8 @@ public:
 private:
     DbResult<qint64> storeNewPass(const VisitEntry &visit, qint64 issueToken) const;
     // Runs an update of one pass; a number that matches no stored pass is an error.
-    static DbStatus updateOnePass(QSqlQuery &query, const QString &sql,
-                                  const QVariantList &values, qint64 gatePassNumber);
+    static DbStatus updateOnePass(QSqlQuery &query, const QString &sql, const QVariantList &values,
+                                  qint64 gatePassNumber);
 
     QSqlDatabase m_db;
 };

@@ -1,19 +1,19 @@
 #include "visitors/VisitorEntryPanel.h"
 
+#include "data/Values.h"
 #include "desk/Clock.h"
 #include "desk/DeskContext.h"
 #include "desk/Form.h"
 #include "desk/Messenger.h"
 #include "desk/Palette.h"
-#include "visitors/Photo.h"
 #include "desk/Titles.h"
-#include "data/Values.h"
 #include "input/EnterMoves.h"
 #include "input/KeyRuleFilter.h"
 #include "visitors/EmployeeCascade.h"
 #include "visitors/GatePassIssue.h"
 #include "visitors/GatePassWindow.h"
 #include "visitors/ItemsFrame.h"
+#include "visitors/Photo.h"
 #include "visitors/VisitStore.h"
 
 #include <QComboBox>
@@ -38,11 +38,11 @@ const QString kPurposePersonal = QStringLiteral("Personal");
 } // namespace
 
 VisitorEntryPanel::VisitorEntryPanel(DeskContext &ctx, QWidget *parent)
-    : Panel(ctx, QStringLiteral("frmVistManagementSys"),
-            tr("VISITOR INFORMATION ENTRY"), parent)
+    : Panel(ctx, QStringLiteral("frmVistManagementSys"), tr("VISITOR INFORMATION ENTRY"), parent)
     , m_groups(new QHBoxLayout)
     , m_side(new QWidget(this))
-    , m_firstName(makeLineEdit(this, QStringLiteral("txtVisitorFirstName"), visitLimits::kFirstNameTyped,
+    , m_firstName(makeLineEdit(this, QStringLiteral("txtVisitorFirstName"),
+                               visitLimits::kFirstNameTyped,
                                tr("Visitor's first name (letters only)")))
     , m_middleName(makeLineEdit(this, QStringLiteral("txtVisitorMiddleName")))
     , m_lastName(makeLineEdit(this, QStringLiteral("txtVisitorLastName")))
@@ -68,9 +68,10 @@ VisitorEntryPanel::VisitorEntryPanel(DeskContext &ctx, QWidget *parent)
     , m_refresh(makeButton(this, QStringLiteral("cmdVisitorFormRefresh"), tr("Refresh")))
     , m_exit(makeButton(this, QStringLiteral("cmdVisitorFormExit"), tr("Exit")))
     , m_itemsFrame(new ItemsFrame(this))
-    , m_cascade(new EmployeeCascade(ctx, {m_purpose, m_deptCode, m_empFirst, m_empMiddle, m_empLast,
-                                          m_email, m_deptName, m_empId},
-                                    this))
+    , m_cascade(new EmployeeCascade(
+          ctx,
+          {m_purpose, m_deptCode, m_empFirst, m_empMiddle, m_empLast, m_email, m_deptName, m_empId},
+          this))
     , m_issue(ctx.db, ctx.clock)
     , m_dateForm(DateForm::DayMonthYearSlash)
 {
@@ -381,30 +382,41 @@ void VisitorEntryPanel::refresh()
 
 VisitForm VisitorEntryPanel::readForm() const
 {
-    return VisitForm{m_firstName->text(),         m_middleName->text(),
-                     m_lastName->text(),          m_company->text(),
-                     m_contact->text(),           m_address->toPlainText(),
-                     m_cardNo->text(),            m_purpose->currentText(),
-                     m_empFirst->currentText(),   m_empLast->currentText(),
-                     m_email->text(),             m_deptName->text(),
-                     m_empMiddle->currentText(),  m_empId->text()};
+    return VisitForm{
+        m_firstName->text(),        m_middleName->text(),     m_lastName->text(),
+        m_company->text(),          m_contact->text(),        m_address->toPlainText(),
+        m_cardNo->text(),           m_purpose->currentText(), m_empFirst->currentText(),
+        m_empLast->currentText(),   m_email->text(),          m_deptName->text(),
+        m_empMiddle->currentText(), m_empId->text()};
 }
 
 QWidget *VisitorEntryPanel::widgetOf(VisitField field) const
 {
     switch (field) {
-    case VisitField::FirstName: return m_firstName;
-    case VisitField::LastName: return m_lastName;
-    case VisitField::MiddleName: return m_middleName;
-    case VisitField::Company: return m_company;
-    case VisitField::Telephone: return m_contact;
-    case VisitField::Address: return m_address;
-    case VisitField::CardNumber: return m_cardNo;
-    case VisitField::Purpose: return m_purpose;
-    case VisitField::EmployeeFirstName: return m_empFirst;
-    case VisitField::EmployeeLastName: return m_empLast;
-    case VisitField::Email: return m_email;
-    case VisitField::Department: return nullptr; // filled by the look-up; it takes no focus
+    case VisitField::FirstName:
+        return m_firstName;
+    case VisitField::LastName:
+        return m_lastName;
+    case VisitField::MiddleName:
+        return m_middleName;
+    case VisitField::Company:
+        return m_company;
+    case VisitField::Telephone:
+        return m_contact;
+    case VisitField::Address:
+        return m_address;
+    case VisitField::CardNumber:
+        return m_cardNo;
+    case VisitField::Purpose:
+        return m_purpose;
+    case VisitField::EmployeeFirstName:
+        return m_empFirst;
+    case VisitField::EmployeeLastName:
+        return m_empLast;
+    case VisitField::Email:
+        return m_email;
+    case VisitField::Department:
+        return nullptr; // filled by the look-up; it takes no focus
     }
     return nullptr;
 }
@@ -466,8 +478,7 @@ void VisitorEntryPanel::issueGatePass()
     slip.photo = m_photo;
     m_issued = slip;
 
-    if (ctx().messenger.askYesNo(tr("Any Material carried by the visitor ?"),
-                                 titleVersion())) {
+    if (ctx().messenger.askYesNo(tr("Any Material carried by the visitor ?"), titleVersion())) {
         // A total left from an earlier visitor must not pass for this one's.
         m_itemsFrame->clearAll();
         m_itemsFrame->show();
@@ -485,8 +496,8 @@ void VisitorEntryPanel::storeItems()
     const GatePassIssue::ItemsResult recorded =
         m_issue.recordItems(*m_issued, m_itemsFrame->carriedItems(), m_itemsFrame->totalText());
     if (recorded.failedCheck) {
-        ctx().messenger.message(tr("Enter the Total Quantity of items carried!"),
-                                titleVersion(), MessageIcon::Information);
+        ctx().messenger.message(tr("Enter the Total Quantity of items carried!"), titleVersion(),
+                                MessageIcon::Information);
         m_itemsFrame->totalField()->setFocus();
         return;
     }
@@ -499,7 +510,8 @@ void VisitorEntryPanel::showSlip(const GatePassSlip &slip, std::optional<int> it
 {
     if (!m_slip) {
         m_slip = std::make_unique<GatePassWindow>(ctx(), window());
-        connect(m_slip.get(), &GatePassWindow::printDone, this, &VisitorEntryPanel::readyForNextVisitor);
+        connect(m_slip.get(), &GatePassWindow::printDone, this,
+                &VisitorEntryPanel::readyForNextVisitor);
         connect(m_slip.get(), &GatePassWindow::backChosen, this, &Panel::showAlone);
     }
     m_slip->showSlip(slip, itemQuantity);

@@ -136,7 +136,6 @@ private:
     QString m_dateForm;
     // The pass issued last, as its slip shows it, until the next visitor.
     std::optional<GatePassSlip> m_issued;
-
 };
 
 } // namespace kest

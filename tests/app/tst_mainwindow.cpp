@@ -78,8 +78,9 @@ void reachableCommands(const QList<QAction *> &actions, bool menusOpen, QStringL
         if (action->isSeparator())
             continue;
         if (QMenu *menu = action->menu()) {
-            reachableCommands(menu->actions(), menusOpen && action->isEnabled() && menu->isEnabled(),
-                              all, reachable);
+            reachableCommands(menu->actions(),
+                              menusOpen && action->isEnabled() && menu->isEnabled(), all,
+                              reachable);
             continue;
         }
         all << action->objectName();
@@ -155,7 +156,7 @@ void MainWindowTest::menusCarryTheirCaptions()
 void MainWindowTest::whatEachSessionCanReach_data()
 {
     QTest::addColumn<QString>("user"); // empty: nobody has logged in
-    QTest::addColumn<QStringList>("only");  // the commands reachable, when they are few
+    QTest::addColumn<QStringList>("only"); // the commands reachable, when they are few
     QTest::addColumn<QStringList>("allBut"); // the commands out of reach, when they are few
     const QStringList loggedOut = {QStringLiteral("LoginMenu"), QStringLiteral("HelpMenu"),
                                    QStringLiteral("ExitMenu")};
@@ -166,8 +167,8 @@ void MainWindowTest::whatEachSessionCanReach_data()
                                               QStringLiteral("AdminDelModUser"),
                                               QStringLiteral("AdminBackupDatabase"),
                                               QStringLiteral("AdminImportOldDatabase")};
-    QTest::newRow("administrator") << QStringLiteral("CHIEF") << QStringList{}
-                                   << QStringList{QStringLiteral("LoginMenu")};
+    QTest::newRow("administrator")
+        << QStringLiteral("CHIEF") << QStringList{} << QStringList{QStringLiteral("LoginMenu")};
 }
 
 void MainWindowTest::whatEachSessionCanReach()
@@ -209,9 +210,11 @@ void MainWindowTest::onlyLoginHelpAndExitBeforeLogin()
 void MainWindowTest::startUpFillsFieldsAndLists()
 {
     Desk d;
-    const QString dept = QStringLiteral("insert into dept_mast (dept_code, dept_name) values (?, ?)");
+    const QString dept =
+        QStringLiteral("insert into dept_mast (dept_code, dept_name) values (?, ?)");
     KEST_VERIFY_SQL(d.desk.database, dept, {QStringLiteral("FIN"), QStringLiteral("Finance")});
-    KEST_VERIFY_SQL(d.desk.database, dept, {QStringLiteral("ADM"), QStringLiteral("Administration")});
+    KEST_VERIFY_SQL(d.desk.database, dept,
+                    {QStringLiteral("ADM"), QStringLiteral("Administration")});
     KEST_VERIFY_SQL(d.desk.database, QStringLiteral("insert into login (user_name) values (?)"),
                     {QStringLiteral("CHIEF")});
     d.desk.clock.set(QDateTime(QDate(2026, 3, 2), QTime(14, 5, 9)));
@@ -242,8 +245,8 @@ void MainWindowTest::nextGatePassNumber_data()
     QTest::addColumn<QString>("label");
     QTest::newRow("no visit yet") << QVariantList{} << QStringLiteral("1");
     QTest::newRow("largest plus one") << QVariantList{3, 7, 5} << QStringLiteral("8");
-    QTest::newRow("a row without number is not counted") << QVariantList{QVariant(), 2}
-                                                         << QStringLiteral("3");
+    QTest::newRow("a row without number is not counted")
+        << QVariantList{QVariant(), 2} << QStringLiteral("3");
 }
 
 void MainWindowTest::nextGatePassNumber()
@@ -253,7 +256,8 @@ void MainWindowTest::nextGatePassNumber()
     Desk d;
     for (const QVariant &number : stored)
         KEST_VERIFY_SQL(d.desk.database,
-                        QStringLiteral("insert into visitor_information (gatepass_num) values (?)"), {number});
+                        QStringLiteral("insert into visitor_information (gatepass_num) values (?)"),
+                        {number});
     d.window.startUp();
     QCOMPARE(d.window.findChild<QLabel *>(QStringLiteral("lblGatePassNum"))->text(), label);
 }
@@ -280,8 +284,9 @@ void MainWindowTest::loggingInShowsTheVisitorEntry()
     d.window.startUp();
     d.desk.ctx.session = Session{true, QStringLiteral("DESK")};
     d.window.onLoggedIn();
-    QCOMPARE(visiblePanels(d.window), QList<QWidget *>{d.window.findChild<QWidget *>(
-                                          QStringLiteral("frmVistManagementSys"))});
+    QCOMPARE(
+        visiblePanels(d.window),
+        QList<QWidget *>{d.window.findChild<QWidget *>(QStringLiteral("frmVistManagementSys"))});
 }
 
 void MainWindowTest::onePanelAtATime()

@@ -32,9 +32,10 @@ private Q_SLOTS:
 
 namespace {
 
-const QString kInsertVisit = QStringLiteral(
-    "insert into visitor_information (gatepass_num, first_name, vist_company, meeting_date, timein) "
-    "values (?, ?, 'Harbour Freight Ltd', '2026-03-02', '09:15:00')");
+const QString kInsertVisit =
+    QStringLiteral("insert into visitor_information (gatepass_num, first_name, vist_company, "
+                   "meeting_date, timein) "
+                   "values (?, ?, 'Harbour Freight Ltd', '2026-03-02', '09:15:00')");
 
 // The visits of a database file, read through the program's own opening of it.
 struct OpenedCopy
@@ -197,21 +198,21 @@ void BackupTest::copyTakenWhileAnotherConnectionWritesIsConsistent()
 
 void BackupTest::refusalsKeepTheEarlierBackup_data()
 {
-    QTest::addColumn<QString>("source");   // relative to the test folder
-    QTest::addColumn<QString>("target");   // relative to the test folder
+    QTest::addColumn<QString>("source"); // relative to the test folder
+    QTest::addColumn<QString>("target"); // relative to the test folder
     QTest::addColumn<QString>("reason");
-    QTest::newRow("missing database file") << QStringLiteral("gone.sqlite")
-                                           << QStringLiteral("backup.sqlite")
-                                           << QStringLiteral("does not exist");
-    QTest::newRow("folder of the backup missing") << QStringLiteral("db2.sqlite")
-                                                  << QStringLiteral("nowhere/backup.sqlite")
-                                                  << QStringLiteral("does not exist");
-    QTest::newRow("backup onto the database itself") << QStringLiteral("db2.sqlite")
-                                                     << QStringLiteral("db2.sqlite")
-                                                     << QStringLiteral("database itself");
-    QTest::newRow("source is not a database") << QStringLiteral("notes.txt")
-                                              << QStringLiteral("backup.sqlite")
-                                              << QStringLiteral("not a database");
+    QTest::newRow("missing database file")
+        << QStringLiteral("gone.sqlite") << QStringLiteral("backup.sqlite")
+        << QStringLiteral("does not exist");
+    QTest::newRow("folder of the backup missing")
+        << QStringLiteral("db2.sqlite") << QStringLiteral("nowhere/backup.sqlite")
+        << QStringLiteral("does not exist");
+    QTest::newRow("backup onto the database itself")
+        << QStringLiteral("db2.sqlite") << QStringLiteral("db2.sqlite")
+        << QStringLiteral("database itself");
+    QTest::newRow("source is not a database")
+        << QStringLiteral("notes.txt") << QStringLiteral("backup.sqlite")
+        << QStringLiteral("not a database");
 }
 
 void BackupTest::refusalsKeepTheEarlierBackup()
@@ -285,8 +286,8 @@ void BackupTest::programBacksUpOnTheTerminal()
     const QString desk = dir.filePath(QStringLiteral("db2.sqlite"));
     QVERIFY(makeSqliteDatabase(desk, 5));
     const QString location = database == QLatin1String("db2") ? desk
-        : database.startsWith(QLatin1String("postgresql")) ? database
-                                                           : dir.filePath(database);
+        : database.startsWith(QLatin1String("postgresql"))    ? database
+                                                              : dir.filePath(database);
     const QString target = dir.filePath(QStringLiteral("copy.sqlite"));
     QStringList arguments{QStringLiteral("--database"), location};
     arguments << QStringLiteral("--settings") << dir.filePath(QStringLiteral("kest.ini"));

@@ -1,15 +1,15 @@
 // Who is on site now: exactly the open passes of every day, department by department, seen by
 // every desk; the list panel with the passes past closing time, its refresh and "Time Out"; the
 // roll call printed to PDF by department.
-#include "visitors/VisitorFixtures.h"
 #include "data/Database.h"
-#include "reports/ReportDocument.h"
-#include "gate/RollCall.h"
-#include "support/PdfText.h"
-#include "support/TestDesk.h"
 #include "gate/EndOfDay.h"
 #include "gate/OnSite.h"
 #include "gate/OnSitePanel.h"
+#include "gate/RollCall.h"
+#include "reports/ReportDocument.h"
+#include "support/PdfText.h"
+#include "support/TestDesk.h"
+#include "visitors/VisitorFixtures.h"
 
 #include <QLabel>
 #include <QPushButton>

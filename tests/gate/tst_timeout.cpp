@@ -1,12 +1,12 @@
 // The time-out panel: today's open passes, the items of the chosen pass, "OK" and its checks.
-#include "visitors/VisitorFixtures.h"
 #include "desk/Titles.h"
 #include "gate/ItemsNotReturned.h"
 #include "gate/RollCall.h"
+#include "gate/TimeOutPanel.h"
 #include "support/Keyboard.h"
 #include "support/TestDesk.h"
 #include "visitors/PassCode.h"
-#include "gate/TimeOutPanel.h"
+#include "visitors/VisitorFixtures.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -123,8 +123,10 @@ void TimeOutTest::listsTodaysOpenPassesOnce()
     QVERIFY(d.open());
     QCOMPARE(d.listed(), QStringList{QStringLiteral("2")});
     QCOMPARE(d.panel.passList()->currentIndex(), -1);
-    QCOMPARE(d.panel.findChild<QLineEdit *>(QStringLiteral("txttimeout"))->text(), QStringLiteral("16:20:05"));
-    QCOMPARE(d.panel.findChild<QLineEdit *>(QStringLiteral("txtExitDate"))->text(), QStringLiteral("03-02-2026"));
+    QCOMPARE(d.panel.findChild<QLineEdit *>(QStringLiteral("txttimeout"))->text(),
+             QStringLiteral("16:20:05"));
+    QCOMPARE(d.panel.findChild<QLineEdit *>(QStringLiteral("txtExitDate"))->text(),
+             QStringLiteral("03-02-2026"));
     QCOMPARE(d.panel.headingLabel()->text(), QStringLiteral("OUT TIME "));
 }
 
@@ -133,20 +135,25 @@ void TimeOutTest::choosingAPassShowsOneBoxPerItem()
     TimeOutDesk d;
     QVERIFY(d.store().issue(sampleVisit()).ok());
     QVERIFY(d.store().issue(sampleVisit()).ok());
-    QVERIFY(!d.store().storeItems(1, {{QStringLiteral("SN-1"), QStringLiteral("Laptop")},
-                                      {QStringLiteral("A&B"), QStringLiteral("Charger")},
-                                      {QString(), QStringLiteral("Bag")}},
-                                  3).error.isValid());
+    QVERIFY(!d.store()
+                 .storeItems(1,
+                             {{QStringLiteral("SN-1"), QStringLiteral("Laptop")},
+                              {QStringLiteral("A&B"), QStringLiteral("Charger")},
+                              {QString(), QStringLiteral("Bag")}},
+                             3)
+                 .error.isValid());
     // A fourth row, as older files hold after a second "Ok".
-    KEST_VERIFY_SQL(d.desk.database, QStringLiteral("insert into itemdetail (gatepass_no, item1, item1SrNo, "
-                                                    "totNoItem) values (?, ?, ?, ?)"),
+    KEST_VERIFY_SQL(d.desk.database,
+                    QStringLiteral("insert into itemdetail (gatepass_no, item1, item1SrNo, "
+                                   "totNoItem) values (?, ?, ?, ?)"),
                     {1, QStringLiteral("K9"), QStringLiteral("Keys"), 3});
     QVERIFY(!d.store().storeItems(2, {{}, {}, {}}, 0).error.isValid());
     QVERIFY(d.open());
 
     d.choose(QStringLiteral("1"));
-    QCOMPARE(d.boxes(), (QStringList{QStringLiteral("SN-1/Laptop"), QStringLiteral("A&&B/Charger"),
-                                     QStringLiteral("/Bag"), QStringLiteral("K9/Keys")}));
+    QCOMPARE(d.boxes(),
+             (QStringList{QStringLiteral("SN-1/Laptop"), QStringLiteral("A&&B/Charger"),
+                          QStringLiteral("/Bag"), QStringLiteral("K9/Keys")}));
     // The bag has no serial number to take it off the pass by.
     QVERIFY(!d.panel.itemBoxes().at(2)->isEnabled());
 
@@ -160,10 +167,13 @@ void TimeOutTest::okClosesThePassAndRemovesOnlyTheTickedItem()
     TimeOutDesk d;
     QVERIFY(d.store().issue(sampleVisit()).ok());
     QVERIFY(d.store().issue(sampleVisit()).ok());
-    QVERIFY(!d.store().storeItems(1, {{QStringLiteral("SN-1"), QStringLiteral("Laptop")},
-                                      {QStringLiteral("C-7"), QStringLiteral("Camera")},
-                                      {QStringLiteral("B-2"), QStringLiteral("Bag")}},
-                                  3).error.isValid());
+    QVERIFY(!d.store()
+                 .storeItems(1,
+                             {{QStringLiteral("SN-1"), QStringLiteral("Laptop")},
+                              {QStringLiteral("C-7"), QStringLiteral("Camera")},
+                              {QStringLiteral("B-2"), QStringLiteral("Bag")}},
+                             3)
+                 .error.isValid());
     QVERIFY(d.open());
     d.choose(QStringLiteral("1"));
     d.clickBox(1);
@@ -171,7 +181,8 @@ void TimeOutTest::okClosesThePassAndRemovesOnlyTheTickedItem()
     d.desk.clock.set(QDateTime(QDate(2026, 3, 2), QTime(17, 5, 40)));
     d.pressOk();
 
-    QCOMPARE(d.desk.messenger.texts(), QStringList{QStringLiteral("Visitor time out & Exit Date is inserted!")});
+    QCOMPARE(d.desk.messenger.texts(),
+             QStringList{QStringLiteral("Visitor time out & Exit Date is inserted!")});
     QCOMPARE(d.desk.messenger.last().title, kTitleVersion);
     QCOMPARE(d.desk.messenger.last().icon, MessageIcon::Information);
     const QList<StoredVisit> visits = storedVisits(d.desk.database);
@@ -223,10 +234,13 @@ void TimeOutTest::scannedCodeClosesAnOpenPassOfAnyDay()
     yesterday.meetingDate = QDate(2026, 3, 1);
     QVERIFY(d.store().issue(yesterday).ok()); // 1, still inside since yesterday
     QVERIFY(d.store().issue(sampleVisit(QStringLiteral("Asha"))).ok()); // 2
-    QVERIFY(!d.store().storeItems(1, {{QStringLiteral("SN-1"), QStringLiteral("Laptop")},
-                                      {QStringLiteral("C-7"), QStringLiteral("Camera")},
-                                      {}},
-                                  2).error.isValid());
+    QVERIFY(!d.store()
+                 .storeItems(1,
+                             {{QStringLiteral("SN-1"), QStringLiteral("Laptop")},
+                              {QStringLiteral("C-7"), QStringLiteral("Camera")},
+                              {}},
+                             2)
+                 .error.isValid());
     d.desk.clock.set(QDateTime(QDate(2026, 3, 2), QTime(17, 5, 40)));
     QVERIFY(d.open());
     QCOMPARE(d.listed(), QStringList{QStringLiteral("2")});
@@ -243,7 +257,8 @@ void TimeOutTest::scannedCodeClosesAnOpenPassOfAnyDay()
     // The guard sees the camera stay behind; Enter confirms.
     d.clickBox(1);
     d.pressEnter();
-    QCOMPARE(d.desk.messenger.texts(), QStringList{QStringLiteral("Visitor time out & Exit Date is inserted!")});
+    QCOMPARE(d.desk.messenger.texts(),
+             QStringList{QStringLiteral("Visitor time out & Exit Date is inserted!")});
     QList<StoredVisit> visits = storedVisits(d.desk.database);
     QVERIFY(visits.at(0).timedOut);
     QCOMPARE(visits.at(0).timeOut, QTime(17, 5, 40));
@@ -307,18 +322,22 @@ void TimeOutTest::enterOnAPassThatCannotLeaveSaysWhy_data()
 {
     QTest::addColumn<QString>("typed"); // "site" and "other site": the code of pass 1
     QTest::addColumn<QString>("answer");
-    const QString gone =
-        QStringLiteral("Gate pass 1 is already timed out: the visitor left at 10:20:30 (pass of 02-03-2026).");
+    const QString gone = QStringLiteral(
+        "Gate pass 1 is already timed out: the visitor left at 10:20:30 (pass of 02-03-2026).");
     QTest::newRow("scanned pass already timed out") << QStringLiteral("site") << gone;
     QTest::newRow("typed number of a pass already timed out") << QStringLiteral("1") << gone;
-    QTest::newRow("number not stored") << QStringLiteral("7") << QStringLiteral("Gate pass 7 is not stored.");
+    QTest::newRow("number not stored")
+        << QStringLiteral("7") << QStringLiteral("Gate pass 7 is not stored.");
     QTest::newRow("pass of another site")
         << QStringLiteral("other site")
-        << QStringLiteral("This gate pass code is not valid here: it was altered, or the pass was not "
-                          "printed at this site.");
-    QTest::newRow("code read in part") << QStringLiteral("KEST-1-0A1B")
-                                       << QStringLiteral("The code was read only in part. Scan the pass again.");
-    QTest::newRow("letters") << QStringLiteral("abc") << QStringLiteral("This is not the code of a gate pass.");
+        << QStringLiteral(
+               "This gate pass code is not valid here: it was altered, or the pass was not "
+               "printed at this site.");
+    QTest::newRow("code read in part")
+        << QStringLiteral("KEST-1-0A1B")
+        << QStringLiteral("The code was read only in part. Scan the pass again.");
+    QTest::newRow("letters") << QStringLiteral("abc")
+                             << QStringLiteral("This is not the code of a gate pass.");
 }
 
 void TimeOutTest::enterOnAPassThatCannotLeaveSaysWhy()
@@ -351,11 +370,15 @@ void TimeOutTest::itemsLeftOnSiteAreListedUntilALaterScanClearsThem()
     TimeOutDesk d;
     QVERIFY(d.store().issue(sampleVisit()).ok());
     QVERIFY(d.store().issue(sampleVisit(QStringLiteral("Asha"))).ok());
-    QVERIFY(!d.store().storeItems(1, {{QStringLiteral("SN-1"), QStringLiteral("Laptop")},
-                                      {QStringLiteral("C-7"), QStringLiteral("Camera")},
-                                      {QString(), QStringLiteral("Bag")}},
-                                  3).error.isValid());
-    QVERIFY(!d.store().storeItems(2, {{QStringLiteral("K-1"), QStringLiteral("Keys")}, {}, {}}, 1)
+    QVERIFY(!d.store()
+                 .storeItems(1,
+                             {{QStringLiteral("SN-1"), QStringLiteral("Laptop")},
+                              {QStringLiteral("C-7"), QStringLiteral("Camera")},
+                              {QString(), QStringLiteral("Bag")}},
+                             3)
+                 .error.isValid());
+    QVERIFY(!d.store()
+                 .storeItems(2, {{QStringLiteral("K-1"), QStringLiteral("Keys")}, {}, {}}, 1)
                  .error.isValid());
     d.desk.clock.set(QDateTime(QDate(2026, 3, 2), QTime(17, 5, 40)));
     QVERIFY(d.open());
@@ -384,10 +407,11 @@ void TimeOutTest::itemsLeftOnSiteAreListedUntilALaterScanClearsThem()
     d.desk.messenger.clear();
     QVERIFY(d.open());
     d.typeAndEnter(d.siteCode(1));
-    QCOMPARE(d.desk.messenger.texts(),
-             QStringList{QStringLiteral("Gate pass 1 is already timed out: the visitor left at 17:05:40 "
-                                        "(pass of 02-03-2026). Items of this pass are still on site: "
-                                        "tick those going out now and confirm.")});
+    QCOMPARE(
+        d.desk.messenger.texts(),
+        QStringList{QStringLiteral("Gate pass 1 is already timed out: the visitor left at 17:05:40 "
+                                   "(pass of 02-03-2026). Items of this pass are still on site: "
+                                   "tick those going out now and confirm.")});
     QCOMPARE(d.boxes(), (QStringList{QStringLiteral("C-7/Camera"), QStringLiteral("/Bag")}));
     QCOMPARE(d.ticks(), (QList<bool>{true, true}));
     d.pressEnter();
@@ -398,9 +422,11 @@ void TimeOutTest::itemsLeftOnSiteAreListedUntilALaterScanClearsThem()
     QVERIFY(after.value.isEmpty());
     QCOMPARE(d.desk.database.rows(QStringLiteral("select gatepass_no, item1SrNo, cleared_by from "
                                                  "kest_item_cleared order by item1SrNo")),
-             (QList<QStringList>{{QStringLiteral("1"), QStringLiteral("Bag"), QStringLiteral("GUARD1")},
-                                 {QStringLiteral("1"), QStringLiteral("Camera"), QStringLiteral("GUARD1")}}));
-    QCOMPARE(dateFromSql(d.desk.database.scalar(QStringLiteral("select max(cleared_on) from kest_item_cleared"))),
+             (QList<QStringList>{
+                 {QStringLiteral("1"), QStringLiteral("Bag"), QStringLiteral("GUARD1")},
+                 {QStringLiteral("1"), QStringLiteral("Camera"), QStringLiteral("GUARD1")}}));
+    QCOMPARE(dateFromSql(d.desk.database.scalar(
+                 QStringLiteral("select max(cleared_on) from kest_item_cleared"))),
              QDate(2026, 3, 3));
     // The time out stays as it was.
     QCOMPARE(storedVisits(d.desk.database).at(0).timeOut, QTime(17, 5, 40));

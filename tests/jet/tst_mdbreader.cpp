@@ -1,8 +1,8 @@
 // Reading Jet (.mdb) files through the child reader: the fixtures' typed values, the failures a
 // desk meets (missing, empty, truncated, garbled files), output that cannot be believed, a
 // reader that hangs, crashes or writes too much, and a fuzz run over mutated copies.
-#include "jet/MdbTableReader.h"
 #include "devices/ScannedCard.h"
+#include "jet/MdbTableReader.h"
 #include "support/Fixtures.h"
 
 #include <QDateTime>
@@ -74,7 +74,8 @@ void MdbReaderTest::initTestCase()
 
 void MdbReaderTest::scannerFileReadsByColumnName()
 {
-    const auto read = MdbTableReader(kReaderProgram).read(fixture("KEST.mdb"), {QStringLiteral("KEST")});
+    const auto read =
+        MdbTableReader(kReaderProgram).read(fixture("KEST.mdb"), {QStringLiteral("KEST")});
     QVERIFY(read.ok());
     QCOMPARE(read.tables.size(), 1);
     const MdbTable &table = read.tables.constFirst();
@@ -83,9 +84,10 @@ void MdbReaderTest::scannerFileReadsByColumnName()
         columns << column.name;
         QCOMPARE(column.type, MdbTable::Type::Text);
     }
-    QCOMPARE(columns, (QStringList{QStringLiteral("name"), QStringLiteral("designation"),
-                                   QStringLiteral("company"), QStringLiteral("address1"),
-                                   QStringLiteral("tel"), QStringLiteral("email")}));
+    QCOMPARE(columns,
+             (QStringList{QStringLiteral("name"), QStringLiteral("designation"),
+                          QStringLiteral("company"), QStringLiteral("address1"),
+                          QStringLiteral("tel"), QStringLiteral("email")}));
     QCOMPARE(table.columnIndex(QStringLiteral("TEL")), 4);
     QCOMPARE(table.columnIndex(QStringLiteral("fax")), -1);
     QCOMPARE(table.rows.size(), 2);
@@ -96,7 +98,8 @@ void MdbReaderTest::scannerFileReadsByColumnName()
     // Only the rows asked for are read.
     MdbTableReader::Limits first;
     first.maxRows = 1;
-    const auto one = MdbTableReader(kReaderProgram).read(fixture("KEST.mdb"), {QStringLiteral("KEST")}, first);
+    const auto one =
+        MdbTableReader(kReaderProgram).read(fixture("KEST.mdb"), {QStringLiteral("KEST")}, first);
     QVERIFY(one.ok());
     QCOMPARE(one.tables.constFirst().rows.size(), 1);
 }
@@ -106,9 +109,9 @@ void MdbReaderTest::desksOwnFileReadsTypedValues()
     // What the import of a whole desk database needs: every table asked for, NULL apart from
     // the empty text, whole numbers, doubles, dates and times of day.
     const auto read = MdbTableReader(kReaderProgram)
-                          .read(fixture("db2.mdb"), {QStringLiteral("visitor_information"),
-                                                     QStringLiteral("itemdetail"),
-                                                     QStringLiteral("login")});
+                          .read(fixture("db2.mdb"),
+                                {QStringLiteral("visitor_information"),
+                                 QStringLiteral("itemdetail"), QStringLiteral("login")});
     QVERIFY(read.ok());
     QCOMPARE(read.tables.size(), 3);
     const MdbTable &visits = read.tables.at(0);
@@ -137,7 +140,9 @@ void MdbReaderTest::desksOwnFileReadsTypedValues()
 
     const MdbTable &items = read.tables.at(1);
     QCOMPARE(items.rows.size(), 3);
-    QCOMPARE(items.rows.at(0), (QVariantList{qint64(3), QStringLiteral("SN-001"), QStringLiteral("Laptop"), qint64(1)}));
+    QCOMPARE(
+        items.rows.at(0),
+        (QVariantList{qint64(3), QStringLiteral("SN-001"), QStringLiteral("Laptop"), qint64(1)}));
     QCOMPARE(items.rows.at(1).at(1), QVariant(QStringLiteral("")));
 
     const MdbTable &login = read.tables.at(2);
@@ -153,14 +158,16 @@ void MdbReaderTest::failuresOfTheFile_data()
     QTest::addColumn<int>("failure");
     using F = MdbTableReader::Failure;
     const QByteArray scanner = fixtureBytes("KEST.mdb");
-    QTest::newRow("missing file") << QByteArray("-") << QStringLiteral("KEST") << int(F::FileMissing);
-    QTest::newRow("zero-length file") << QByteArray() << QStringLiteral("KEST") << int(F::NotReadable);
-    QTest::newRow("truncated in the first page") << scanner.left(2048) << QStringLiteral("KEST")
-                                                 << int(F::NotReadable);
-    QTest::newRow("truncated before the catalog") << scanner.left(20000) << QStringLiteral("KEST")
-                                                  << int(F::NotReadable);
-    QTest::newRow("truncated before the table") << scanner.left(40000) << QStringLiteral("KEST")
-                                                << int(F::TableMissing);
+    QTest::newRow("missing file") << QByteArray("-") << QStringLiteral("KEST")
+                                  << int(F::FileMissing);
+    QTest::newRow("zero-length file")
+        << QByteArray() << QStringLiteral("KEST") << int(F::NotReadable);
+    QTest::newRow("truncated in the first page")
+        << scanner.left(2048) << QStringLiteral("KEST") << int(F::NotReadable);
+    QTest::newRow("truncated before the catalog")
+        << scanner.left(20000) << QStringLiteral("KEST") << int(F::NotReadable);
+    QTest::newRow("truncated before the table")
+        << scanner.left(40000) << QStringLiteral("KEST") << int(F::TableMissing);
     // Whole pages, the table's definition kept: only its own count of rows tells the cards
     // are gone.
     QTest::newRow("cut at a page boundary before the cards")
@@ -168,13 +175,15 @@ void MdbReaderTest::failuresOfTheFile_data()
     QByteArray garbled = scanner;
     for (qsizetype i = 0; i < 4096; i += 7)
         garbled[i] = char(0xA5 ^ garbled.at(i));
-    QTest::newRow("garbled header page") << garbled << QStringLiteral("KEST") << int(F::NotReadable);
+    QTest::newRow("garbled header page")
+        << garbled << QStringLiteral("KEST") << int(F::NotReadable);
     QTest::newRow("text, not a database")
         << QByteArray("name,company\nMeera,Lakeside\n").repeated(500) << QStringLiteral("KEST")
         << int(F::NotReadable);
-    QTest::newRow("another table's name") << scanner << QStringLiteral("CARDS") << int(F::TableMissing);
-    QTest::newRow("a name that looks like an option") << scanner << QStringLiteral("--rows")
-                                                      << int(F::TableMissing);
+    QTest::newRow("another table's name")
+        << scanner << QStringLiteral("CARDS") << int(F::TableMissing);
+    QTest::newRow("a name that looks like an option")
+        << scanner << QStringLiteral("--rows") << int(F::TableMissing);
 }
 
 void MdbReaderTest::failuresOfTheFile()
@@ -291,10 +300,11 @@ void MdbReaderTest::readerThatMisbehavesIsStopped_data()
     QTest::addColumn<int>("failure");
     using F = MdbTableReader::Failure;
     QTest::newRow("reader missing") << QByteArray() << int(F::ReaderMissing);
-    QTest::newRow("reader crashes") << QByteArray("#!/bin/sh\nkill -SEGV $$\n") << int(F::NotReadable);
+    QTest::newRow("reader crashes")
+        << QByteArray("#!/bin/sh\nkill -SEGV $$\n") << int(F::NotReadable);
     QTest::newRow("reader hangs") << QByteArray("#!/bin/sh\nexec sleep 30\n") << int(F::TimedOut);
-    QTest::newRow("reader writes without end") << QByteArray("#!/bin/sh\nexec yes '{\"row\":[1]}'\n")
-                                               << int(F::TooLarge);
+    QTest::newRow("reader writes without end")
+        << QByteArray("#!/bin/sh\nexec yes '{\"row\":[1]}'\n") << int(F::TooLarge);
     QTest::newRow("reader fails after sound lines") << QByteArray(
         "#!/bin/sh\necho "
         "'{\"table\":\"KEST\",\"stored\":0,\"columns\":[{\"name\":\"a\",\"type\":\"text\"}]}'\n"
@@ -315,7 +325,8 @@ void MdbReaderTest::readerThatMisbehavesIsStopped()
     limits.maxBytes = 1 << 20;
     QElapsedTimer timer;
     timer.start();
-    const auto read = MdbTableReader(program).read(fixture("KEST.mdb"), {QStringLiteral("KEST")}, limits);
+    const auto read =
+        MdbTableReader(program).read(fixture("KEST.mdb"), {QStringLiteral("KEST")}, limits);
     QCOMPARE(int(read.failure), failure);
     QVERIFY2(timer.elapsed() < 10000, "the reader was not stopped in time");
 }
@@ -339,7 +350,7 @@ void MdbReaderTest::mutatedCopiesNeverTakeTheDeskDown()
         // The pages that matter most (header, catalog, the table's definition) more often.
         const auto somePage = [&] {
             return random.bounded(3) == 0 ? int(random.bounded(pages))
-                                           : int(random.bounded(qMin(pages, 4)));
+                                          : int(random.bounded(qMin(pages, 4)));
         };
         switch (run % 4) {
         case 0:
@@ -347,7 +358,8 @@ void MdbReaderTest::mutatedCopiesNeverTakeTheDeskDown()
                 copy[somePage() * kPage + int(random.bounded(kPage))] = char(random.bounded(256));
             break;
         case 1: {
-            static const quint32 kExtremes[] = {0, 1, 0x7fffffff, 0x80000000, 0xffffffff, 0xffff, 0x1000};
+            static const quint32 kExtremes[] = {0,          1,      0x7fffffff, 0x80000000,
+                                                0xffffffff, 0xffff, 0x1000};
             for (int n = int(random.bounded(1, 9)); n > 0; --n) {
                 const int at = somePage() * kPage + int(random.bounded(kPage / 2)) * 2;
                 const quint32 value = kExtremes[random.bounded(int(std::size(kExtremes)))];
@@ -359,7 +371,8 @@ void MdbReaderTest::mutatedCopiesNeverTakeTheDeskDown()
         case 2: {
             const int from = int(random.bounded(pages));
             const int to = somePage();
-            copy.replace(qsizetype(to) * kPage, kPage, original.mid(qsizetype(from) * kPage, kPage));
+            copy.replace(qsizetype(to) * kPage, kPage,
+                         original.mid(qsizetype(from) * kPage, kPage));
             break;
         }
         case 3:
@@ -392,7 +405,8 @@ void MdbReaderTest::mutatedCopiesNeverTakeTheDeskDown()
                     continue;
                 const ScannedCardReader::Result read = reader.read(path);
                 outcome.failure = read.failure;
-                outcome.explained = read.ok() || !ScannedCardReader::message(read.failure, path).isEmpty();
+                outcome.explained =
+                    read.ok() || !ScannedCardReader::message(read.failure, path).isEmpty();
             }
         });
         workers.constLast()->start();

@@ -44,7 +44,8 @@ int main(int argc, char *argv[])
     set("txtCompany", QStringLiteral("Acme Tools"));
     set("txtcontact", QStringLiteral("02212345678"));
     set("txtVisitorcardno", QStringLiteral("V-17"));
-    entry->findChild<QPlainTextEdit *>(QStringLiteral("txtAddr"))->setPlainText(QStringLiteral("12 Hill Road"));
+    entry->findChild<QPlainTextEdit *>(QStringLiteral("txtAddr"))
+        ->setPlainText(QStringLiteral("12 Hill Road"));
     set("txtEmail", QStringLiteral("anita.rao@example.com"));
     set("txtDept", QStringLiteral("Purchase"));
     entry->setCompactLayout(true);
@@ -56,9 +57,10 @@ int main(int argc, char *argv[])
         if (file.open(QIODevice::ReadOnly))
             messages << MailMessage::parse(file.readAll());
     }
-    VisitorDetails visitor{QStringLiteral("Ravi"), QStringLiteral("Kumar"), QStringLiteral("Shah"),
-                           QStringLiteral("Acme Tools"), QStringLiteral("12 Hill Road"),
-                           QStringLiteral("02212345678"), QStringLiteral("02/03/2026")};
+    VisitorDetails visitor{QStringLiteral("Ravi"),         QStringLiteral("Kumar"),
+                           QStringLiteral("Shah"),         QStringLiteral("Acme Tools"),
+                           QStringLiteral("12 Hill Road"), QStringLiteral("02212345678"),
+                           QStringLiteral("02/03/2026")};
     InboxMessage notice;
     const MailNotice sent = MailNotice::visitorWaiting(QStringLiteral("anita.rao@example.com"),
                                                        visitor, desk.clock.now());

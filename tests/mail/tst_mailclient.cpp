@@ -85,8 +85,8 @@ QByteArray message(const QByteArray &subject, const QByteArray &text, qsizetype 
     return body;
 }
 
-const VisitorDetails kVisitor{QStringLiteral("Ravi"),      QStringLiteral("Kumar"),
-                              QStringLiteral("Shah"),      QStringLiteral("Acme Tools"),
+const VisitorDetails kVisitor{QStringLiteral("Ravi"),         QStringLiteral("Kumar"),
+                              QStringLiteral("Shah"),         QStringLiteral("Acme Tools"),
                               QStringLiteral("12 Hill Road"), QStringLiteral("02212345678"),
                               QStringLiteral("02/03/2026")};
 
@@ -102,15 +102,17 @@ void MailClientTest::init() { QVERIFY(m_servers.empty()); }
 
 void MailClientTest::noticeTexts()
 {
-    const MailNotice notice = MailNotice::visitorWaiting(
-        QStringLiteral("emp@example.com"), kVisitor, QDateTime(QDate(2026, 7, 12), QTime(14, 5, 9)));
+    const MailNotice notice =
+        MailNotice::visitorWaiting(QStringLiteral("emp@example.com"), kVisitor,
+                                   QDateTime(QDate(2026, 7, 12), QTime(14, 5, 9)));
     QCOMPARE(notice.to, QStringLiteral("emp@example.com"));
     QCOMPARE(notice.subject, QStringLiteral("07-12-2026 / 14:05:09"));
     const QString expected = QString(13, QLatin1Char(' '))
         + QStringLiteral("This Person wants to meet you ") + QString(29, QLatin1Char(' '))
         + QStringLiteral("First Name=Ravi") + QString(25, QLatin1Char(' '))
         + QStringLiteral("Middle Name=Kumar    Last Name=Shah         Company =Acme Tools")
-        + QString(39, QLatin1Char(' ')) + QStringLiteral("Address=12 Hill Road  Contact Number =02212345678")
+        + QString(39, QLatin1Char(' '))
+        + QStringLiteral("Address=12 Hill Road  Contact Number =02212345678")
         + QString(35, QLatin1Char(' ')) + QStringLiteral("Date=02/03/2026");
     QCOMPARE(notice.body, expected);
     QVERIFY(!notice.body.contains(QLatin1Char('\n')));
@@ -119,15 +121,16 @@ void MailClientTest::noticeTexts()
 void MailClientTest::noticeSentReadsBackUnread()
 {
     const MailClient client(m_servers.settings(), MailServers::password());
-    const MailNotice notice = MailNotice::visitorWaiting(
-        QStringLiteral("gatehall@example.com"), kVisitor, QDateTime(QDate(2026, 3, 2), QTime(9, 15, 0)));
+    const MailNotice notice =
+        MailNotice::visitorWaiting(QStringLiteral("gatehall@example.com"), kVisitor,
+                                   QDateTime(QDate(2026, 3, 2), QTime(9, 15, 0)));
     const auto failure = client.send(notice, QDateTime(QDate(2026, 3, 2), QTime(9, 15, 0)));
     QVERIFY2(!failure, failure ? qPrintable(failure->description) : "");
 
     // The SMTP server delivers on its own time; the notice is there within seconds.
     InboxReading reading;
-    QTRY_VERIFY_WITH_TIMEOUT((reading = client.fetchUnread(), reading.ok() && !reading.messages.isEmpty()),
-                             10000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (reading = client.fetchUnread(), reading.ok() && !reading.messages.isEmpty()), 10000);
     QCOMPARE(reading.messages.size(), 1);
     const InboxMessage &read = reading.messages.constFirst();
     QCOMPARE(read.subject, notice.subject);
@@ -271,13 +274,12 @@ void MailClientTest::inboxReadsEveryStructure_data()
         << QDateTime(QDate(2026, 3, 2), QTime(9, 0), Qt::UTC);
     QTest::newRow("encoded-word subject and sender, base64 UTF-8 body")
         << QStringLiteral("encoded-word-subject.eml")
-        << QStringLiteral("Empfang: Gäste für Herrn Müller été")
-        << QStringLiteral("Иван Петров")
+        << QStringLiteral("Empfang: Gäste für Herrn Müller été") << QStringLiteral("Иван Петров")
         << QStringLiteral("Ein Gast wartet im Foyer – bitte kommen.")
         << QDateTime(QDate(2026, 3, 2), QTime(11, 0), Qt::UTC);
     QTest::newRow("HTML only: its text")
-        << QStringLiteral("html-only.eml") << QStringLiteral("Only HTML")
-        << QStringLiteral("News") << QStringLiteral("Lunch is served.")
+        << QStringLiteral("html-only.eml") << QStringLiteral("Only HTML") << QStringLiteral("News")
+        << QStringLiteral("Lunch is served.")
         << QDateTime(QDate(2026, 3, 2), QTime(12, 0), Qt::UTC);
 }
 
@@ -296,7 +298,8 @@ void MailClientTest::inboxReadsEveryStructure()
 
     const QDateTime before = QDateTime::currentDateTime().addSecs(-2);
     QVERIFY(m_servers.save(sample(file)));
-    const InboxReading reading = MailClient(m_servers.settings(), MailServers::password()).fetchUnread();
+    const InboxReading reading =
+        MailClient(m_servers.settings(), MailServers::password()).fetchUnread();
     QVERIFY2(reading.ok(), qPrintable(reading.failure->description));
     QCOMPARE(reading.messages.size(), 1);
     const InboxMessage &read = reading.messages.constFirst();
@@ -312,7 +315,8 @@ void MailClientTest::unreadOnlyInOrderOfReceipt()
     for (const char *name : {"third.eml", "first.eml", "second.eml"})
         QVERIFY(m_servers.save(sample(QString::fromLatin1(name))));
     QVERIFY(m_servers.markRead(QStringLiteral("First of three")));
-    const InboxReading reading = MailClient(m_servers.settings(), MailServers::password()).fetchUnread();
+    const InboxReading reading =
+        MailClient(m_servers.settings(), MailServers::password()).fetchUnread();
     QVERIFY(reading.ok());
     // In the order the server received them, not by their own dates.
     QCOMPARE(subjectsOf(reading.messages),
@@ -332,14 +336,16 @@ void MailClientTest::readingLeavesMailUnreadUntilShown()
 
     QVERIFY(!client.markSeen(first.messages[0].uid));
     QCOMPARE(m_servers.unreadCount(), 1);
-    QCOMPARE(subjectsOf(client.fetchUnread().messages), QStringList{QStringLiteral("Second of three")});
+    QCOMPARE(subjectsOf(client.fetchUnread().messages),
+             QStringList{QStringLiteral("Second of three")});
 }
 
 void MailClientTest::emptyInbox()
 {
     QVERIFY(m_servers.save(sample(QStringLiteral("first.eml"))));
     QVERIFY(m_servers.markRead(QStringLiteral("First of three")));
-    const InboxReading reading = MailClient(m_servers.settings(), MailServers::password()).fetchUnread();
+    const InboxReading reading =
+        MailClient(m_servers.settings(), MailServers::password()).fetchUnread();
     QVERIFY(reading.ok());
     QVERIFY(reading.messages.isEmpty());
 }
@@ -378,10 +384,10 @@ void MailClientTest::failuresAreReportedNotFatal()
 
     QElapsedTimer timer;
     timer.start();
-    const auto sent = client.send(
-        MailNotice::visitorWaiting(QStringLiteral("gatehall@example.com"), kVisitor,
-                                   QDateTime::currentDateTime()),
-        QDateTime::currentDateTime());
+    const auto sent =
+        client.send(MailNotice::visitorWaiting(QStringLiteral("gatehall@example.com"), kVisitor,
+                                               QDateTime::currentDateTime()),
+                    QDateTime::currentDateTime());
     QVERIFY(sent);
     QVERIFY(sent->number != 0);
     QVERIFY(!sent->description.isEmpty());

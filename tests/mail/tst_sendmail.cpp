@@ -91,7 +91,8 @@ struct MailDesk
         setText("txtVisitorLastName", QStringLiteral("Shah"));
         setText("txtCompany", QStringLiteral("Acme Tools"));
         setText("txtcontact", QStringLiteral("02212345678"));
-        panel->findChild<QPlainTextEdit *>(QStringLiteral("txtAddr"))->setPlainText(QStringLiteral("12 Hill Road"));
+        panel->findChild<QPlainTextEdit *>(QStringLiteral("txtAddr"))
+            ->setPlainText(QStringLiteral("12 Hill Road"));
         setText("txtEmail", QStringLiteral("gatehall@example.com"));
         host.QWidget::show();
     }
@@ -176,7 +177,8 @@ void SendMailTest::wrongAddressChangesNothing()
     MailDesk d(m_servers);
     d.setText("txtEmail", address);
     d.command->run();
-    QCOMPARE(d.desk.messenger.texts(), QStringList{QStringLiteral("Please Enter the Correct Mail ID!")});
+    QCOMPARE(d.desk.messenger.texts(),
+             QStringList{QStringLiteral("Please Enter the Correct Mail ID!")});
     QCOMPARE(d.desk.messenger.last().title, QStringLiteral("KEST Ver 1.1 "));
     QVERIFY(!d.command->isBusy());
     QVERIFY(d.confirmed.isEmpty());
@@ -321,22 +323,23 @@ void SendMailTest::failuresKeepTheDeskRunning_data()
     QTest::addColumn<int>("delivered");
     const QString connection = QStringLiteral("Please Check Your Connection!");
     const QString title = QStringLiteral("KEST Ver 1.1 ");
-    QTest::newRow("wrong password") << QStringLiteral("password") << connection << title
-                                    << MessageIcon::Information << 0;
+    QTest::newRow("wrong password")
+        << QStringLiteral("password") << connection << title << MessageIcon::Information << 0;
     QTest::newRow("server down") << QStringLiteral("down") << connection << title
                                  << MessageIcon::Information << 0;
-    QTest::newRow("server never answers") << QStringLiteral("silent") << connection << title
-                                          << MessageIcon::Information << 0;
-    QTest::newRow("settings unusable") << QStringLiteral("settings") << connection << title
-                                       << MessageIcon::Information << 0;
+    QTest::newRow("server never answers")
+        << QStringLiteral("silent") << connection << title << MessageIcon::Information << 0;
+    QTest::newRow("settings unusable")
+        << QStringLiteral("settings") << connection << title << MessageIcon::Information << 0;
     // The notice went; reading the inbox failed: said as such, so the notice is not sent again.
     QTest::newRow("inbox server down")
         << QStringLiteral("imap down")
         << QStringLiteral("The notice has been sent. The inbox could not be read: ") << title
         << MessageIcon::Information << 1;
     // The server refuses the address (it takes ASCII only): the send failure's own box.
-    QTest::newRow("recipient refused") << QStringLiteral("recipient") << QString() << QStringLiteral("Critical Error:55")
-                                       << MessageIcon::Critical << 0;
+    QTest::newRow("recipient refused")
+        << QStringLiteral("recipient") << QString() << QStringLiteral("Critical Error:55")
+        << MessageIcon::Critical << 0;
 }
 
 void SendMailTest::failuresKeepTheDeskRunning()
@@ -374,7 +377,8 @@ void SendMailTest::failuresKeepTheDeskRunning()
         // The window keeps working while the mail is on its way.
         QVERIFY(d.command->isBusy());
         QVERIFY(timer.elapsed() < 1000);
-        QVERIFY(d.command->inbox()->findChild<QProgressBar *>(QStringLiteral("mailBusy"))->isVisible());
+        QVERIFY(
+            d.command->inbox()->findChild<QProgressBar *>(QStringLiteral("mailBusy"))->isVisible());
         bool ticked = false;
         QTimer::singleShot(50, [&ticked] { ticked = true; });
         QTRY_VERIFY(ticked);
@@ -393,7 +397,8 @@ void SendMailTest::failuresKeepTheDeskRunning()
     QCOMPARE(d.desk.messenger.last().icon, icon);
     QVERIFY(!d.desk.messenger.last().text.contains(QStringLiteral("plum")));
     QVERIFY(!d.command->isBusy());
-    QVERIFY(!d.command->inbox()->findChild<QProgressBar *>(QStringLiteral("mailBusy"))->isVisible());
+    QVERIFY(
+        !d.command->inbox()->findChild<QProgressBar *>(QStringLiteral("mailBusy"))->isVisible());
     // The entry panel as it was, in its compact arrangement.
     QVERIFY(d.panel->isCompact());
     QCOMPARE(d.text("txtVisitorFirstName"), QStringLiteral("Ravi"));
@@ -441,7 +446,8 @@ void SendMailTest::withoutKeyringThePasswordIsAskedOnce()
     MailDesk other(m_servers, false);
     other.command->run();
     QCOMPARE(other.asked, 1);
-    QCOMPARE(other.desk.messenger.texts(), QStringList{QStringLiteral("Please Check Your Connection!")});
+    QCOMPARE(other.desk.messenger.texts(),
+             QStringList{QStringLiteral("Please Check Your Connection!")});
     QVERIFY(other.confirmed.isEmpty());
 }
 
@@ -470,7 +476,8 @@ void SendMailTest::settingsDialogKeepsSettingsAndPasswordApart()
     MailPassword password(std::make_unique<FakeKeyring>(true, &keyring));
     TestDesk desk;
     // The account's defaults.
-    QCOMPARE(password.password(QStringLiteral("gatehall")), std::optional<QString>(QStringLiteral("plum")));
+    QCOMPARE(password.password(QStringLiteral("gatehall")),
+             std::optional<QString>(QStringLiteral("plum")));
     MailSettingsDialog dialog(desk.settings, password, desk.messenger);
     QCOMPARE(dialog.userNameField()->text(), QStringLiteral("gatehall"));
     QCOMPARE(dialog.mailboxField()->text(), QStringLiteral("INBOX"));
@@ -525,8 +532,7 @@ void SendMailTest::settingsDialogTabsThroughTheFieldsAsShown()
     clickInto(dialog.userNameField());
     pressTab(&dialog);
     typeKeys(&dialog, QStringLiteral("s3cret-pear"));
-    QCOMPARE(dialog.passwordField()->text(),
-             QStringLiteral("s3cret-pear"));
+    QCOMPARE(dialog.passwordField()->text(), QStringLiteral("s3cret-pear"));
     QCOMPARE(dialog.senderField()->text(), QString());
     pressShiftTab(&dialog);
     QCOMPARE(QApplication::focusWidget(), dialog.userNameField());

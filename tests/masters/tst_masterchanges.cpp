@@ -29,7 +29,9 @@ private:
     MasterChanges changes() const { return MasterChanges(m_desk->ctx.db); }
     int count(const char *table) const
     {
-        return m_desk->database.scalar(QStringLiteral("select count(*) from ") + QLatin1String(table)).toInt();
+        return m_desk->database
+            .scalar(QStringLiteral("select count(*) from ") + QLatin1String(table))
+            .toInt();
     }
 };
 
@@ -37,7 +39,9 @@ void MasterChangesTest::init()
 {
     m_desk = std::make_unique<TestDesk>();
     QVERIFY2(m_desk->database.ok(), qPrintable(m_desk->database.error()));
-    KEST_VERIFY_SQL(m_desk->database, QStringLiteral("insert into dept_mast (dept_code, dept_name) values ('FIN', 'Finance')"));
+    KEST_VERIFY_SQL(
+        m_desk->database,
+        QStringLiteral("insert into dept_mast (dept_code, dept_name) values ('FIN', 'Finance')"));
     KEST_VERIFY_SQL(m_desk->database,
                     QStringLiteral("insert into empmast (emp_id, first_name, dept_code, mailid) "
                                    "values ('E001', 'Asha', 'FIN', 'asha@example.com')"));
@@ -67,8 +71,8 @@ void MasterChangesTest::addEmployee()
     QFETCH(QString, id);
     QFETCH(QString, mail);
     QFETCH(Refusal, refusal);
-    const auto added = changes().addEmployee({id, QStringLiteral("Ravi"), {}, QStringLiteral("Nair"),
-                                              QStringLiteral("FIN"), mail});
+    const auto added = changes().addEmployee(
+        {id, QStringLiteral("Ravi"), {}, QStringLiteral("Nair"), QStringLiteral("FIN"), mail});
     QVERIFY2(!added.failed(), qPrintable(added.error.text()));
     QCOMPARE(added.refusal, refusal);
     QCOMPARE(added.ok(), !refusal);
@@ -78,8 +82,11 @@ void MasterChangesTest::addEmployee()
 void MasterChangesTest::updateAndRemoveWhateverTheCaseOfTheId()
 {
     using O = MasterChanges::Refusal;
-    const auto updated = changes().updateEmployee({QStringLiteral("e001"), QStringLiteral("Asha"), {},
-                                                   QStringLiteral("Rao"), QStringLiteral("FIN"),
+    const auto updated = changes().updateEmployee({QStringLiteral("e001"),
+                                                   QStringLiteral("Asha"),
+                                                   {},
+                                                   QStringLiteral("Rao"),
+                                                   QStringLiteral("FIN"),
                                                    QStringLiteral("asha.rao@example.com")});
     QVERIFY2(updated.ok(), qPrintable(updated.error.text()));
     QCOMPARE(m_desk->database.scalar(QStringLiteral("select mailid from empmast")).toString(),
@@ -117,7 +124,8 @@ void MasterChangesTest::databaseFailureIsNotAnInvalidEntry()
 {
     // A table the change cannot reach: the failure comes back as an error, not as a refusal.
     KEST_VERIFY_SQL(m_desk->database, QStringLiteral("drop table dept_mast"));
-    const auto added = changes().addDepartment(QStringLiteral("ENG"), QStringLiteral("Engineering"));
+    const auto added =
+        changes().addDepartment(QStringLiteral("ENG"), QStringLiteral("Engineering"));
     QVERIFY(added.failed());
     QVERIFY(!added.refused());
     QVERIFY(!added.error.text().isEmpty());

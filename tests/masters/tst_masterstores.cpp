@@ -28,8 +28,9 @@ private Q_SLOTS:
 private:
     Employee asha() const
     {
-        return {QStringLiteral("E001"), QStringLiteral("Asha"), QStringLiteral("K"),
-                QStringLiteral("Rao"), QStringLiteral("FIN"), QStringLiteral("asha.rao@example.com")};
+        return {QStringLiteral("E001"), QStringLiteral("Asha"),
+                QStringLiteral("K"),    QStringLiteral("Rao"),
+                QStringLiteral("FIN"),  QStringLiteral("asha.rao@example.com")};
     }
     std::unique_ptr<TestDatabase> m_db;
 };
@@ -98,9 +99,9 @@ void MasterStoresTest::employeeKeysRefused()
 void MasterStoresTest::textsStoredExactly()
 {
     const EmployeeStore store(m_db->db());
-    const Employee quoted{QStringLiteral("E'07"), QStringLiteral("Sean"), QStringLiteral(" "),
-                          QStringLiteral("O'Brien "), QStringLiteral("FIN"),
-                          QStringLiteral("sean.obrien@example.com")};
+    const Employee quoted{QStringLiteral("E'07"), QStringLiteral("Sean"),
+                          QStringLiteral(" "),    QStringLiteral("O'Brien "),
+                          QStringLiteral("FIN"),  QStringLiteral("sean.obrien@example.com")};
     QVERIFY(!store.add(quoted).error.isValid());
     QCOMPARE(*store.load(QStringLiteral("E'07")).value, quoted);
     QCOMPARE(m_db->scalar(QStringLiteral("select last_name from empmast")).toString(),
@@ -109,10 +110,11 @@ void MasterStoresTest::textsStoredExactly()
 
 void MasterStoresTest::nullNamesAndMailLoadAsEmpty()
 {
-    QVERIFY(m_db->exec(QStringLiteral("insert into empmast (emp_id, first_name, middle_name, last_name, "
-                                      "dept_code, mailid) values (?, ?, ?, ?, ?, ?)"),
-                       {QStringLiteral("E003"), QStringLiteral("Lena"), QVariant(), QVariant(),
-                        QStringLiteral("fin"), QVariant()}));
+    QVERIFY(m_db->exec(
+        QStringLiteral("insert into empmast (emp_id, first_name, middle_name, last_name, "
+                       "dept_code, mailid) values (?, ?, ?, ?, ?, ?)"),
+        {QStringLiteral("E003"), QStringLiteral("Lena"), QVariant(), QVariant(),
+         QStringLiteral("fin"), QVariant()}));
     const auto loaded = EmployeeStore(m_db->db()).load(QStringLiteral("E003"));
     QVERIFY(loaded.value.has_value());
     QCOMPARE(loaded.value->middleName, QString());
@@ -161,18 +163,22 @@ void MasterStoresTest::departments()
 
 void MasterStoresTest::visitorDeskFindsWhatTheMastersAdd()
 {
-    QVERIFY(!DepartmentStore(m_db->db()).add(QStringLiteral("HR"), QStringLiteral("Human Resources")).error.isValid());
+    QVERIFY(!DepartmentStore(m_db->db())
+                 .add(QStringLiteral("HR"), QStringLiteral("Human Resources"))
+                 .error.isValid());
     QVERIFY(!EmployeeStore(m_db->db())
                  .add({QStringLiteral("E020"), QStringLiteral("Nadia"), QString(QLatin1String("")),
-                       QStringLiteral("D'Souza"), QStringLiteral("HR"), QStringLiteral("nadia@example.com")}).error
-                 .isValid());
+                       QStringLiteral("D'Souza"), QStringLiteral("HR"),
+                       QStringLiteral("nadia@example.com")})
+                 .error.isValid());
     const VisitStore desk(m_db->db());
     QVERIFY(DepartmentStore(m_db->db()).codes().value.contains(QStringLiteral("HR")));
-    QCOMPARE(desk.employeeFirstNames(QStringLiteral("hr")).value, QStringList{QStringLiteral("Nadia")});
+    QCOMPARE(desk.employeeFirstNames(QStringLiteral("hr")).value,
+             QStringList{QStringLiteral("Nadia")});
     QCOMPARE(desk.employeeLastNames(QStringLiteral("HR"), QStringLiteral("Nadia"), QString()).value,
              QStringList{QStringLiteral("D'Souza")});
-    const auto contacts = desk.employeeContacts(QStringLiteral("HR"), QStringLiteral("Nadia"), QString(),
-                                                QStringLiteral("D'Souza"));
+    const auto contacts = desk.employeeContacts(QStringLiteral("HR"), QStringLiteral("Nadia"),
+                                                QString(), QStringLiteral("D'Souza"));
     QCOMPARE(contacts.value.size(), 1);
     QCOMPARE(contacts.value.constFirst().employeeId, QStringLiteral("E020"));
     QCOMPARE(contacts.value.constFirst().departmentName, QStringLiteral("Human Resources"));

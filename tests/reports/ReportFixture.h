@@ -33,11 +33,12 @@ inline bool addReportFixture(const TestDatabase &db)
         .employee(QStringLiteral("E3"), QStringLiteral("Ravi"), QStringLiteral(""),
                   QStringLiteral("Das"), QStringLiteral("XX"));
 
-    const QStringList columns = {
-        QStringLiteral("gatepass_num"), QStringLiteral("first_name"),   QStringLiteral("middle_name"),
-        QStringLiteral("last_name"),    QStringLiteral("vist_company"), QStringLiteral("emp_id"),
-        QStringLiteral("meeting_date"), QStringLiteral("timein"),       QStringLiteral("timeout"),
-        QStringLiteral("item1"),        QStringLiteral("item2"),        QStringLiteral("item3")};
+    const QStringList columns = {QStringLiteral("gatepass_num"), QStringLiteral("first_name"),
+                                 QStringLiteral("middle_name"),  QStringLiteral("last_name"),
+                                 QStringLiteral("vist_company"), QStringLiteral("emp_id"),
+                                 QStringLiteral("meeting_date"), QStringLiteral("timein"),
+                                 QStringLiteral("timeout"),      QStringLiteral("item1"),
+                                 QStringLiteral("item2"),        QStringLiteral("item3")};
     struct Visit
     {
         int pass;
@@ -63,10 +64,9 @@ inline bool addReportFixture(const TestDatabase &db)
     for (const Visit &v : visits) {
         const QTime in(9, v.pass, 0);
         seed.row(QStringLiteral("visitor_information"), columns,
-                 {v.pass, text(v.first), text(v.middle), text(v.last), text(v.company),
-                  text(v.emp), sqlDate(v.date), sqlTime(in),
-                  v.inside ? null : sqlTime(in.addSecs(3600)), text(v.item1), text(v.item2),
-                  null});
+                 {v.pass, text(v.first), text(v.middle), text(v.last), text(v.company), text(v.emp),
+                  sqlDate(v.date), sqlTime(in), v.inside ? null : sqlTime(in.addSecs(3600)),
+                  text(v.item1), text(v.item2), null});
     }
     return seed.ok();
 }

@@ -34,11 +34,12 @@ inline bool addVisitFixture(const TestDatabase &db)
         .employee(QStringLiteral("E3"), QStringLiteral("Ravi"), QStringLiteral(""),
                   QStringLiteral("Das"), QStringLiteral("XX"));
 
-    const QStringList columns = {
-        QStringLiteral("gatepass_num"), QStringLiteral("first_name"), QStringLiteral("middle_name"),
-        QStringLiteral("last_name"),    QStringLiteral("vist_company"), QStringLiteral("contact_no"),
-        QStringLiteral("address"),      QStringLiteral("emp_id"),     QStringLiteral("purpose"),
-        QStringLiteral("meeting_date"), QStringLiteral("timein"),     QStringLiteral("timeout")};
+    const QStringList columns = {QStringLiteral("gatepass_num"), QStringLiteral("first_name"),
+                                 QStringLiteral("middle_name"),  QStringLiteral("last_name"),
+                                 QStringLiteral("vist_company"), QStringLiteral("contact_no"),
+                                 QStringLiteral("address"),      QStringLiteral("emp_id"),
+                                 QStringLiteral("purpose"),      QStringLiteral("meeting_date"),
+                                 QStringLiteral("timein"),       QStringLiteral("timeout")};
     struct Visit
     {
         int pass;
@@ -46,21 +47,31 @@ inline bool addVisitFixture(const TestDatabase &db)
         const char *phone; // stored as the digits typed
         const char *address, *emp, *purpose;
         QDate date;
-        int minute;     // time in: 09:minute:00
-        bool inside;    // no time out yet
+        int minute; // time in: 09:minute:00
+        bool inside; // no time out yet
     };
     const QDate d28(2026, 2, 28), d1(2026, 3, 1), d2(2026, 3, 2), d3(2026, 3, 3), d4(2026, 3, 4);
     const Visit visits[] = {
-        {1, "Rahul", "S", "Sharma", "Acme", "9876543210", "12 Park St", "E1", "Official ", d1, 1, false},
-        {2, "Rahul", "S", "Sharma", "Acme", "9876543210", "12 Park St", "e2", "Personal ", d2, 2, true},
-        {3, "Rahul", "", "Verma", "Beta", "9123456780", "4 Hill Rd", "E1", "Official ", d3, 3, false},
-        {4, "Priya", "", "Nair", "Gamma", "9000000001", "7 Lake View", "E1", "Interview ", d2, 4, false},
-        {5, "D'Souza", "", "Pinto", "Delta, Ltd", "9000000002", "Flat \"2\"", "E2", "Official ", d2, 5, false},
-        {6, "Rahul", "S", "Sharma", "Acme", "9876543210", "12 Park St", "E9", "Official ", d2, 6, false},
-        {7, "Rahul", "S", "Sharma", "Acme", "9876543210", "12 Park St", "E3", "Official ", d2, 7, false},
-        {8, "Rahul", "S", "Sharma", "Acme", "9876543210", "12 Park St", "E1", "Official ", d28, 8, false},
-        {9, "Rahul", "S", "Sharma", "Acme", "9876543210", "12 Park St", "E1", "Official ", d4, 9, false},
-        {10, "Rahul", "K", "Kapoor", "Omega", "9555555555", "1 Bay Rd", "E2", "Official ", d3, 10, false},
+        {1, "Rahul", "S", "Sharma", "Acme", "9876543210", "12 Park St", "E1", "Official ", d1, 1,
+         false},
+        {2, "Rahul", "S", "Sharma", "Acme", "9876543210", "12 Park St", "e2", "Personal ", d2, 2,
+         true},
+        {3, "Rahul", "", "Verma", "Beta", "9123456780", "4 Hill Rd", "E1", "Official ", d3, 3,
+         false},
+        {4, "Priya", "", "Nair", "Gamma", "9000000001", "7 Lake View", "E1", "Interview ", d2, 4,
+         false},
+        {5, "D'Souza", "", "Pinto", "Delta, Ltd", "9000000002", "Flat \"2\"", "E2", "Official ", d2,
+         5, false},
+        {6, "Rahul", "S", "Sharma", "Acme", "9876543210", "12 Park St", "E9", "Official ", d2, 6,
+         false},
+        {7, "Rahul", "S", "Sharma", "Acme", "9876543210", "12 Park St", "E3", "Official ", d2, 7,
+         false},
+        {8, "Rahul", "S", "Sharma", "Acme", "9876543210", "12 Park St", "E1", "Official ", d28, 8,
+         false},
+        {9, "Rahul", "S", "Sharma", "Acme", "9876543210", "12 Park St", "E1", "Official ", d4, 9,
+         false},
+        {10, "Rahul", "K", "Kapoor", "Omega", "9555555555", "1 Bay Rd", "E2", "Official ", d3, 10,
+         false},
     };
     // Empty names are stored as the empty text, as the desk stores them, not as NULL.
     const auto text = [](const char *value) {

@@ -26,7 +26,10 @@ struct Admin
     Session session{true, kAdministrator};
     UserAdministration administration{accounts, session};
 
-    int users() const { return desk.database.scalar(QStringLiteral("select count(*) from login")).toInt(); }
+    int users() const
+    {
+        return desk.database.scalar(QStringLiteral("select count(*) from login")).toInt();
+    }
 };
 
 } // namespace
@@ -138,7 +141,8 @@ void UserAdministrationTest::deletion()
 void UserAdministrationTest::emptyStoredPasswordNeverLogsIn()
 {
     Admin a;
-    KEST_VERIFY_SQL(a.desk.database, QStringLiteral("insert into login (user_name, user_pwd) values (?, ?)"),
+    KEST_VERIFY_SQL(a.desk.database,
+                    QStringLiteral("insert into login (user_name, user_pwd) values (?, ?)"),
                     {QStringLiteral("GUARD"), QString(QLatin1String(""))});
     for (const QString &typed : {QStringLiteral(" "), QStringLiteral("guard"), QString()}) {
         const auto checked = a.accounts.checkLogin(QStringLiteral("GUARD"), typed);

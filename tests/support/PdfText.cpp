@@ -52,10 +52,9 @@ ToolRun readOrWarn(const QString &program, const QStringList &arguments)
 
 QStringList pdfLines(const QString &path, int page)
 {
-    const ToolRun run =
-        readOrWarn(QStringLiteral("pdftotext"), QStringList{QStringLiteral("-layout")}
-                                                    + pageRange(page)
-                                                    + QStringList{path, QStringLiteral("-")});
+    const ToolRun run = readOrWarn(QStringLiteral("pdftotext"),
+                                   QStringList{QStringLiteral("-layout")} + pageRange(page)
+                                       + QStringList{path, QStringLiteral("-")});
     QStringList lines;
     for (const QString &line : run.output.split(QLatin1Char('\n'))) {
         const QString simple = line.simplified();
@@ -72,10 +71,9 @@ QString pdfText(const QString &path)
 
 QList<PdfWord> pdfWords(const QString &path, int page)
 {
-    const ToolRun run =
-        readOrWarn(QStringLiteral("pdftotext"), QStringList{QStringLiteral("-bbox")}
-                                                    + pageRange(page)
-                                                    + QStringList{path, QStringLiteral("-")});
+    const ToolRun run = readOrWarn(QStringLiteral("pdftotext"),
+                                   QStringList{QStringLiteral("-bbox")} + pageRange(page)
+                                       + QStringList{path, QStringLiteral("-")});
     static const QRegularExpression word(
         QStringLiteral(R"re(<word xMin="([-\d.]+)" yMin="([-\d.]+)" xMax="([-\d.]+)" )re"
                        R"re(yMax="([-\d.]+)">([^<]*)</word>)re"));

@@ -24,8 +24,8 @@ public:
 
     SeedData &department(const QString &code, const QString &name)
     {
-        return row(QStringLiteral("dept_mast"), {QStringLiteral("dept_code"), QStringLiteral("dept_name")},
-                   {code, name});
+        return row(QStringLiteral("dept_mast"),
+                   {QStringLiteral("dept_code"), QStringLiteral("dept_name")}, {code, name});
     }
 
     SeedData &employee(const QString &id, const QVariant &first, const QVariant &middle,

@@ -6,10 +6,7 @@
 
 namespace {
 
-void useTestFolders()
-{
-    QStandardPaths::setTestModeEnabled(true);
-}
+void useTestFolders() { QStandardPaths::setTestModeEnabled(true); }
 
 } // namespace
 

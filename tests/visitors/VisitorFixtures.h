@@ -77,27 +77,33 @@ inline QStringList storedItems(const TestDatabase &database, qint64 number)
 // (two people of the same names); Anita Rao has no middle name stored, Ravi Shah an empty one.
 inline bool seedStaff(const TestDatabase &database)
 {
-    const QString dept = QStringLiteral("insert into dept_mast (dept_code, dept_name) values (?, ?)");
+    const QString dept =
+        QStringLiteral("insert into dept_mast (dept_code, dept_name) values (?, ?)");
     const QString emp = QStringLiteral(
         "insert into empmast (emp_id, first_name, middle_name, last_name, dept_code, mailid) "
         "values (?, ?, ?, ?, ?, ?)");
     return database.exec(dept, {QStringLiteral("FIN"), QStringLiteral("Finance")})
-           && database.exec(dept, {QStringLiteral("ADM"), QStringLiteral("Administration")})
-           && database.exec(emp, {QStringLiteral("E1"), QStringLiteral("Ravi"), QStringLiteral("Kumar"),
-                                  QStringLiteral("Nair"), QStringLiteral("FIN"),
-                                  QStringLiteral("ravi.nair@example.com")})
-           && database.exec(emp, {QStringLiteral("E2"), QStringLiteral("Ravi"), QString(QLatin1String("")),
-                                  QStringLiteral("Shah"), QStringLiteral("FIN"),
-                                  QStringLiteral("ravi.shah@example.com")})
-           && database.exec(emp, {QStringLiteral("E3"), QStringLiteral("Anita"), QVariant(),
-                                  QStringLiteral("Rao"), QStringLiteral("ADM"),
-                                  QStringLiteral("anita.rao@example.com")})
-           && database.exec(emp, {QStringLiteral("E4"), QStringLiteral("Ravi"), QStringLiteral("Kumar"),
-                                  QStringLiteral("Nair"), QStringLiteral("ADM"),
-                                  QStringLiteral("ravi.n@example.com")})
-           && database.exec(emp, {QStringLiteral("E5"), QStringLiteral("Meena"), QStringLiteral("S"),
-                                  QStringLiteral("Iyer"), QStringLiteral("fin"),
-                                  QStringLiteral("meena.iyer@example.com")});
+        && database.exec(dept, {QStringLiteral("ADM"), QStringLiteral("Administration")})
+        && database.exec(emp,
+                         {QStringLiteral("E1"), QStringLiteral("Ravi"), QStringLiteral("Kumar"),
+                          QStringLiteral("Nair"), QStringLiteral("FIN"),
+                          QStringLiteral("ravi.nair@example.com")})
+        && database.exec(emp,
+                         {QStringLiteral("E2"), QStringLiteral("Ravi"), QString(QLatin1String("")),
+                          QStringLiteral("Shah"), QStringLiteral("FIN"),
+                          QStringLiteral("ravi.shah@example.com")})
+        && database.exec(emp,
+                         {QStringLiteral("E3"), QStringLiteral("Anita"), QVariant(),
+                          QStringLiteral("Rao"), QStringLiteral("ADM"),
+                          QStringLiteral("anita.rao@example.com")})
+        && database.exec(emp,
+                         {QStringLiteral("E4"), QStringLiteral("Ravi"), QStringLiteral("Kumar"),
+                          QStringLiteral("Nair"), QStringLiteral("ADM"),
+                          QStringLiteral("ravi.n@example.com")})
+        && database.exec(emp,
+                         {QStringLiteral("E5"), QStringLiteral("Meena"), QStringLiteral("S"),
+                          QStringLiteral("Iyer"), QStringLiteral("fin"),
+                          QStringLiteral("meena.iyer@example.com")});
 }
 
 // A visit as "Gate Pass" would store it.

@@ -173,8 +173,9 @@ void DbFaultsTest::endedConnectionIsReopened()
         break;
     }
     case Action::Items: {
-        const QSqlError error = store.storeItems(
-            first.value, {{QStringLiteral("SN-1"), QStringLiteral("Laptop")}}, 1).error;
+        const QSqlError error =
+            store.storeItems(first.value, {{QStringLiteral("SN-1"), QStringLiteral("Laptop")}}, 1)
+                .error;
         QVERIFY2(!error.isValid(), qPrintable(error.text()));
         QCOMPARE(storedItems(*m_db, first.value), QStringList{QStringLiteral("SN-1/Laptop/1")});
         break;
@@ -242,8 +243,9 @@ void DbFaultsTest::unansweredCommitStoresExactlyOnePass()
     QVERIFY2(issued.ok(), qPrintable(issued.error.text()));
     QCOMPARE(issued.value, 1);
     QCOMPARE(visitCount(), 1);
-    QCOMPARE(m_db->scalar(QStringLiteral("select gatepass_num from visitor_information")).toLongLong(),
-             issued.value);
+    QCOMPARE(
+        m_db->scalar(QStringLiteral("select gatepass_num from visitor_information")).toLongLong(),
+        issued.value);
 }
 
 void DbFaultsTest::unansweredCommitIsToldAsSuch_data()

@@ -20,7 +20,10 @@ namespace {
 class TickingClock final : public Clock
 {
 public:
-    explicit TickingClock(QDateTime start) : m_next(std::move(start)) {}
+    explicit TickingClock(QDateTime start)
+        : m_next(std::move(start))
+    {
+    }
     QDateTime now() const override
     {
         const QDateTime reading = m_next;
@@ -60,9 +63,10 @@ void GatePassIssueTest::failedCheckNamesItsField_data()
     QTest::addColumn<QString>("value");
     QTest::addColumn<VisitField>("field");
     QTest::addColumn<QString>("message");
-    const auto row = [](const char *name, const char *change, const QString &value, VisitField field,
-                        const char *message) {
-        QTest::newRow(name) << QString::fromLatin1(change) << value << field << QString::fromLatin1(message);
+    const auto row = [](const char *name, const char *change, const QString &value,
+                        VisitField field, const char *message) {
+        QTest::newRow(name) << QString::fromLatin1(change) << value << field
+                            << QString::fromLatin1(message);
     };
     row("first name empty", "firstName", QString(), VisitField::FirstName,
         "Fill the Visitor first name of 1-25 char alphabets only!");
@@ -129,14 +133,18 @@ void GatePassIssueTest::failedCheckNamesItsField()
     QFETCH(QString, message);
     TestDesk desk;
     VisitForm form = validVisitForm();
-    const QHash<QString, QString *> fields = {
-        {QStringLiteral("firstName"), &form.firstName},   {QStringLiteral("lastName"), &form.lastName},
-        {QStringLiteral("middleName"), &form.middleName}, {QStringLiteral("company"), &form.company},
-        {QStringLiteral("contact"), &form.contact},       {QStringLiteral("address"), &form.address},
-        {QStringLiteral("cardNumber"), &form.cardNumber}, {QStringLiteral("purpose"), &form.purpose},
-        {QStringLiteral("empFirstName"), &form.empFirstName},
-        {QStringLiteral("empLastName"), &form.empLastName},
-        {QStringLiteral("email"), &form.email},           {QStringLiteral("deptName"), &form.deptName}};
+    const QHash<QString, QString *> fields = {{QStringLiteral("firstName"), &form.firstName},
+                                              {QStringLiteral("lastName"), &form.lastName},
+                                              {QStringLiteral("middleName"), &form.middleName},
+                                              {QStringLiteral("company"), &form.company},
+                                              {QStringLiteral("contact"), &form.contact},
+                                              {QStringLiteral("address"), &form.address},
+                                              {QStringLiteral("cardNumber"), &form.cardNumber},
+                                              {QStringLiteral("purpose"), &form.purpose},
+                                              {QStringLiteral("empFirstName"), &form.empFirstName},
+                                              {QStringLiteral("empLastName"), &form.empLastName},
+                                              {QStringLiteral("email"), &form.email},
+                                              {QStringLiteral("deptName"), &form.deptName}};
     for (const QString &name : change.split(QLatin1Char('+')))
         *fields.value(name) = value;
     GatePassIssue issue(desk.ctx.db, desk.clock);
@@ -146,7 +154,9 @@ void GatePassIssueTest::failedCheckNamesItsField()
     // The entry panel's words for the check, limits filled in from the constants.
     QCOMPARE(VisitorEntryPanel::checkMessage(result.failedCheck->check), message);
     QVERIFY(!result.issued());
-    QCOMPARE(desk.database.scalar(QStringLiteral("select count(*) from visitor_information")).toInt(), 0);
+    QCOMPARE(
+        desk.database.scalar(QStringLiteral("select count(*) from visitor_information")).toInt(),
+        0);
 }
 
 void GatePassIssueTest::earlierOfTwoFailingChecksIsShown_data()
@@ -247,8 +257,10 @@ void GatePassIssueTest::valuesAtTheLimitAreAccepted()
     form.contact = QString(telephone, QLatin1Char('9'));
     GatePassIssue issue(desk.ctx.db, desk.clock);
     const GatePassIssue::Result result = issue.issue(form);
-    QVERIFY2(result.issued(), qPrintable(result.failedCheck ? VisitorEntryPanel::checkMessage(result.failedCheck->check)
-                                                            : result.error.text()));
+    QVERIFY2(result.issued(),
+             qPrintable(result.failedCheck
+                            ? VisitorEntryPanel::checkMessage(result.failedCheck->check)
+                            : result.error.text()));
     const StoredVisit stored = storedVisits(desk.database).constFirst();
     QCOMPARE(stored.lastName, form.lastName);
     QCOMPARE(stored.company, form.company);
@@ -259,7 +271,8 @@ void GatePassIssueTest::issuedPassGivesTheSlipOfTheStoredRow()
 {
     TestDesk desk;
     QVERIFY(seedStaff(desk.database));
-    KEST_VERIFY_SQL(desk.database, QStringLiteral("insert into visitor_information (gatepass_num) values (9)"));
+    KEST_VERIFY_SQL(desk.database,
+                    QStringLiteral("insert into visitor_information (gatepass_num) values (9)"));
     desk.clock.set(QDateTime(QDate(2026, 3, 2), QTime(11, 42, 7, 600)));
     GatePassIssue issue(desk.ctx.db, desk.clock);
     const GatePassIssue::Result result = issue.issue(validVisitForm());
@@ -366,9 +379,8 @@ void GatePassIssueTest::itemsAreStoredAndListedOnTheSlip()
     GatePassIssue issue(desk.ctx.db, desk.clock);
     const GatePassIssue::Result issued = issue.issue(validVisitForm());
     QVERIFY2(issued.issued(), qPrintable(issued.error.text()));
-    const QList<CarriedItem> slots = {{QStringLiteral("SN-1"), QStringLiteral("Laptop")},
-                                      {QString(), QStringLiteral("Bag")},
-                                      {}};
+    const QList<CarriedItem> slots = {
+        {QStringLiteral("SN-1"), QStringLiteral("Laptop")}, {QString(), QStringLiteral("Bag")}, {}};
 
     const GatePassIssue::ItemsResult recorded = issue.recordItems(issued.slip, slots, total);
     if (refused) {

@@ -188,8 +188,10 @@ void GatePassPrintTest::emptyMiddleNameLeavesTwoBlanks()
         spans.insert(word.text, {word.left, word.right});
     for (const char *name : {"Anil", "Deshmane", "Meera", "S"})
         QVERIFY2(spans.contains(QLatin1String(name)), name);
-    const qreal visitorGap = spans[QStringLiteral("Deshmane")].first - spans[QStringLiteral("Anil")].second;
-    const qreal employeeGap = spans[QStringLiteral("S")].first - spans[QStringLiteral("Meera")].second;
+    const qreal visitorGap =
+        spans[QStringLiteral("Deshmane")].first - spans[QStringLiteral("Anil")].second;
+    const qreal employeeGap =
+        spans[QStringLiteral("S")].first - spans[QStringLiteral("Meera")].second;
     QVERIFY2(employeeGap > 0, qPrintable(QString::number(employeeGap)));
     const qreal ratio = visitorGap / employeeGap;
     QVERIFY2(ratio > 1.7 && ratio < 2.3, qPrintable(QString::number(ratio)));
@@ -247,9 +249,8 @@ void GatePassPrintTest::printedPassCarriesEveryFixedTextAndThePhoto()
     for (const QString &fixed :
          {gatepass::kPassNo, gatepass::kDate, gatepass::kVisitorName, gatepass::kToSee,
           gatepass::kPurpose, gatepass::kTimeIn, gatepass::kItems, gatepass::kCardNo,
-          gatepass::kTitle, gatepass::kNotTransferable, gatepass::kReturnAtGate,
-          gatepass::kTimeOut, gatepass::kOfficialSignature, gatepass::kReceptionist,
-          gatepass::kCredit.arg(kVersion)})
+          gatepass::kTitle, gatepass::kNotTransferable, gatepass::kReturnAtGate, gatepass::kTimeOut,
+          gatepass::kOfficialSignature, gatepass::kReceptionist, gatepass::kCredit.arg(kVersion)})
         QVERIFY2(printed.contains(fixed.simplified()), qPrintable(fixed));
 
     // The photo is one picture more than the logo alone.

@@ -32,7 +32,8 @@ struct SlipDesk
     bool issue()
     {
         if (!seedStaff(desk.database)
-            || !desk.database.exec(QStringLiteral("insert into visitor_information (gatepass_num) values (41)")))
+            || !desk.database.exec(
+                QStringLiteral("insert into visitor_information (gatepass_num) values (41)")))
             return false;
         panel.prepareAtStartUp();
         const auto set = [this](const char *name, const QString &value) {
@@ -45,7 +46,8 @@ struct SlipDesk
         set("txtVisitorLastName", QStringLiteral("Menon"));
         set("txtCompany", QStringLiteral("Sunrise Traders"));
         set("txtcontact", QStringLiteral("4842345678"));
-        panel.findChild<QPlainTextEdit *>(QStringLiteral("txtAddr"))->setPlainText(QStringLiteral("12 Lake Road"));
+        panel.findChild<QPlainTextEdit *>(QStringLiteral("txtAddr"))
+            ->setPlainText(QStringLiteral("12 Lake Road"));
         set("txtVisitorcardno", QStringLiteral("0007"));
         panel.findChild<QComboBox *>(QStringLiteral("txtpurpose"))->setCurrentIndex(0);
         choose("txtDeptName", QStringLiteral("FIN"));
@@ -93,7 +95,8 @@ void SlipPrintTest::printToAPdfFileGivesOnePageWithTheVisitorAndNumber()
 
     QCOMPARE(pdfPageCount(pdf), 1);
     const QString text = pdfText(pdf);
-    QVERIFY2(text.contains(QLatin1String("Priya")) && text.contains(QLatin1String("Menon")), qPrintable(text));
+    QVERIFY2(text.contains(QLatin1String("Priya")) && text.contains(QLatin1String("Menon")),
+             qPrintable(text));
     QVERIFY2(text.contains(QLatin1String("42")), qPrintable(text));
 
     QCOMPARE(d.desk.messenger.texts(), QStringList{QStringLiteral("Visitor Information Inserted")});
@@ -107,8 +110,10 @@ void SlipPrintTest::printToAPdfFileGivesOnePageWithTheVisitorAndNumber()
     QCOMPARE(visits.at(1).itemQuantity.toInt(), 1);
     // Ready for the next visitor.
     QVERIFY(!d.slip->isVisible());
-    QCOMPARE(d.panel.findChild<QLabel *>(QStringLiteral("lblGatePassNum"))->text(), QStringLiteral("43"));
-    QCOMPARE(d.panel.findChild<QLineEdit *>(QStringLiteral("txtVisitorFirstName"))->text(), QString());
+    QCOMPARE(d.panel.findChild<QLabel *>(QStringLiteral("lblGatePassNum"))->text(),
+             QStringLiteral("43"));
+    QCOMPARE(d.panel.findChild<QLineEdit *>(QStringLiteral("txtVisitorFirstName"))->text(),
+             QString());
     QVERIFY(!d.panel.itemsFrame()->isVisible());
 }
 
@@ -123,13 +128,15 @@ void SlipPrintTest::saveAsPdfWritesTheSamePageAndStoresNothing()
         return chosen;
     });
 
-    QTest::mouseClick(d.slip->findChild<QPushButton *>(QStringLiteral("cmdSavePdf")), Qt::LeftButton);
+    QTest::mouseClick(d.slip->findChild<QPushButton *>(QStringLiteral("cmdSavePdf")),
+                      Qt::LeftButton);
 
     QCOMPARE(suggested, QStringLiteral("gatepass-42.pdf"));
     const QString pdf = chosen + QStringLiteral(".pdf");
     QCOMPARE(pdfPageCount(pdf), 1);
     const QString text = pdfText(pdf);
-    QVERIFY2(text.contains(QLatin1String("Priya")) && text.contains(QLatin1String("42")), qPrintable(text));
+    QVERIFY2(text.contains(QLatin1String("Priya")) && text.contains(QLatin1String("42")),
+             qPrintable(text));
     QVERIFY(d.desk.messenger.shown.isEmpty());
     QVERIFY(d.slip->isVisible());
     QCOMPARE(storedVisits(d.desk.database).at(1).item1, QString());
@@ -143,7 +150,8 @@ void SlipPrintTest::previewShowsThePassAndClosingTheSlipBringsTheDeskBack()
     QVERIFY(d.issue());
     QVERIFY(!d.panel.isVisible()); // the desk's window hides while the slip shows
 
-    QTest::mouseClick(d.slip->findChild<QPushButton *>(QStringLiteral("cmdPreview")), Qt::LeftButton);
+    QTest::mouseClick(d.slip->findChild<QPushButton *>(QStringLiteral("cmdPreview")),
+                      Qt::LeftButton);
     GatePassPreviewWindow *preview = d.slip->previewWindow();
     QVERIFY(preview && preview->isVisible());
     QCOMPARE(preview->objectName(), QStringLiteral("frmGatePassPrint"));

@@ -88,10 +88,14 @@ struct EntryDesk
         set(QStringLiteral("txtDept"), QStringLiteral("Finance"));
         set(QStringLiteral("txtEmpID"), QStringLiteral("E1"));
     }
-    void pressGatePass() const { QTest::mouseClick(button("cmdVisitorGatepassEntry"), Qt::LeftButton); }
+    void pressGatePass() const
+    {
+        QTest::mouseClick(button("cmdVisitorGatepassEntry"), Qt::LeftButton);
+    }
     int visitCount() const
     {
-        return desk.database.scalar(QStringLiteral("select count(*) from visitor_information")).toInt();
+        return desk.database.scalar(QStringLiteral("select count(*) from visitor_information"))
+            .toInt();
     }
     void showActive()
     {
@@ -225,11 +229,14 @@ void VisitorEntryTest::acceptedVisits_data()
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("value");
     QTest::newRow("middle name empty") << QStringLiteral("txtVisitorMiddleName") << QString();
-    QTest::newRow("middle name in letters") << QStringLiteral("txtVisitorMiddleName") << QStringLiteral("Rose");
-    QTest::newRow("card number 0001") << QStringLiteral("txtVisitorcardno") << QStringLiteral("0001");
-    QTest::newRow("company with an apostrophe") << QStringLiteral("txtCompany") << QStringLiteral("O'Neil & Sons");
-    QTest::newRow("first name of 15 letters") << QStringLiteral("txtVisitorFirstName")
-                                              << QStringLiteral("Bartholomewsson");
+    QTest::newRow("middle name in letters")
+        << QStringLiteral("txtVisitorMiddleName") << QStringLiteral("Rose");
+    QTest::newRow("card number 0001")
+        << QStringLiteral("txtVisitorcardno") << QStringLiteral("0001");
+    QTest::newRow("company with an apostrophe")
+        << QStringLiteral("txtCompany") << QStringLiteral("O'Neil & Sons");
+    QTest::newRow("first name of 15 letters")
+        << QStringLiteral("txtVisitorFirstName") << QStringLiteral("Bartholomewsson");
 }
 
 void VisitorEntryTest::acceptedVisits()
@@ -241,7 +248,8 @@ void VisitorEntryTest::acceptedVisits()
     d.fillValidVisit();
     d.set(field, value);
     d.pressGatePass();
-    QCOMPARE(d.desk.messenger.texts(), QStringList{QStringLiteral("Any Material carried by the visitor ?")});
+    QCOMPARE(d.desk.messenger.texts(),
+             QStringList{QStringLiteral("Any Material carried by the visitor ?")});
     QCOMPARE(d.visitCount(), 1);
 }
 
@@ -317,9 +325,10 @@ void VisitorEntryTest::aNumberShownBeforeAnotherDeskIssuedIsNotStoredTwice()
     EntryDesk d;
     d.desk.messenger.answers = {false};
     QCOMPARE(d.gatePassLabel(), QStringLiteral("1"));
-    KEST_VERIFY_SQL(d.desk.database,
-                    QStringLiteral("insert into visitor_information (gatepass_num, first_name) values (?, ?)"),
-                    {1, QStringLiteral("Arun")});
+    KEST_VERIFY_SQL(
+        d.desk.database,
+        QStringLiteral("insert into visitor_information (gatepass_num, first_name) values (?, ?)"),
+        {1, QStringLiteral("Arun")});
     d.fillValidVisit();
     d.pressGatePass();
     QCOMPARE(d.visitCount(), 2);
@@ -379,14 +388,18 @@ void VisitorEntryTest::withTheServerAwayNoSlipShowsAndTheEntryIsKept()
         QVERIFY(gatePass->isEnabled());
         QCOMPARE(panel.findChild<QLineEdit *>(QStringLiteral("txtVisitorFirstName"))->text(),
                  QStringLiteral("Priya"));
-        QCOMPARE(desk.database.scalar(QStringLiteral("select count(*) from visitor_information")).toInt(), 0);
+        QCOMPARE(desk.database.scalar(QStringLiteral("select count(*) from visitor_information"))
+                     .toInt(),
+                 0);
 
         // The server is back: the same press stores one pass and shows its slip.
         proxy.setRefusing(false);
         QTest::mouseClick(gatePass, Qt::LeftButton);
         QVERIFY(panel.slipWindow() && panel.slipWindow()->isVisible());
         QCOMPARE(slipText(panel.slipWindow(), "lblGatePass"), QStringLiteral("1"));
-        QCOMPARE(desk.database.scalar(QStringLiteral("select count(*) from visitor_information")).toInt(), 1);
+        QCOMPARE(desk.database.scalar(QStringLiteral("select count(*) from visitor_information"))
+                     .toInt(),
+                 1);
         panel.slipWindow()->close();
     }
     QSqlDatabase::removeDatabase(name);
@@ -448,7 +461,8 @@ void VisitorEntryTest::yesOpensTheItemsAndOkShowsTheSlip()
         d.desk.messenger.clear();
         frame->totalField()->setText(total);
         QTest::mouseClick(frame->okButton(), Qt::LeftButton);
-        QCOMPARE(d.desk.messenger.texts(), QStringList{QStringLiteral("Enter the Total Quantity of items carried!")});
+        QCOMPARE(d.desk.messenger.texts(),
+                 QStringList{QStringLiteral("Enter the Total Quantity of items carried!")});
         QCOMPARE(storedItems(d.desk.database, 1), QStringList());
         QVERIFY(!d.panel.slipWindow());
     }
@@ -456,7 +470,8 @@ void VisitorEntryTest::yesOpensTheItemsAndOkShowsTheSlip()
     frame->totalField()->setText(QStringLiteral("1"));
     QTest::mouseClick(frame->okButton(), Qt::LeftButton);
     QCOMPARE(storedItems(d.desk.database, 1),
-             (QStringList{QStringLiteral("SN-1/Laptop/1"), QStringLiteral("//1"), QStringLiteral("//1")}));
+             (QStringList{QStringLiteral("SN-1/Laptop/1"), QStringLiteral("//1"),
+                          QStringLiteral("//1")}));
     QCOMPARE(storedVisits(d.desk.database).constFirst().itemQuantity.toInt(), 1);
     GatePassWindow *slip = d.panel.slipWindow();
     QVERIFY(slip && slip->isVisible());
@@ -472,7 +487,8 @@ void VisitorEntryTest::yesOpensTheItemsAndOkShowsTheSlip()
     frame->totalField()->setText(QStringLiteral("2"));
     QTest::mouseClick(frame->okButton(), Qt::LeftButton);
     QCOMPARE(storedItems(d.desk.database, 1),
-             (QStringList{QStringLiteral("SN-1/Laptop/2"), QStringLiteral("C-7/Camera/2"), QStringLiteral("//2")}));
+             (QStringList{QStringLiteral("SN-1/Laptop/2"), QStringLiteral("C-7/Camera/2"),
+                          QStringLiteral("//2")}));
     QCOMPARE(slipText(slip, "txtitem2"), QStringLiteral("Camera"));
     QCOMPARE(d.visitCount(), 1);
     slip->back();
@@ -488,7 +504,8 @@ void VisitorEntryTest::aPrinterThatFailsReturnsToTheEntryPanelSilently()
     QVERIFY(slip);
     QPrinter printer;
     printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(d.desk.database.folder() + QStringLiteral("/no/such/folder/pass.pdf"));
+    printer.setOutputFileName(d.desk.database.folder()
+                              + QStringLiteral("/no/such/folder/pass.pdf"));
     slip->setPrinter(&printer);
     const int shown = d.desk.messenger.shown.size();
     d.desk.clock.set(QDateTime(QDate(2026, 3, 2), QTime(12, 0, 0)));
@@ -539,11 +556,16 @@ void VisitorEntryTest::longestAcceptedValueFitsItsField_data()
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("value");
     // Where the field takes fewer characters than the check allows, its own limit is the longest.
-    QTest::newRow("first name") << QStringLiteral("txtVisitorFirstName") << QString(kFirstNameTyped, QLatin1Char('p'));
-    QTest::newRow("last name") << QStringLiteral("txtVisitorLastName") << QString(kNameChecked, QLatin1Char('m'));
-    QTest::newRow("company") << QStringLiteral("txtCompany") << QString(kCompanyChecked, QLatin1Char('c'));
-    QTest::newRow("telephone") << QStringLiteral("txtcontact") << QString(kTelephoneTyped, QLatin1Char('9'));
-    QTest::newRow("address") << QStringLiteral("txtAddr") << QString(kAddressChecked, QLatin1Char('a'));
+    QTest::newRow("first name") << QStringLiteral("txtVisitorFirstName")
+                                << QString(kFirstNameTyped, QLatin1Char('p'));
+    QTest::newRow("last name") << QStringLiteral("txtVisitorLastName")
+                               << QString(kNameChecked, QLatin1Char('m'));
+    QTest::newRow("company") << QStringLiteral("txtCompany")
+                             << QString(kCompanyChecked, QLatin1Char('c'));
+    QTest::newRow("telephone") << QStringLiteral("txtcontact")
+                               << QString(kTelephoneTyped, QLatin1Char('9'));
+    QTest::newRow("address") << QStringLiteral("txtAddr")
+                             << QString(kAddressChecked, QLatin1Char('a'));
 }
 
 void VisitorEntryTest::longestAcceptedValueFitsItsField()
@@ -562,7 +584,8 @@ void VisitorEntryTest::longestAcceptedValueFitsItsField()
     clickInto(widget);
     typeKeys(widget, value);
     const auto *line = qobject_cast<QLineEdit *>(widget);
-    const QString shown = line ? line->text() : qobject_cast<QPlainTextEdit *>(widget)->toPlainText();
+    const QString shown =
+        line ? line->text() : qobject_cast<QPlainTextEdit *>(widget)->toPlainText();
     QCOMPARE(shown, value);
     if (line && line->maxLength() < 32767) // a field with a limit of its own takes no more
         QCOMPARE(line->maxLength(), value.size());
@@ -577,7 +600,8 @@ void VisitorEntryTest::anEarlierVisitWithoutTelephoneLeavesTheFieldEmpty()
     KEST_VERIFY_SQL(d.desk.database,
                     QStringLiteral("insert into visitor_information (gatepass_num, first_name, "
                                    "last_name, contact_no) values (?, ?, ?, ?)"),
-                    {1, QStringLiteral("Priya"), QStringLiteral("Menon"), QVariant(QMetaType(QMetaType::LongLong))});
+                    {1, QStringLiteral("Priya"), QStringLiteral("Menon"),
+                     QVariant(QMetaType(QMetaType::LongLong))});
     d.showActive();
     QLineEdit *first = d.edit("txtVisitorFirstName");
     clickInto(first);
@@ -626,7 +650,8 @@ void VisitorEntryTest::aBlankFirstNameIsRefused()
     first->setText(QStringLiteral(" "));
     clickInto(first);
     clickInto(d.edit("txtCompany"));
-    QTRY_COMPARE(d.desk.messenger.texts(), QStringList{QStringLiteral("Please Enter the visitor first Name")});
+    QTRY_COMPARE(d.desk.messenger.texts(),
+                 QStringList{QStringLiteral("Please Enter the visitor first Name")});
     QCOMPARE(d.desk.messenger.last().title, kTitleApp);
     QTRY_COMPARE(QApplication::focusWidget(), first);
 }
