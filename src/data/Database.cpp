@@ -1,8 +1,8 @@
 #include "data/Database.h"
 
+#include "data/DatabaseLog.h"
 #include "data/Schema.h"
 #include "data/Sql.h"
-#include "desk/Logging.h"
 
 #include <QCoreApplication>
 #include <QDir>
