@@ -18,7 +18,7 @@ Q_DECLARE_METATYPE(std::optional<kest::NoticeFailure>)
 
 namespace {
 
-const QDateTime kNow(QDate(2026, 2, 3), QTime(9, 15, 0));
+const QDateTime kNow(QDate(2026, 3, 2), QTime(9, 15, 0));
 
 VisitorDetails ravi()
 {
@@ -100,7 +100,7 @@ void VisitorNoticeTest::signOn()
     QFETCH(std::optional<QString>, typed);
     QFETCH(bool, signedOn);
     QFETCH(int, asked);
-    Settings settings(m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()) + u".ini"));
+    Settings settings(m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()) + QStringLiteral(".ini")));
     MailSettings mail = m_servers.settings();
     if (!settingsUsable)
         mail.smtpUrl = QStringLiteral("http://127.0.0.1");
