@@ -37,7 +37,7 @@ struct MailAccount
 };
 
 // What sending the notice and reading the inbox came to.
-struct NoticeOutcome
+struct [[nodiscard]] NoticeOutcome
 {
     std::optional<NoticeFailure> failure;
     MailFailure detail; // the transport's failure, when there is one
@@ -57,12 +57,13 @@ public:
     using AskPassword = std::function<std::optional<QString>(const QString &userName)>;
 
     // WrongAddress, or nothing when the notice can go to `address`.
-    static std::optional<NoticeFailure> checkAddress(const QString &address);
+    [[nodiscard]] static std::optional<NoticeFailure> checkAddress(const QString &address);
     // The account of the settings with its password: the keyring's or this run's, else asked
     // for (and then kept). None (NoConnection) when the settings are unusable or no password
     // is given.
-    static std::optional<MailAccount> signOn(const Settings &settings, MailPassword &password,
-                                             const AskPassword &ask);
+    [[nodiscard]] static std::optional<MailAccount> signOn(const Settings &settings,
+                                                           MailPassword &password,
+                                                           const AskPassword &ask);
     // The notice to `address` about `visitor`, dated `now`.
     static MailNotice compose(const QString &address, const VisitorDetails &visitor,
                               const QDateTime &now);

@@ -100,7 +100,8 @@ void VisitorNoticeTest::signOn()
     QFETCH(std::optional<QString>, typed);
     QFETCH(bool, signedOn);
     QFETCH(int, asked);
-    Settings settings(m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()) + QStringLiteral(".ini")));
+    Settings settings(
+        m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()) + QStringLiteral(".ini")));
     MailSettings mail = m_servers.settings();
     if (!settingsUsable)
         mail.smtpUrl = QStringLiteral("http://127.0.0.1");
