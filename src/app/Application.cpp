@@ -5,16 +5,11 @@
 #include "app/MessageBoxMessenger.h"
 #include "app/SplashWindow.h"
 #include "data/Database.h"
-#include "data/DatabaseBackup.h"
-#include "desk/Clock.h"
-#include "desk/DeskContext.h"
-#include "desk/Settings.h"
-#include "desk/Style.h"
-#include "desk/Titles.h"
 #include "legacy/LegacyImport.h"
 #include "search/VisitRows.h"
 #include "session/AdministratorPasswordDialog.h"
 #include "session/AdministratorSetup.h"
+#include "session/DatabaseBackup.h"
 #include "session/Scramble.h"
 #include "session/SetPasswordCommand.h"
 #include "session/UserAccounts.h"
@@ -39,18 +34,17 @@ bool openDeskDatabase(const QString &location, Messenger &messenger, QTextStream
 
 int runBackup(const QString &location, const QString &file)
 {
-    const DatabaseBackup::Result result =
-        DatabaseBackup::backUp(DatabaseLocation::parse(location), file);
-    QTextStream(result.ok() ? stdout : stderr) << "kest: " << result.text << Qt::endl;
-    switch (result.outcome) {
-    case DatabaseBackup::Outcome::Done:
+    const DatabaseLocation source = DatabaseLocation::parse(location);
+    const DatabaseBackup::Result result = DatabaseBackup::backUp(source, file);
+    if (result.ok()) {
+        QTextStream(stdout) << "kest: " << result.value << Qt::endl;
         return 0;
-    case DatabaseBackup::Outcome::ServerTools:
-        return kExitUsage;
-    case DatabaseBackup::Outcome::Failed:
-        break;
     }
-    return kExitDatabaseError;
+    QTextStream(stderr) << "kest: "
+                        << (result.failed() ? result.error.text()
+                                            : DatabaseBackup::serverToolsAdvice(source))
+                        << Qt::endl;
+    return result.failed() ? kExitDatabaseError : kExitUsage;
 }
 
 int runImport(const QString &location, const QString &file, bool merge)

@@ -2,7 +2,6 @@
 
 #include "app/HelpWindow.h"
 #include "data/Database.h"
-#include "data/DatabaseBackup.h"
 #include "desk/Clock.h"
 #include "desk/DeskContext.h"
 #include "desk/FileDialogs.h"
@@ -27,6 +26,7 @@
 #include "reports/GatePassReportPanel.h"
 #include "reports/VisitorReportPanel.h"
 #include "search/SearchPanel.h"
+#include "session/DatabaseBackup.h"
 #include "session/LoginPanel.h"
 #include "session/ModifyUserPanel.h"
 #include "session/UserCreationPanel.h"
@@ -241,7 +241,11 @@ void MainWindow::buildWorkingPanels()
              m_visitorReportPanel, m_employeeReportPanel, m_gatePassReportPanel,
              m_equipmentReportPanel})
         m_host->addPanel(panel);
-    m_mail = new SendMailCommand(m_ctx, m_entry, *m_mailPassword, this);
+    m_mail = new SendMailCommand(m_ctx, m_entry->sideArea(), *m_mailPassword, this);
+    connect(m_mail, &SendMailCommand::inboxWanted, this, [this] {
+        m_entry->showAlone();
+        m_entry->setCompactLayout(true);
+    });
 
     m_endOfDay = new QTimer(this);
     m_endOfDay->setInterval(60 * 1000);
@@ -353,7 +357,10 @@ void MainWindow::connectMenus()
         QApplication::quit();
     });
     on(m_backUpDatabase, [this] { askAndBackUp(); });
-    on(m_sendMail, [this] { sendMailCommand()->run(); });
+    on(m_sendMail, [this] {
+        SendMailCommand *mail = sendMailCommand();
+        mail->run(m_entry->form().email, m_entry->visitorDetails());
+    });
     on(m_mailSettings, [this] { showMailSettings(); });
     on(m_importOldDatabase, [this] { LegacyImportCommand(m_ctx, this).askAndImport(); });
     on(m_timeOutCommand, [this] { timeOutPanel()->open(); });
@@ -367,8 +374,16 @@ void MainWindow::connectMenus()
     on(m_employeeReport, [this] { employeeReportPanel()->open(); });
     on(m_gatePassReport, [this] { gatePassReportPanel()->open(); });
     on(m_equipmentReport, [this] { equipmentReportPanel()->open(); });
-    m_devices = new DeviceCommands(
-        m_ctx, [this] { return visitorEntryPanel(); }, this);
+    m_devices = new DeviceCommands(m_ctx, this);
+    connect(m_devices, &DeviceCommands::entryWanted, this,
+            [this] { visitorEntryPanel()->showAlone(); });
+    connect(m_devices, &DeviceCommands::pictureLoaded, this,
+            [this](const QImage &picture, const QString &path) {
+                visitorEntryPanel()->showLoadedPicture(picture, path);
+            });
+    connect(m_devices, &DeviceCommands::cardRead, this, [this](const ScannedCard &card) {
+        visitorEntryPanel()->fillFromCard(card.name, card.company, card.address, card.telephone);
+    });
     on(m_scannerPath, [this] { m_devices->choosePath(DeviceProgram::CardScanner); });
     on(m_webCamPath, [this] { m_devices->choosePath(DeviceProgram::Camera); });
     on(m_scanCard, [this] { m_devices->launch(DeviceProgram::CardScanner); });
@@ -475,7 +490,7 @@ void MainWindow::showHelp() { HelpWindow::showHelp(this, m_ctx.settings, m_ctx.m
 
 void MainWindow::askAndBackUp()
 {
-    if (Database::backendOf(m_ctx.db) == Backend::PostgreSQL) {
+    if (!DatabaseBackup::copiesToFile(m_ctx.db)) {
         backUpTo(QString());
         return;
     }
@@ -508,15 +523,18 @@ void MainWindow::markEndOfDay()
 
 bool MainWindow::backUpTo(const QString &path)
 {
-    if (!m_ctx.session.isAdministrator())
-        return false;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const DatabaseBackup::Result result = DatabaseBackup::backUp(m_ctx.db, path);
+    const DatabaseBackup::Result result = DatabaseBackup::backUp(m_ctx.session, m_ctx.db, path);
     QApplication::restoreOverrideCursor();
-    const MessageIcon icon = result.outcome == DatabaseBackup::Outcome::Failed
-        ? MessageIcon::Critical
-        : MessageIcon::Information;
-    m_ctx.messenger.message(result.text, titleApp(), icon);
+    if (result.failed()) {
+        m_ctx.messenger.message(result.error.text(), titleApp(), MessageIcon::Critical);
+    } else if (!result.refused()) {
+        m_ctx.messenger.message(result.value, titleApp(), MessageIcon::Information);
+    } else if (*result.refusal == BackupRefusal::ServerTools) {
+        m_ctx.messenger.message(
+            DatabaseBackup::serverToolsAdvice(DatabaseBackup::locationOf(m_ctx.db)), titleApp(),
+            MessageIcon::Information);
+    }
     return result.ok();
 }
 

@@ -1,5 +1,6 @@
 #include "gate/ItemsNotReturned.h"
 
+#include "data/ItemStore.h"
 #include "data/Transaction.h"
 #include "data/Values.h"
 
@@ -18,9 +19,6 @@ order by v.gatepass_num)");
 const QString kSelectOfPass = QStringLiteral(R"(
 select item1, item1SrNo from itemdetail
 where gatepass_no = ? and (trim(coalesce(item1, '')) <> '' or trim(coalesce(item1SrNo, '')) <> ''))");
-const QString kDeleteItem =
-    QStringLiteral("delete from itemdetail where gatepass_no = ? and coalesce(item1, '') = ? "
-                   "and coalesce(item1SrNo, '') = ?");
 const QString kInsertCleared = QStringLiteral(
     "insert into kest_item_cleared (gatepass_no, item1, item1SrNo, cleared_by, cleared_on, "
     "cleared_at) values (?, ?, ?, ?, ?, ?)");
@@ -64,12 +62,10 @@ DbStatus ItemsNotReturned::clear(qint64 gatePassNumber, const QList<CarriedItem>
     // try after a commit would find the items gone and say so.
     return changeWithReconnect(m_db, Rerun::BeforeCommit, [&](QSqlQuery &query) -> DbStatus {
         for (const CarriedItem &item : items) {
-            if (const DbStatus deleted =
-                    runStatement(query, kDeleteItem,
-                                 {gatePassNumber, sqlText(item.serial), sqlText(item.description)});
-                !deleted.ok())
-                return deleted;
-            if (query.numRowsAffected() < 1)
+            const DbResult<int> removed = ItemStore::removeItem(query, gatePassNumber, item);
+            if (!removed.ok())
+                return removed.status();
+            if (removed.value < 1)
                 return DbStatus(makeError(
                     VisitStore::tr("The item %1 of gate pass %2 is no longer recorded.")
                         .arg(item.description.trimmed(), QString::number(gatePassNumber))));

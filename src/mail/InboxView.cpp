@@ -48,7 +48,7 @@ InboxView::InboxView(QWidget *parent)
 
 QString InboxView::captionOf(const InboxMessage &message)
 {
-    // Three lines; "Subj:" has always gone without a blank.
+    // Three lines; "Subj:" goes without a blank.
     return QStringLiteral("From: ") + message.senderName + QLatin1Char('\n')
         + QStringLiteral("Subj:") + message.subject + QLatin1Char('\n') + QStringLiteral("Date: ")
         + message.received.toString(QStringLiteral("yyyy/MM/dd HH:mm"));

@@ -61,7 +61,7 @@ private:
     std::shared_ptr<std::atomic_bool> m_cancelled = std::make_shared<std::atomic_bool>(false);
 };
 
-// The inbox list has always held at most this many subjects.
+// The inbox lists at most this many subjects.
 inline constexpr int kMaxListedMessages = 32767;
 // The largest message the inbox reads whole (the text is all it shows; a larger message is
 // mostly its attachments).

@@ -15,11 +15,11 @@ MailNotice MailNotice::visitorWaiting(const QString &to, const VisitorDetails &v
     notice.to = to;
     notice.subject = now.toString(QStringLiteral("MM-dd-yyyy")) + QStringLiteral(" / ")
         + now.toString(QStringLiteral("HH:mm:ss"));
-    // The texts and their blanks are what employees have always received; the blanks make a
-    // fixed-width mail reader break the one line into one line per item.
-    notice.body = blanks(13) + QStringLiteral("This Person wants to meet you ") + blanks(29)
-        + QStringLiteral("First Name") + QStringLiteral("=") + visitor.firstName + blanks(25)
-        + QStringLiteral("Middle Name") + QStringLiteral("=") + visitor.middleName
+    // The texts and their blanks are the notice's own: the blanks make a fixed-width mail
+    // reader break the one line into one line per item.
+    notice.body = blanks(13) + QStringLiteral("This Person wants to meet you ")
+        + blanks(29) + QStringLiteral("First Name") + QStringLiteral("=") + visitor.firstName
+        + blanks(25) + QStringLiteral("Middle Name") + QStringLiteral("=") + visitor.middleName
         + QStringLiteral("    Last Name") + QStringLiteral("=") + visitor.lastName
         + QStringLiteral("         Company") + QStringLiteral(" =") + visitor.company + blanks(39)
         + QStringLiteral("Address") + QStringLiteral("=") + visitor.address + blanks(2)

@@ -1,21 +1,11 @@
 #pragma once
 
+#include "data/VisitorDetails.h"
+
 #include <QDateTime>
 #include <QString>
 
 namespace kest {
-
-// The visitor as the notice tells the employee about them: the entry panel's fields.
-struct VisitorDetails
-{
-    QString firstName;
-    QString middleName;
-    QString lastName;
-    QString company;
-    QString address;
-    QString contactNumber;
-    QString meetingDate; // as the panel shows it
-};
 
 // One plain-text message to one address.
 struct MailNotice

@@ -10,7 +10,6 @@
 #include "mail/MailConfirmDialog.h"
 #include "mail/MailJob.h"
 #include "mail/MailPassword.h"
-#include "visitors/VisitorEntryPanel.h"
 
 #include <QInputDialog>
 #include <QLayout>
@@ -19,24 +18,24 @@
 
 namespace kest {
 
-SendMailCommand::SendMailCommand(DeskContext &ctx, VisitorEntryPanel *panel, MailPassword &password,
+SendMailCommand::SendMailCommand(DeskContext &ctx, QWidget *inboxArea, MailPassword &password,
                                  QObject *parent)
     : QObject(parent)
     , m_ctx(ctx)
-    , m_panel(panel)
+    , m_inboxArea(inboxArea)
     , m_password(password)
-    , m_inbox(new InboxView(panel->sideArea()))
+    , m_inbox(new InboxView(inboxArea))
     , m_job(new MailJob(this))
     , m_seenJob(new MailJob(this))
 {
-    panel->sideArea()->layout()->addWidget(m_inbox);
+    inboxArea->layout()->addWidget(m_inbox);
     confirm = [this](const MailNotice &notice) {
-        return MailConfirmDialog::confirm(notice, m_panel->window());
+        return MailConfirmDialog::confirm(notice, m_inboxArea->window());
     };
     askPassword = [this](const QString &userName) -> std::optional<QString> {
         bool ok = false;
         const QString typed = QInputDialog::getText(
-            m_panel->window(), titleVersion(),
+            m_inboxArea->window(), titleVersion(),
             tr("Password of the mail account %1 (kept until kest closes):").arg(userName),
             QLineEdit::Password, QString(), &ok);
         if (!ok || typed.isEmpty())
@@ -54,91 +53,64 @@ SendMailCommand::~SendMailCommand() = default;
 
 bool SendMailCommand::isBusy() const { return m_job->isRunning(); }
 
-VisitorDetails SendMailCommand::visitor() const
-{
-    const VisitForm form = m_panel->form();
-    return VisitorDetails{
-        form.firstName, form.middleName,           form.lastName, form.company, form.address,
-        form.contact,   m_panel->meetingDateText()};
-}
-
-void SendMailCommand::run()
+void SendMailCommand::run(const QString &address, const VisitorDetails &visitor)
 {
     if (isBusy())
         return; // one notice at a time: the busy bar shows the one on its way
-    const QString address = m_panel->form().email;
-    if (!isValidEmail(address)) {
+    if (VisitorNotice::checkAddress(address)) {
         m_ctx.messenger.message(tr("Please Enter the Correct Mail ID!"), titleVersion(),
                                 MessageIcon::Information);
         return;
     }
-    m_panel->showAlone();
-    m_panel->setCompactLayout(true);
-
-    // Signing on: the account and its password.
-    const MailSettings settings = MailSettings::read(m_ctx.settings);
-    if (!settings.problem().isEmpty()) {
+    Q_EMIT inboxWanted();
+    const std::optional<MailAccount> account =
+        VisitorNotice::signOn(m_ctx.settings, m_password, askPassword);
+    if (!account) {
         connectionFailed();
         return;
     }
-    std::optional<QString> password = m_password.password(settings.userName);
-    if (!password) {
-        password = askPassword(settings.userName);
-        if (!password) {
-            connectionFailed();
-            return;
-        }
-        m_password.remember(settings.userName, *password);
-    }
-
-    const MailNotice notice = MailNotice::visitorWaiting(address, visitor(), m_ctx.clock.now());
+    const MailNotice notice = VisitorNotice::compose(address, visitor, m_ctx.clock.now());
     if (!confirm(notice))
         return;
-    sendAndRead(settings, *password, notice);
+    sendAndRead(*account, notice);
 }
 
-void SendMailCommand::sendAndRead(const MailSettings &settings, const QString &password,
-                                  const MailNotice &notice)
+void SendMailCommand::sendAndRead(const MailAccount &account, const MailNotice &notice)
 {
-    m_lastSettings = settings;
-    m_lastPassword = password;
-    auto client = std::make_shared<MailClient>(settings, password);
-    struct Outcome
-    {
-        std::optional<MailFailure> sent;
-        InboxReading reading;
-    };
-    auto outcome = std::make_shared<Outcome>();
+    m_account = account;
+    auto client = std::make_shared<MailClient>(account.settings, account.password);
+    auto outcome = std::make_shared<NoticeOutcome>();
     const QDateTime now = m_ctx.clock.now();
-    // The inbox is read in the same session, right after the notice has gone.
     m_job->start(
         client,
         [client, outcome, notice, now] {
-            outcome->sent = client->send(notice, now);
-            if (!outcome->sent)
-                outcome->reading = client->fetchUnread();
+            *outcome = VisitorNotice::sendAndRead(*client, notice, now);
         },
-        [this, outcome] { showOutcome(outcome->sent, outcome->reading); });
+        [this, outcome] { showOutcome(*outcome); });
 }
 
-void SendMailCommand::showOutcome(const std::optional<MailFailure> &sent,
-                                  const InboxReading &reading)
+void SendMailCommand::showOutcome(const NoticeOutcome &outcome)
 {
-    if (sent) {
-        if (sent->connection)
-            connectionFailed();
-        else
-            m_ctx.messenger.message(sent->description,
-                                    tr("Critical Error:") + QString::number(sent->number),
-                                    MessageIcon::Critical);
-    } else if (!reading.ok()) {
-        // The notice is on its way: only the inbox is missing, and the desk must not think
-        // the notice failed and send it again.
+    if (outcome.ok()) {
+        m_inbox->setMessages(outcome.messages);
+        Q_EMIT finished();
+        return;
+    }
+    switch (*outcome.failure) {
+    case NoticeFailure::WrongAddress: // checked before anything went
+    case NoticeFailure::NoConnection:
+        connectionFailed();
+        break;
+    case NoticeFailure::NotSent:
+        m_ctx.messenger.message(outcome.detail.description,
+                                tr("Critical Error:") + QString::number(outcome.detail.number),
+                                MessageIcon::Critical);
+        break;
+    case NoticeFailure::InboxUnread:
         m_ctx.messenger.message(tr("The notice has been sent. The inbox could not be read: %1")
-                                    .arg(reading.failure->description),
+                                    .arg(outcome.detail.description),
                                 titleVersion(), MessageIcon::Information);
-    } else {
-        m_inbox->setMessages(reading.messages);
+        break;
     }
     Q_EMIT finished();
 }
@@ -151,7 +123,7 @@ void SendMailCommand::connectionFailed()
 
 void SendMailCommand::markShown(qint64 uid)
 {
-    if (uid <= 0 || m_lastPassword.isEmpty())
+    if (uid <= 0 || !m_account)
         return;
     m_toMark.append(uid);
     markPending();
@@ -161,15 +133,11 @@ void SendMailCommand::markPending()
 {
     if (m_seenJob->isRunning() || m_toMark.isEmpty())
         return;
-    auto client = std::make_shared<MailClient>(m_lastSettings, m_lastPassword);
+    auto client = std::make_shared<MailClient>(m_account->settings, m_account->password);
     const QList<qint64> uids = std::exchange(m_toMark, {});
     // A failure leaves the message unread on the server: it is listed again next time.
     m_seenJob->start(
-        client,
-        [client, uids] {
-            for (const qint64 uid : uids)
-                client->markSeen(uid);
-        },
+        client, [client, uids] { VisitorNotice::markRead(*client, uids); },
         [this] { markPending(); });
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "mail/MailClient.h"
-#include "mail/MailNotice.h"
+#include "mail/VisitorNotice.h"
 
 #include <QObject>
 
@@ -16,22 +15,23 @@ struct DeskContext;
 class InboxView;
 class MailJob;
 class MailPassword;
-class VisitorEntryPanel;
 
 // "&Send Mail": tells the employee shown on the visitor entry panel that the visitor is waiting,
-// then lists the desk's unread mail beside the panel. The mail goes off the GUI thread; the
-// window keeps working meanwhile, with a busy bar in the inbox.
+// then lists the desk's unread mail beside the panel (VisitorNotice does the work). The mail
+// goes off the GUI thread; the window keeps working meanwhile, with a busy bar in the inbox.
 class SendMailCommand : public QObject
 {
     Q_OBJECT
 public:
-    SendMailCommand(DeskContext &ctx, VisitorEntryPanel *panel, MailPassword &password,
+    // The inbox is placed into `inboxArea`, beside the entry panel's fields.
+    SendMailCommand(DeskContext &ctx, QWidget *inboxArea, MailPassword &password,
                     QObject *parent = nullptr);
     ~SendMailCommand() override;
 
-    // Checks the address, shows the panel in its compact arrangement with the inbox, asks for
-    // the password when no keyring has it, shows the notice for confirmation, and sends it.
-    void run();
+    // Checks the employee's `address`, asks for the inbox to be shown (inboxWanted), asks for
+    // the password when no keyring has it, shows the notice about `visitor` for confirmation,
+    // and sends it.
+    void run(const QString &address, const VisitorDetails &visitor);
     bool isBusy() const;
     InboxView *inbox() const { return m_inbox; }
 
@@ -41,28 +41,29 @@ public:
     std::function<std::optional<QString>(const QString &userName)> askPassword;
 
 Q_SIGNALS:
+    // The address is right: the entry panel shows alone in its compact arrangement, with the
+    // inbox beside it.
+    void inboxWanted();
     // The notice has been sent and the inbox read, or either has failed; cancelled work ends
     // without it.
     void finished();
 
 private:
-    VisitorDetails visitor() const;
-    void sendAndRead(const MailSettings &settings, const QString &password,
-                     const MailNotice &notice);
-    void showOutcome(const std::optional<MailFailure> &sent, const InboxReading &reading);
+    void sendAndRead(const MailAccount &account, const MailNotice &notice);
+    void showOutcome(const NoticeOutcome &outcome);
     void markShown(qint64 uid);
     void markPending();
     void connectionFailed();
 
     DeskContext &m_ctx;
-    VisitorEntryPanel *m_panel;
+    QWidget *m_inboxArea;
     MailPassword &m_password;
     InboxView *m_inbox;
     MailJob *m_job;
     // Marks shown messages read; separate, so that it never holds up a send.
     MailJob *m_seenJob;
-    MailSettings m_lastSettings;
-    QString m_lastPassword;
+    // The account of the last notice: the shown messages are marked read with it.
+    std::optional<MailAccount> m_account;
     QList<qint64> m_toMark;
 };
 

@@ -15,10 +15,8 @@ GatePassIssue::GatePassIssue(QSqlDatabase db, const Clock &clock)
 
 GatePassIssue::Result GatePassIssue::issue(const VisitForm &form)
 {
-    Result result;
-    result.failedCheck = firstFailedCheck(form);
-    if (result.failedCheck)
-        return result;
+    if (const std::optional<FailedCheck> failed = firstFailedCheck(form))
+        return *failed;
 
     // One reading: a visit stored at midnight gets the date and the time of the same moment.
     const QDateTime now = m_clock.now();
@@ -42,19 +40,16 @@ GatePassIssue::Result GatePassIssue::issue(const VisitForm &form)
     // The key of the pass's code is read (made, on a new database) before the pass is stored,
     // so an issued pass always prints with its code.
     const auto passCode = PassCode::ofDatabase(m_db);
-    if (!passCode.ok()) {
-        result.error = passCode.error;
-        return result;
-    }
+    if (!passCode.ok())
+        return passCode.error;
     const auto stored = VisitStore(m_db).issue(visit, m_pending->token);
-    if (!stored.ok()) {
-        result.error = stored.error;
-        return result;
-    }
+    if (!stored.ok())
+        return stored.error;
     m_pending.reset();
 
-    result.issuedAt = QDateTime(now.date(), timeIn);
-    GatePassSlip &slip = result.slip;
+    IssuedPass issued;
+    issued.issuedAt = QDateTime(now.date(), timeIn);
+    GatePassSlip &slip = issued.slip;
     slip.gatePassNumber = stored.value;
     // The visit's date, month-day-year as the exit date field writes it.
     slip.date = formatDate(visit.meetingDate, DateForm::MonthDayYearHyphen);
@@ -71,31 +66,25 @@ GatePassIssue::Result GatePassIssue::issue(const VisitForm &form)
     slip.items = QStringList(kItemSlots, QString());
     slip.visitorCardNumber = form.cardNumber;
     slip.passCode = passCode.value.payloadFor(stored.value);
-    return result;
+    return issued;
 }
 
 GatePassIssue::ItemsResult GatePassIssue::recordItems(const GatePassSlip &issued,
                                                       const QList<CarriedItem> &slots,
                                                       const QString &total) const
 {
-    ItemsResult result;
     const QString typedTotal = total.trimmed();
-    if (typedTotal.isEmpty() || !isNumeric(typedTotal)) {
-        result.failedCheck = ItemsCheck::TotalQuantity;
-        return result;
-    }
+    if (typedTotal.isEmpty() || !isNumeric(typedTotal))
+        return ItemsCheck::TotalQuantity;
     const int quantity = int(leadingNumber(typedTotal));
     if (const DbStatus stored = VisitStore(m_db).storeItems(issued.gatePassNumber, slots, quantity);
-        !stored.ok()) {
-        result.error = stored.error;
-        return result;
-    }
-    result.itemQuantity = quantity;
-    result.slip = issued;
-    result.slip.items.clear();
+        !stored.ok())
+        return stored.error;
+    RecordedItems recorded{issued, quantity};
+    recorded.slip.items.clear();
     for (const CarriedItem &slot : slots)
-        result.slip.items.append(slot.description);
-    return result;
+        recorded.slip.items.append(slot.description);
+    return recorded;
 }
 
 DbStatus GatePassIssue::recordPrinted(const GatePassSlip &slip,

@@ -25,7 +25,7 @@
 namespace kest {
 
 namespace {
-// The message after a printed slip has always carried the title without the trailing blank.
+// The message after a printed slip carries the title without the trailing blank.
 QString titleSlipStored() { return titleVersionNoBlank(); }
 
 QFrame *rule(QWidget *parent)

@@ -56,9 +56,6 @@ const QString kInsertVisit = QStringLiteral(
     "address, vist_company, contact_no, emp_id, purpose, meeting_date, timein, timeout) "
     "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, null)");
 
-const QString kDeleteItemsOfPass = QStringLiteral("delete from itemdetail where gatepass_no = ?");
-const QString kInsertItem = QStringLiteral(
-    "insert into itemdetail (gatepass_no, item1, item1SrNo, totNoItem) values (?, ?, ?, ?)");
 const QString kUpdateItemQuantity =
     QStringLiteral("update visitor_information set itemquantity = ? where gatepass_num = ?");
 const QString kUpdateSlipItems = QStringLiteral(
@@ -68,12 +65,8 @@ const QString kUpdateSlipItems = QStringLiteral(
 const QString kSelectOpenPasses = QStringLiteral(
     "select gatepass_num from visitor_information where meeting_date = ? and timeout is null "
     "and gatepass_num is not null order by gatepass_num");
-const QString kSelectItemsOfPass =
-    QStringLiteral("select item1, item1SrNo from itemdetail where gatepass_no = ?");
 const QString kUpdateTimeOut =
     QStringLiteral("update visitor_information set timeout = ? where gatepass_num = ?");
-const QString kDeleteReturnedItem = QStringLiteral(
-    "delete from itemdetail where gatepass_no = ? and lower(trim(item1)) = lower(?)");
 
 const QString kSelectPassAtGate =
     QStringLiteral("select meeting_date, timeout from visitor_information where gatepass_num = ?");
@@ -213,16 +206,9 @@ DbStatus VisitStore::storeItems(qint64 gatePassNumber, const QList<CarriedItem> 
     // Running it twice stores the same: it is made again after a lost connection.
     return changeWithReconnect(m_db, Rerun::EvenAfterCommit, [&](QSqlQuery &query) -> DbStatus {
         // A second "Ok" for the same pass replaces its items instead of adding more.
-        if (const DbStatus deleted = runStatement(query, kDeleteItemsOfPass, {gatePassNumber});
-            !deleted.ok())
-            return deleted;
-        for (const CarriedItem &slot : slots) {
-            if (const DbStatus inserted = runStatement(
-                    query, kInsertItem,
-                    {gatePassNumber, sqlText(slot.serial), sqlText(slot.description), total});
-                !inserted.ok())
-                return inserted;
-        }
+        if (const DbStatus replaced = ItemStore::replaceItems(query, gatePassNumber, slots, total);
+            !replaced.ok())
+            return replaced;
         return updateOnePass(query, kUpdateItemQuantity, {total, gatePassNumber}, gatePassNumber);
     });
 }
@@ -247,9 +233,7 @@ DbResult<QList<qint64>> VisitStore::openPasses(const QDate &day) const
 
 DbResult<QList<CarriedItem>> VisitStore::itemsOf(qint64 gatePassNumber) const
 {
-    return queryRows(m_db, kSelectItemsOfPass, {gatePassNumber}, [](const QSqlQuery &query) {
-        return CarriedItem{textFromSql(query.value(0)), textFromSql(query.value(1))};
-    });
+    return ItemStore(m_db).itemsOf(gatePassNumber);
 }
 
 DbStatus VisitStore::recordTimeOut(qint64 gatePassNumber, const QTime &timeOut,
@@ -261,15 +245,7 @@ DbStatus VisitStore::recordTimeOut(qint64 gatePassNumber, const QTime &timeOut,
                 query, kUpdateTimeOut, {sqlTime(timeOut), gatePassNumber}, gatePassNumber);
             !updated.ok())
             return updated;
-        for (const QString &serial : returnedSerials) {
-            if (serial.trimmed().isEmpty())
-                continue; // an item without a serial number cannot be told apart: it stays
-            if (const DbStatus deleted =
-                    runStatement(query, kDeleteReturnedItem, {gatePassNumber, serial.trimmed()});
-                !deleted.ok())
-                return deleted;
-        }
-        return {};
+        return ItemStore::removeReturned(query, gatePassNumber, returnedSerials);
     });
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/ItemStore.h"
 #include "data/Sql.h"
 
 #include <QCoreApplication>
@@ -45,14 +46,6 @@ struct EmployeeContact
     QString employeeId;
 };
 
-// One row of itemdetail. The item1 column holds the serial number and item1SrNo the
-// description; the names below say what the columns hold.
-struct CarriedItem
-{
-    QString serial; // item1
-    QString description; // item1SrNo
-};
-
 // A pass as the gate finds it by its number, whatever day it was issued.
 struct PassAtGate
 {
@@ -61,7 +54,8 @@ struct PassAtGate
     std::optional<QTime> timeOut; // none: the visitor is still inside
 };
 
-// The visits (visitor_information) and the items carried (itemdetail).
+// The visits (visitor_information): every change of the table is made here, the items carried
+// with them through ItemStore in the same transaction.
 class VisitStore
 {
     Q_DECLARE_TR_FUNCTIONS(VisitStore)

@@ -316,6 +316,13 @@ void VisitorEntryPanel::clearVisitorFields()
 
 QString VisitorEntryPanel::meetingDateText() const { return m_meetingDate->text(); }
 
+VisitorDetails VisitorEntryPanel::visitorDetails() const
+{
+    const VisitForm visit = readForm();
+    return VisitorDetails{visit.firstName, visit.middleName, visit.lastName,   visit.company,
+                          visit.address,   visit.contact,    meetingDateText()};
+}
+
 void VisitorEntryPanel::setCompactLayout(bool compact)
 {
     // Visitor above visit instead of beside it: half the width, the other half for the inbox.
@@ -461,10 +468,10 @@ void VisitorEntryPanel::issueGatePass()
     if (!m_gatePass->isEnabled())
         return; // issued already: Refresh or reopening the panel starts the next visit
     const GatePassIssue::Result issued = m_issue.issue(readForm());
-    if (issued.failedCheck) {
-        ctx().messenger.message(checkMessage(issued.failedCheck->check), titleVersion(),
+    if (issued.refused()) {
+        ctx().messenger.message(checkMessage(issued.refusal->check), titleVersion(),
                                 MessageIcon::Information);
-        if (QWidget *field = widgetOf(issued.failedCheck->field))
+        if (QWidget *field = widgetOf(issued.refusal->field))
             field->setFocus();
         return;
     }
@@ -472,9 +479,9 @@ void VisitorEntryPanel::issueGatePass()
         return;
 
     m_gatePass->setEnabled(false);
-    m_gatePassNum->setText(QString::number(issued.slip.gatePassNumber));
-    showDateAndTime(issued.issuedAt);
-    GatePassSlip slip = issued.slip;
+    m_gatePassNum->setText(QString::number(issued.value.slip.gatePassNumber));
+    showDateAndTime(issued.value.issuedAt);
+    GatePassSlip slip = issued.value.slip;
     slip.photo = m_photo;
     m_issued = slip;
 
@@ -495,15 +502,15 @@ void VisitorEntryPanel::storeItems()
         return;
     const GatePassIssue::ItemsResult recorded =
         m_issue.recordItems(*m_issued, m_itemsFrame->carriedItems(), m_itemsFrame->totalText());
-    if (recorded.failedCheck) {
-        ctx().messenger.message(tr("Enter the Total Quantity of items carried!"), titleVersion(),
-                                MessageIcon::Information);
+    if (recorded.refused()) {
+        ctx().messenger.message(tr("Enter the Total Quantity of items carried!"),
+                                titleVersion(), MessageIcon::Information);
         m_itemsFrame->totalField()->setFocus();
         return;
     }
     if (failed(recorded.error))
         return;
-    showSlip(recorded.slip, recorded.itemQuantity);
+    showSlip(recorded.value.slip, recorded.value.itemQuantity);
 }
 
 void VisitorEntryPanel::showSlip(const GatePassSlip &slip, std::optional<int> itemQuantity)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/VisitorDetails.h"
 #include "desk/Panel.h"
 #include "visitors/GatePassIssue.h"
 #include "visitors/GatePassSlip.h"
@@ -56,6 +57,8 @@ public:
     // What the panel's fields hold now.
     VisitForm form() const { return readForm(); }
     QString meetingDateText() const;
+    // The visitor as the fields show them, for the mail notice.
+    VisitorDetails visitorDetails() const;
     // The compact arrangement of the fields, which leaves room beside them for the side area
     // (the inbox); the usual arrangement hides the side area again.
     void setCompactLayout(bool compact);

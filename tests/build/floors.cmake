@@ -13,13 +13,10 @@ set(floors
   "input"
   "desk"
   "jet masters session"
-  "visitors"
+  "visitors devices legacy mail"
   "search"
   "reports"
   "gate"
-  "devices"
-  "legacy"
-  "mail"
   "app")
 
 set(floor 0)

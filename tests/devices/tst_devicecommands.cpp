@@ -50,7 +50,7 @@ struct DeviceDesk
 {
     TestDesk desk;
     VisitorEntryPanel panel{desk.ctx};
-    DeviceCommands commands{desk.ctx, [this] { return &panel; }, nullptr};
+    DeviceCommands commands{desk.ctx, nullptr};
     QStringList answers; // what the file dialogs answer, in turn
     QStringList asked; // the filters they were shown
 
@@ -58,6 +58,14 @@ struct DeviceDesk
     {
         seedStaff(desk.database);
         panel.prepareAtStartUp();
+        // What the window does with what the commands hand over.
+        QObject::connect(&commands, &DeviceCommands::entryWanted, &panel, &Panel::showAlone);
+        QObject::connect(&commands, &DeviceCommands::pictureLoaded, &panel,
+                         &VisitorEntryPanel::showLoadedPicture);
+        QObject::connect(
+            &commands, &DeviceCommands::cardRead, &panel, [this](const ScannedCard &card) {
+                panel.fillFromCard(card.name, card.company, card.address, card.telephone);
+            });
         commands.setCardReader(ScannedCardReader(MdbTableReader(kReaderProgram)));
         commands.setFileChooser([this](const QString &, const QString &filter) {
             asked << filter;

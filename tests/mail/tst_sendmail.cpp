@@ -2,6 +2,7 @@
 // the notice, the inbox beside the panel, failures that leave the desk running, the password
 // and the mail settings.
 #include "desk/PanelHost.h"
+#include "mail/FakeKeyring.h"
 #include "mail/InboxView.h"
 #include "mail/MailPassword.h"
 #include "mail/MailServers.h"
@@ -28,36 +29,6 @@ using namespace kest::test;
 
 namespace {
 
-// A keyring for tests: holds what it is given, or is not running at all.
-class FakeKeyring final : public PasswordKeyring
-{
-public:
-    explicit FakeKeyring(bool running, QHash<QString, QString> *store)
-        : m_running(running)
-        , m_store(store)
-    {
-    }
-    Entry read(const QString &userName) override
-    {
-        if (!m_running)
-            return {Status::Unavailable, {}};
-        if (!m_store->contains(userName))
-            return {Status::NotFound, {}};
-        return {Status::Found, m_store->value(userName)};
-    }
-    bool write(const QString &userName, const QString &password) override
-    {
-        if (!m_running)
-            return false;
-        m_store->insert(userName, password);
-        return true;
-    }
-
-private:
-    bool m_running;
-    QHash<QString, QString> *m_store;
-};
-
 QByteArray sample(const QString &name)
 {
     QFile file(QFINDTESTDATA(QStringLiteral("samples/") + name));
@@ -76,7 +47,12 @@ struct MailDesk
         desk.ctx.host = &host;
         servers.settings().write(desk.settings);
         keyring.insert(QStringLiteral("gatehall"), MailServers::password());
-        command = new SendMailCommand(desk.ctx, panel, password, panel);
+        command = new SendMailCommand(desk.ctx, panel->sideArea(), password, panel);
+        // What the window does when the address is right.
+        QObject::connect(command, &SendMailCommand::inboxWanted, panel, [this] {
+            panel->showAlone();
+            panel->setCompactLayout(true);
+        });
         command->confirm = [this](const MailNotice &notice) {
             confirmed << notice;
             return answerSend;
@@ -105,11 +81,13 @@ struct MailDesk
     {
         return panel->findChild<QLineEdit *>(QString::fromLatin1(name))->text();
     }
+    // "&Send Mail" as the window runs it: the panel's address and visitor.
+    void run() { command->run(panel->form().email, panel->visitorDetails()); }
     // Runs "&Send Mail" and waits until the mail is done.
     bool runAndWait()
     {
         QSignalSpy finished(command, &SendMailCommand::finished);
-        command->run();
+        run();
         if (!command->isBusy())
             return false;
         return finished.wait(30000);
@@ -176,9 +154,8 @@ void SendMailTest::wrongAddressChangesNothing()
     QFETCH(QString, address);
     MailDesk d(m_servers);
     d.setText("txtEmail", address);
-    d.command->run();
-    QCOMPARE(d.desk.messenger.texts(),
-             QStringList{QStringLiteral("Please Enter the Correct Mail ID!")});
+    d.run();
+    QCOMPARE(d.desk.messenger.texts(), QStringList{QStringLiteral("Please Enter the Correct Mail ID!")});
     QCOMPARE(d.desk.messenger.last().title, QStringLiteral("KEST Ver 1.1 "));
     QVERIFY(!d.command->isBusy());
     QVERIFY(d.confirmed.isEmpty());
@@ -285,7 +262,7 @@ void SendMailTest::cancelSendsNothing()
     MailDesk d(m_servers);
     d.answerSend = false;
     QSignalSpy finished(d.command, &SendMailCommand::finished);
-    d.command->run();
+    d.run();
     QCOMPARE(d.confirmed.size(), 1);
     // Nothing was started: no mail is on its way that could still end.
     QVERIFY(!d.command->isBusy());
@@ -372,7 +349,7 @@ void SendMailTest::failuresKeepTheDeskRunning()
     QSignalSpy finished(d.command, &SendMailCommand::finished);
     QElapsedTimer timer;
     timer.start();
-    d.command->run();
+    d.run();
     if (fault != QLatin1String("settings")) {
         // The window keeps working while the mail is on its way.
         QVERIFY(d.command->isBusy());
@@ -416,7 +393,7 @@ void SendMailTest::closingWhileMailIsOnItsWay()
     settings.smtpUrl = QStringLiteral("smtp://127.0.0.1:%1").arg(silent.serverPort());
     settings.timeoutSeconds = 120;
     settings.write(d->desk.settings);
-    d->command->run();
+    d->run();
     QVERIFY(d->command->isBusy());
     // The mail is on its way: the silent server has its connection.
     QTRY_VERIFY_WITH_TIMEOUT(silent.hasPendingConnections(), 10000);
@@ -444,7 +421,7 @@ void SendMailTest::withoutKeyringThePasswordIsAskedOnce()
 
     // Not given: the desk cannot sign on, and sends nothing.
     MailDesk other(m_servers, false);
-    other.command->run();
+    other.run();
     QCOMPARE(other.asked, 1);
     QCOMPARE(other.desk.messenger.texts(),
              QStringList{QStringLiteral("Please Check Your Connection!")});
@@ -460,10 +437,10 @@ void SendMailTest::openingTheEntryPanelHidesTheInbox()
     QVERIFY(!d.panel->isCompact());
     QVERIFY(!d.command->inbox()->isVisible());
     d.setText("txtEmail", QStringLiteral("gatehall@example.com"));
-    d.command->run();
+    d.run();
     QVERIFY(d.panel->isCompact());
     QVERIFY(d.command->inbox()->isVisible());
-    d.command->run(); // busy: ignored
+    d.run(); // busy: ignored
     QCOMPARE(d.confirmed.size(), 2);
     QTRY_VERIFY_WITH_TIMEOUT(!d.command->isBusy(), 20000);
     d.panel->openAfterLogin(true);

@@ -317,15 +317,15 @@ void DbFaultsTest::sameEntryAfterAnUnansweredCommitStoresOnePass()
     // The commit's answer is lost and the server stays away: the desk cannot tell.
     proxy.dropAtNextCommitAnswer(true);
     const GatePassIssue::Result first = issue.issue(form);
-    QVERIFY(!first.issued());
+    QVERIFY(!first.ok());
     QCOMPARE(first.error.text(), commitUnknownError().text());
     QCOMPARE(visitCount(), 1);
 
     // The server is back; the same entry pressed again finds the pass it stored.
     proxy.setRefusing(false);
     const GatePassIssue::Result again = issue.issue(form);
-    QVERIFY2(again.issued(), qPrintable(again.error.text()));
-    QCOMPARE(again.slip.gatePassNumber, 1);
+    QVERIFY2(again.ok(), qPrintable(again.error.text()));
+    QCOMPARE(again.value.slip.gatePassNumber, 1);
     QCOMPARE(visitCount(), 1);
 }
 

@@ -149,14 +149,12 @@ void GatePassIssueTest::failedCheckNamesItsField()
         *fields.value(name) = value;
     GatePassIssue issue(desk.ctx.db, desk.clock);
     const GatePassIssue::Result result = issue.issue(form);
-    QVERIFY(result.failedCheck);
-    QCOMPARE(result.failedCheck->field, field);
+    QVERIFY(result.refused());
+    QCOMPARE(result.refusal->field, field);
     // The entry panel's words for the check, limits filled in from the constants.
-    QCOMPARE(VisitorEntryPanel::checkMessage(result.failedCheck->check), message);
-    QVERIFY(!result.issued());
-    QCOMPARE(
-        desk.database.scalar(QStringLiteral("select count(*) from visitor_information")).toInt(),
-        0);
+    QCOMPARE(VisitorEntryPanel::checkMessage(result.refusal->check), message);
+    QVERIFY(!result.ok());
+    QCOMPARE(desk.database.scalar(QStringLiteral("select count(*) from visitor_information")).toInt(), 0);
 }
 
 void GatePassIssueTest::earlierOfTwoFailingChecksIsShown_data()
@@ -222,7 +220,7 @@ void GatePassIssueTest::earlierOfTwoFailingChecksIsShown()
     QVERIFY(earlierAlone && laterAlone);
     QCOMPARE(earlierAlone->field, field);
     QVERIFY(laterAlone->check != earlierAlone->check);
-    // Together, the earlier check is the one that fails.
+    // Together, the earlier check's message shows.
     const std::optional<FailedCheck> both =
         firstFailedCheck(formWith({{earlier, earlierValue}, {later, laterValue}}));
     QVERIFY(both);
@@ -257,10 +255,9 @@ void GatePassIssueTest::valuesAtTheLimitAreAccepted()
     form.contact = QString(telephone, QLatin1Char('9'));
     GatePassIssue issue(desk.ctx.db, desk.clock);
     const GatePassIssue::Result result = issue.issue(form);
-    QVERIFY2(result.issued(),
-             qPrintable(result.failedCheck
-                            ? VisitorEntryPanel::checkMessage(result.failedCheck->check)
-                            : result.error.text()));
+    QVERIFY2(result.ok(),
+             qPrintable(result.refused() ? VisitorEntryPanel::checkMessage(result.refusal->check)
+                                         : result.error.text()));
     const StoredVisit stored = storedVisits(desk.database).constFirst();
     QCOMPARE(stored.lastName, form.lastName);
     QCOMPARE(stored.company, form.company);
@@ -275,19 +272,21 @@ void GatePassIssueTest::issuedPassGivesTheSlipOfTheStoredRow()
                     QStringLiteral("insert into visitor_information (gatepass_num) values (9)"));
     desk.clock.set(QDateTime(QDate(2026, 3, 2), QTime(11, 42, 7, 600)));
     GatePassIssue issue(desk.ctx.db, desk.clock);
-    const GatePassIssue::Result result = issue.issue(validVisitForm());
-    QVERIFY2(result.issued(), qPrintable(result.error.text()));
-    QCOMPARE(result.slip.gatePassNumber, 10);
-    QCOMPARE(result.slip.date, QStringLiteral("03-02-2026")); // month-day-year, as the exit date
-    QCOMPARE(result.slip.timeIn, QStringLiteral("11:42:07"));
-    QCOMPARE(result.slip.employeeName(), QStringLiteral("Ravi Kumar Nair"));
-    QCOMPARE(result.slip.department, QStringLiteral("Finance"));
-    QCOMPARE(result.slip.visitorCardNumber, QStringLiteral("0001"));
-    QCOMPARE(result.issuedAt, QDateTime(QDate(2026, 3, 2), QTime(11, 42, 7)));
+    const GatePassIssue::Result result = issue.issue(validForm());
+    QVERIFY2(result.ok(), qPrintable(result.error.text()));
+    QCOMPARE(result.value.slip.gatePassNumber, 10);
+    QCOMPARE(result.value.slip.date,
+             QStringLiteral("03-02-2026")); // month-day-year, as the exit date
+    QCOMPARE(result.value.slip.timeIn, QStringLiteral("11:42:07"));
+    QCOMPARE(result.value.slip.employeeName(), QStringLiteral("Ravi Kumar Nair"));
+    QCOMPARE(result.value.slip.department, QStringLiteral("Finance"));
+    QCOMPARE(result.value.slip.visitorCardNumber, QStringLiteral("0001"));
+    QCOMPARE(result.value.issuedAt, QDateTime(QDate(2026, 3, 2), QTime(11, 42, 7)));
     // The code printed on the pass names the stored number under this site's key.
     const auto siteCode = PassCode::ofDatabase(desk.ctx.db);
     QVERIFY(siteCode.ok());
-    QCOMPARE(siteCode.value.read(result.slip.passCode).gatePassNumber, std::optional<qint64>(10));
+    QCOMPARE(siteCode.value.read(result.value.slip.passCode).gatePassNumber,
+             std::optional<qint64>(10));
     const StoredVisit stored = storedVisits(desk.database).at(1);
     QCOMPARE(stored.number.toLongLong(), 10);
     QCOMPARE(stored.purpose, QStringLiteral("Official "));
@@ -300,12 +299,12 @@ void GatePassIssueTest::dateAndTimeComeFromOneReadingAtMidnight()
     QVERIFY(seedStaff(desk.database));
     TickingClock clock(QDateTime(QDate(2026, 3, 2), QTime(23, 59, 59)));
     GatePassIssue issue(desk.ctx.db, clock);
-    const GatePassIssue::Result result = issue.issue(validVisitForm());
-    QVERIFY2(result.issued(), qPrintable(result.error.text()));
+    const GatePassIssue::Result result = issue.issue(validForm());
+    QVERIFY2(result.ok(), qPrintable(result.error.text()));
     const StoredVisit stored = storedVisits(desk.database).constFirst();
-    QCOMPARE(QDateTime(stored.meetingDate, stored.timeIn), result.issuedAt);
-    QCOMPARE(result.slip.date, formatDate(stored.meetingDate, DateForm::MonthDayYearHyphen));
-    QCOMPARE(result.slip.timeIn, formatTime(stored.timeIn));
+    QCOMPARE(QDateTime(stored.meetingDate, stored.timeIn), result.value.issuedAt);
+    QCOMPARE(result.value.slip.date, formatDate(stored.meetingDate, DateForm::MonthDayYearHyphen));
+    QCOMPARE(result.value.slip.timeIn, formatTime(stored.timeIn));
 }
 
 void GatePassIssueTest::pastedControlCharactersAreRefused_data()
@@ -341,13 +340,13 @@ void GatePassIssueTest::pastedControlCharactersAreRefused()
     form.address = address;
     GatePassIssue issue(desk.ctx.db, desk.clock);
     const GatePassIssue::Result result = issue.issue(form);
-    QVERIFY(!result.failedCheck);
+    QVERIFY(!result.refused());
     if (refused.isEmpty()) {
-        QVERIFY2(result.issued(), qPrintable(result.error.text()));
+        QVERIFY2(result.ok(), qPrintable(result.error.text()));
         QCOMPARE(storedVisits(desk.database).constFirst().address, address);
         return;
     }
-    QVERIFY(!result.issued());
+    QVERIFY(!result.ok());
     // The same message on SQLite and PostgreSQL, naming the field.
     QVERIFY2(result.error.text().startsWith(
                  QStringLiteral("The text for %1 holds a control character").arg(refused)),
@@ -377,23 +376,24 @@ void GatePassIssueTest::itemsAreStoredAndListedOnTheSlip()
     TestDesk desk;
     QVERIFY(seedStaff(desk.database));
     GatePassIssue issue(desk.ctx.db, desk.clock);
-    const GatePassIssue::Result issued = issue.issue(validVisitForm());
-    QVERIFY2(issued.issued(), qPrintable(issued.error.text()));
-    const QList<CarriedItem> slots = {
-        {QStringLiteral("SN-1"), QStringLiteral("Laptop")}, {QString(), QStringLiteral("Bag")}, {}};
+    const GatePassIssue::Result issued = issue.issue(validForm());
+    QVERIFY2(issued.ok(), qPrintable(issued.error.text()));
+    const QList<CarriedItem> slots = {{QStringLiteral("SN-1"), QStringLiteral("Laptop")},
+                                      {QString(), QStringLiteral("Bag")},
+                                      {}};
 
-    const GatePassIssue::ItemsResult recorded = issue.recordItems(issued.slip, slots, total);
+    const GatePassIssue::ItemsResult recorded = issue.recordItems(issued.value.slip, slots, total);
     if (refused) {
-        QCOMPARE(recorded.failedCheck, std::optional(GatePassIssue::ItemsCheck::TotalQuantity));
-        QVERIFY(!recorded.recorded());
+        QCOMPARE(recorded.refusal, std::optional(GatePassIssue::ItemsCheck::TotalQuantity));
+        QVERIFY(!recorded.ok());
         QCOMPARE(storedItems(desk.database, 1), QStringList());
         return;
     }
-    QVERIFY2(recorded.recorded(), qPrintable(recorded.error.text()));
-    QCOMPARE(recorded.itemQuantity, std::optional<int>(quantity));
-    QCOMPARE(recorded.slip.gatePassNumber, 1);
-    QCOMPARE(recorded.slip.visitorName(), issued.slip.visitorName());
-    QCOMPARE(recorded.slip.items,
+    QVERIFY2(recorded.ok(), qPrintable(recorded.error.text()));
+    QCOMPARE(recorded.value.itemQuantity, std::optional<int>(quantity));
+    QCOMPARE(recorded.value.slip.gatePassNumber, 1);
+    QCOMPARE(recorded.value.slip.visitorName(), issued.value.slip.visitorName());
+    QCOMPARE(recorded.value.slip.items,
              (QStringList{QStringLiteral("Laptop"), QStringLiteral("Bag"), QString()}));
     const QString q = QString::number(quantity);
     QCOMPARE(storedItems(desk.database, 1),
@@ -414,17 +414,17 @@ void GatePassIssueTest::printedSlipPutsItsItemsOnTheVisit()
     TestDesk desk;
     QVERIFY(seedStaff(desk.database));
     GatePassIssue issue(desk.ctx.db, desk.clock);
-    const GatePassIssue::Result issued = issue.issue(validVisitForm());
-    QVERIFY2(issued.issued(), qPrintable(issued.error.text()));
-    GatePassSlip slip = issued.slip;
+    const GatePassIssue::Result issued = issue.issue(validForm());
+    QVERIFY2(issued.ok(), qPrintable(issued.error.text()));
+    GatePassSlip slip = issued.value.slip;
     std::optional<int> quantity;
     if (carried) {
         const auto recorded =
             issue.recordItems(slip, {{QStringLiteral("SN-1"), QStringLiteral("Laptop")}, {}, {}},
                               QStringLiteral("1"));
-        QVERIFY(recorded.recorded());
-        slip = recorded.slip;
-        quantity = recorded.itemQuantity;
+        QVERIFY(recorded.ok());
+        slip = recorded.value.slip;
+        quantity = recorded.value.itemQuantity;
     }
 
     const DbStatus printed = issue.recordPrinted(slip, quantity);

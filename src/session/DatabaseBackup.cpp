@@ -1,4 +1,6 @@
-#include "data/DatabaseBackup.h"
+#include "session/DatabaseBackup.h"
+
+#include "desk/Session.h"
 
 #include <QDir>
 #include <QFile>
@@ -104,28 +106,37 @@ QString backUpSqlite(const QString &sourcePath, const QString &targetPath)
 
 } // namespace
 
-DatabaseBackup::Result DatabaseBackup::backUp(const DatabaseLocation &source, const QString &target)
+bool DatabaseBackup::copiesToFile(const QSqlDatabase &db)
 {
-    Result result;
-    if (source.backend == Backend::PostgreSQL) {
-        result.outcome = Outcome::ServerTools;
-        result.text = tr("The database %1 is kept by a PostgreSQL server. Back it up with the "
-                         "server's own tools, for example pg_dump.")
-                          .arg(source.displayName());
-        return result;
-    }
-    if (const QString problem = backUpSqlite(source.filePath, target); !problem.isEmpty()) {
-        result.text = tr("The database %1 could not be backed up to %2: %3.")
-                          .arg(source.displayName(), native(target), problem);
-        return result;
-    }
-    result.outcome = Outcome::Done;
-    result.text =
-        tr("The database %1 was backed up to %2.").arg(source.displayName(), native(target));
-    return result;
+    return Database::backendOf(db) != Backend::PostgreSQL;
 }
 
-DatabaseBackup::Result DatabaseBackup::backUp(const QSqlDatabase &db, const QString &target)
+QString DatabaseBackup::serverToolsAdvice(const DatabaseLocation &source)
+{
+    return tr("The database %1 is kept by a PostgreSQL server. Back it up with the server's own "
+              "tools, for example pg_dump.")
+        .arg(source.displayName());
+}
+
+DatabaseBackup::Result DatabaseBackup::backUp(const DatabaseLocation &source, const QString &target)
+{
+    if (source.backend == Backend::PostgreSQL)
+        return BackupRefusal::ServerTools;
+    if (const QString problem = backUpSqlite(source.filePath, target); !problem.isEmpty())
+        return makeError(tr("The database %1 could not be backed up to %2: %3.")
+                             .arg(source.displayName(), native(target), problem));
+    return tr("The database %1 was backed up to %2.").arg(source.displayName(), native(target));
+}
+
+DatabaseBackup::Result DatabaseBackup::backUp(const Session &session, const QSqlDatabase &db,
+                                              const QString &target)
+{
+    if (!session.isAdministrator())
+        return BackupRefusal::NotAdministrator;
+    return backUp(locationOf(db), target);
+}
+
+DatabaseLocation DatabaseBackup::locationOf(const QSqlDatabase &db)
 {
     DatabaseLocation location;
     if (Database::backendOf(db) == Backend::PostgreSQL) {
@@ -137,7 +148,7 @@ DatabaseBackup::Result DatabaseBackup::backUp(const QSqlDatabase &db, const QStr
     } else {
         location.filePath = db.databaseName();
     }
-    return backUp(location, target);
+    return location;
 }
 
 } // namespace kest

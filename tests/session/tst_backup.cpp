@@ -1,7 +1,8 @@
 // Backing up the desk database: SQLite's online copy taken while another connection writes,
 // the refusals that never cost an earlier backup, and `kest --backup` on the terminal.
 #include "data/Database.h"
-#include "data/DatabaseBackup.h"
+#include "desk/Session.h"
+#include "session/DatabaseBackup.h"
 #include "support/TestDatabase.h"
 
 #include <QFile>
@@ -17,6 +18,8 @@
 using namespace kest;
 using namespace kest::test;
 
+Q_DECLARE_METATYPE(kest::Session)
+
 class BackupTest : public QObject
 {
     Q_OBJECT
@@ -26,6 +29,8 @@ private Q_SLOTS:
     void refusalsKeepTheEarlierBackup_data();
     void refusalsKeepTheEarlierBackup();
     void postgresIsLeftToTheServersTools();
+    void onlyTheAdministratorBacksUp_data();
+    void onlyTheAdministratorBacksUp();
     void programBacksUpOnTheTerminal_data();
     void programBacksUpOnTheTerminal();
 };
@@ -171,15 +176,16 @@ void BackupTest::copyTakenWhileAnotherConnectionWritesIsConsistent()
     const QString target = backups.filePath(QStringLiteral("desk-backup.sqlite"));
     QTRY_VERIFY(committed > kStored + 20 || writerFailed);
     const qint64 committedBefore = committed;
-    const DatabaseBackup::Result result = DatabaseBackup::backUp(database.db(), target);
+    const DatabaseBackup::Result result =
+        DatabaseBackup::backUp(Session{true, kAdministrator}, database.db(), target);
     const qint64 committedAfter = committed;
     // The desk keeps working after the copy too.
     QTRY_VERIFY(committed > committedAfter + 20 || writerFailed);
     stop = true;
     writer.join();
     QVERIFY(!writerFailed);
-    QVERIFY2(result.ok(), qPrintable(result.text));
-    QVERIFY2(result.text.contains(target), qPrintable(result.text));
+    QVERIFY2(result.ok(), qPrintable(result.error.text()));
+    QVERIFY2(result.value.contains(target), qPrintable(result.value));
 
     QCOMPARE(QFile::permissions(target) & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
              QFileDevice::Permissions());
@@ -238,8 +244,8 @@ void BackupTest::refusalsKeepTheEarlierBackup()
 
     const DatabaseBackup::Result result =
         DatabaseBackup::backUp(DatabaseLocation::parse(dir.filePath(source)), earlier);
-    QCOMPARE(result.outcome, DatabaseBackup::Outcome::Failed);
-    QVERIFY2(result.text.contains(reason), qPrintable(result.text));
+    QVERIFY(result.failed());
+    QVERIFY2(result.error.text().contains(reason), qPrintable(result.error.text()));
     QCOMPARE(contents(earlier), before);
     QVERIFY(!QFile::exists(earlier + QStringLiteral(".part")));
 }
@@ -248,14 +254,45 @@ void BackupTest::postgresIsLeftToTheServersTools()
 {
     QTemporaryDir dir;
     const QString target = dir.filePath(QStringLiteral("backup.sqlite"));
-    const DatabaseBackup::Result result = DatabaseBackup::backUp(
-        DatabaseLocation::parse(QStringLiteral("postgresql://desk:secret@db.example:5433/kest")),
-        target);
-    QCOMPARE(result.outcome, DatabaseBackup::Outcome::ServerTools);
-    QVERIFY(result.text.contains(QLatin1String("pg_dump")));
-    QVERIFY(result.text.contains(QLatin1String("postgresql://desk@db.example:5433/kest")));
-    QVERIFY(!result.text.contains(QLatin1String("secret")));
+    const DatabaseLocation server =
+        DatabaseLocation::parse(QStringLiteral("postgresql://desk:secret@db.example:5433/kest"));
+    const DatabaseBackup::Result result = DatabaseBackup::backUp(server, target);
+    QCOMPARE(result.refusal, std::optional(BackupRefusal::ServerTools));
+    const QString advice = DatabaseBackup::serverToolsAdvice(server);
+    QVERIFY(advice.contains(QLatin1String("pg_dump")));
+    QVERIFY(advice.contains(QLatin1String("postgresql://desk@db.example:5433/kest")));
+    QVERIFY(!advice.contains(QLatin1String("secret")));
     QVERIFY(!QFile::exists(target));
+}
+
+void BackupTest::onlyTheAdministratorBacksUp_data()
+{
+    QTest::addColumn<Session>("session");
+    QTest::addColumn<bool>("copied");
+    QTest::newRow("nobody logged in") << Session{false, kAdministrator} << false;
+    QTest::newRow("a desk user") << Session{true, QStringLiteral("DESK")} << false;
+    QTest::newRow("the administrator") << Session{true, kAdministrator} << true;
+}
+
+void BackupTest::onlyTheAdministratorBacksUp()
+{
+    QFETCH(Session, session);
+    QFETCH(bool, copied);
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("desk.sqlite"));
+    QVERIFY(makeSqliteDatabase(source, 3));
+    const QString target = dir.filePath(QStringLiteral("backup.sqlite"));
+    const QString name = QStringLiteral("backup_desk");
+    {
+        const Database::Opened opened = Database::open(DatabaseLocation::parse(source), name);
+        QVERIFY2(opened.ok(), qPrintable(opened.error));
+        const DatabaseBackup::Result result = DatabaseBackup::backUp(session, opened.db, target);
+        QCOMPARE(result.ok(), copied);
+        if (!copied)
+            QCOMPARE(result.refusal, std::optional(BackupRefusal::NotAdministrator));
+        QCOMPARE(QFile::exists(target), copied);
+    }
+    QSqlDatabase::removeDatabase(name);
 }
 
 void BackupTest::programBacksUpOnTheTerminal_data()
