@@ -1,6 +1,6 @@
 #include "data/Database.h"
 
-#include "data/DatabaseLog.h"
+#include "data/Logging.h"
 #include "data/Schema.h"
 #include "data/Sql.h"
 

@@ -1,7 +1,0 @@
-#include "data/DatabaseLog.h"
-
-namespace kest {
-
-Q_LOGGING_CATEGORY(lcDb, "kest.db")
-
-} // namespace kest
