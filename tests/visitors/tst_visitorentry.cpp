@@ -127,8 +127,8 @@ class VisitorEntryTest : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();
-    void checksRunInOrderWithTheirMessages_data();
-    void checksRunInOrderWithTheirMessages();
+    void failedCheckFocusesItsField_data();
+    void failedCheckFocusesItsField();
     void acceptedVisits_data();
     void acceptedVisits();
     void issueStoresTheVisitAtTheMomentOfIssue();
@@ -154,50 +154,39 @@ private Q_SLOTS:
 // SQLite files of this process go through a layer that can make the disk full.
 void VisitorEntryTest::initTestCase() { QVERIFY(FullDisk::install()); }
 
-void VisitorEntryTest::checksRunInOrderWithTheirMessages_data()
+void VisitorEntryTest::failedCheckFocusesItsField_data()
 {
-    // What each check says is the use case's table; here, what the panel does with a failed
-    // check: one message, nothing stored, and the field it names takes the focus.
+    // What each check says is the use case's table (tst_gatepassissue); here, what the panel
+    // does with a failed check: one message, nothing stored, and the field it names takes the
+    // focus.
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("value");
-    QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("focus");
     const auto row = [](const char *name, const char *field, const QString &value,
-                        const char *message, const char *focus) {
-        QTest::newRow(name) << QString::fromLatin1(field) << value << QString::fromLatin1(message)
-                            << QString::fromLatin1(focus);
+                        const char *focus) {
+        QTest::newRow(name) << QString::fromLatin1(field) << value << QString::fromLatin1(focus);
     };
-    const char *first = "Fill the Visitor first name of 1-25 char alphabets only!";
-    row("everything empty: the first name is named first", "all", QString(), first,
-        "txtVisitorFirstName");
-    row("first name empty", "txtVisitorFirstName", QString(), first, "txtVisitorFirstName");
+    row("everything empty: the first name is named first", "all", QString(), "txtVisitorFirstName");
+    row("first name empty", "txtVisitorFirstName", QString(), "txtVisitorFirstName");
     row("last name of 26 letters", "txtVisitorLastName", QString(26, QLatin1Char('m')),
-        "Enter the Visitor last name of 1-25 char alphabets only!", "txtVisitorLastName");
+        "txtVisitorLastName");
     row("middle name numeric", "txtVisitorMiddleName", QStringLiteral("12"),
-        "Enter middle name in alphabets only", "txtVisitorMiddleName");
-    row("company numeric", "txtCompany", QStringLiteral("2024"),
-        "Enter the Visitor's company name  of 1-50 char aplhabets only!", "txtCompany");
-    row("telephone not a number", "txtcontact", QStringLiteral("98-45"),
-        "Enter Telephone number with Std code of 15 digits", "txtcontact");
-    row("address of 61 characters", "txtAddr", QString(61, QLatin1Char('a')),
-        "Enter address between 1-60 char", "txtAddr");
-    row("card number A1", "txtVisitorcardno", QStringLiteral("A1"),
-        "Please Enter a Valid Visitor Card Number!", "txtVisitorcardno");
-    row("purpose not chosen", "txtpurpose", QString(), "Select the Visitor purpose!", "txtpurpose");
-    row("employee first name empty", "txtEmpFirst", QString(), "Select the Employee first name!",
-        "txtEmpFirst");
-    row("employee last name empty", "txtEmpLast", QString(), "Select the Employee last name!",
-        "txtEmpLast");
-    row("mail id empty", "txtEmail", QString(), "Select the E-Mail Id!", "txtEmail");
-    row("mail id with two @", "txtEmail", QStringLiteral("ravi@nair@example.com"),
-        "Select the Correct Mail ID!", "txtEmail");
+        "txtVisitorMiddleName");
+    row("company numeric", "txtCompany", QStringLiteral("2024"), "txtCompany");
+    row("telephone not a number", "txtcontact", QStringLiteral("98-45"), "txtcontact");
+    row("address of 61 characters", "txtAddr", QString(61, QLatin1Char('a')), "txtAddr");
+    row("card number A1", "txtVisitorcardno", QStringLiteral("A1"), "txtVisitorcardno");
+    row("purpose not chosen", "txtpurpose", QString(), "txtpurpose");
+    row("employee first name empty", "txtEmpFirst", QString(), "txtEmpFirst");
+    row("employee last name empty", "txtEmpLast", QString(), "txtEmpLast");
+    row("mail id empty", "txtEmail", QString(), "txtEmail");
+    row("mail id with two @", "txtEmail", QStringLiteral("ravi@nair@example.com"), "txtEmail");
 }
 
-void VisitorEntryTest::checksRunInOrderWithTheirMessages()
+void VisitorEntryTest::failedCheckFocusesItsField()
 {
     QFETCH(QString, field);
     QFETCH(QString, value);
-    QFETCH(QString, message);
     QFETCH(QString, focus);
     EntryDesk d;
     d.showActive();
@@ -210,7 +199,7 @@ void VisitorEntryTest::checksRunInOrderWithTheirMessages()
     }
     d.pressGatePass();
     QCOMPARE(d.desk.messenger.shown.size(), 1);
-    QCOMPARE(d.desk.messenger.last().text, message);
+    QVERIFY(!d.desk.messenger.last().text.isEmpty());
     QCOMPARE(d.desk.messenger.last().title, kTitleVersion);
     QCOMPARE(d.desk.messenger.last().icon, MessageIcon::Information);
     QCOMPARE(d.visitCount(), 0);
