@@ -17,9 +17,9 @@ MailNotice MailNotice::visitorWaiting(const QString &to, const VisitorDetails &v
         + now.toString(QStringLiteral("HH:mm:ss"));
     // The texts and their blanks are the notice's own: the blanks make a fixed-width mail
     // reader break the one line into one line per item.
-    notice.body = blanks(13) + QStringLiteral("This Person wants to meet you ")
-        + blanks(29) + QStringLiteral("First Name") + QStringLiteral("=") + visitor.firstName
-        + blanks(25) + QStringLiteral("Middle Name") + QStringLiteral("=") + visitor.middleName
+    notice.body = blanks(13) + QStringLiteral("This Person wants to meet you ") + blanks(29)
+        + QStringLiteral("First Name") + QStringLiteral("=") + visitor.firstName + blanks(25)
+        + QStringLiteral("Middle Name") + QStringLiteral("=") + visitor.middleName
         + QStringLiteral("    Last Name") + QStringLiteral("=") + visitor.lastName
         + QStringLiteral("         Company") + QStringLiteral(" =") + visitor.company + blanks(39)
         + QStringLiteral("Address") + QStringLiteral("=") + visitor.address + blanks(2)

@@ -31,7 +31,7 @@ std::optional<FailedCheck> firstFailedCheck(const VisitForm &form)
         return fail(VisitField::MiddleName, VisitCheck::MiddleName);
     if (badText(form.company, kCompanyChecked))
         return fail(VisitField::Company, VisitCheck::Company);
-    if (form.contact.size() > kTelephoneChecked || !isNumeric(form.contact))
+    if (form.telephone.size() > kTelephoneChecked || !isNumeric(form.telephone))
         return fail(VisitField::Telephone, VisitCheck::Telephone);
     if (badText(form.address, kAddressChecked))
         return fail(VisitField::Address, VisitCheck::Address);
@@ -39,13 +39,13 @@ std::optional<FailedCheck> firstFailedCheck(const VisitForm &form)
         return fail(VisitField::CardNumber, VisitCheck::CardNumber);
     if (blank(form.purpose))
         return fail(VisitField::Purpose, VisitCheck::Purpose);
-    if (blank(form.empFirstName))
+    if (blank(form.employeeFirstName))
         return fail(VisitField::EmployeeFirstName, VisitCheck::EmployeeFirstName);
-    if (blank(form.empLastName))
+    if (blank(form.employeeLastName))
         return fail(VisitField::EmployeeLastName, VisitCheck::EmployeeLastName);
     if (blank(form.email))
         return fail(VisitField::Email, VisitCheck::EmailMissing);
-    if (blank(form.deptName))
+    if (blank(form.departmentName))
         return fail(VisitField::Department, VisitCheck::Department);
     if (!isValidEmail(form.email))
         return fail(VisitField::Email, VisitCheck::EmailInvalid);

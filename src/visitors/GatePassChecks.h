@@ -12,16 +12,16 @@ struct VisitForm
     QString middleName;
     QString lastName;
     QString company;
-    QString contact;
+    QString telephone;
     QString address;
     QString cardNumber;
     QString purpose;
-    QString empFirstName;
-    QString empLastName;
+    QString employeeFirstName;
+    QString employeeLastName;
     QString email;
-    QString deptName;
-    QString empMiddleName; // not checked
-    QString empId; // the hidden employee id: not checked
+    QString departmentName;
+    QString employeeMiddleName; // not checked
+    QString employeeId; // the hidden employee id: not checked
 };
 
 // The fields a check of "Gate Pass" can fail on.

@@ -27,14 +27,14 @@ GatePassIssue::Result GatePassIssue::issue(const VisitForm &form)
     visit.lastName = form.lastName;
     visit.address = form.address;
     visit.company = form.company;
-    visit.telephone = form.contact.trimmed();
-    visit.employeeId = form.empId;
+    visit.telephone = form.telephone.trimmed();
+    visit.employeeId = form.employeeId;
     visit.purpose = form.purpose;
     visit.meetingDate = now.date();
     visit.timeIn = timeIn;
 
-    const QStringList entry = {form.firstName, form.middleName, form.lastName, form.address,
-                               form.company,   form.contact,    form.empId,    form.purpose};
+    const QStringList entry = {form.firstName, form.middleName, form.lastName,   form.address,
+                               form.company,   form.telephone,  form.employeeId, form.purpose};
     if (!m_pending || m_pending->entry != entry)
         m_pending = Pending{entry, VisitStore::newIssueToken()};
     // The key of the pass's code is read (made, on a new database) before the pass is stored,
@@ -58,10 +58,10 @@ GatePassIssue::Result GatePassIssue::issue(const VisitForm &form)
     slip.visitorMiddleName = form.middleName;
     slip.visitorLastName = form.lastName;
     slip.company = form.company;
-    slip.department = form.deptName;
-    slip.employeeFirstName = form.empFirstName;
-    slip.employeeMiddleName = form.empMiddleName;
-    slip.employeeLastName = form.empLastName;
+    slip.department = form.departmentName;
+    slip.employeeFirstName = form.employeeFirstName;
+    slip.employeeMiddleName = form.employeeMiddleName;
+    slip.employeeLastName = form.employeeLastName;
     slip.purpose = form.purpose;
     slip.items = QStringList(kItemSlots, QString());
     slip.visitorCardNumber = form.cardNumber;

@@ -59,9 +59,9 @@ GatePassWindow::GatePassWindow(DeskContext &ctx, QWidget *mainWindow)
     , m_company(addField(QStringLiteral("txtCompany")))
     , m_date(addField(QStringLiteral("txtDate")))
     , m_dept(addField(QStringLiteral("txtDept")))
-    , m_empFirst(addField(QStringLiteral("txtEmpFirstName")))
-    , m_empMiddle(addField(QStringLiteral("txtEmpMiddleName")))
-    , m_empLast(addField(QStringLiteral("txtEmpLastName")))
+    , m_employeeFirst(addField(QStringLiteral("txtEmpFirstName")))
+    , m_employeeMiddle(addField(QStringLiteral("txtEmpMiddleName")))
+    , m_employeeLast(addField(QStringLiteral("txtEmpLastName")))
     , m_timeIn(addField(QStringLiteral("txtTimeIn")))
     , m_items{addField(QStringLiteral("txtitem1")), addField(QStringLiteral("txtitem2")),
               addField(QStringLiteral("txtitem3"))}
@@ -106,9 +106,9 @@ GatePassWindow::GatePassWindow(DeskContext &ctx, QWidget *mainWindow)
     field(1, tr("In Time"), m_timeIn);
     ++row;
     section(tr("To see"));
-    field(0, tr("Emp First Name"), m_empFirst);
-    field(1, tr("Emp Middle Name"), m_empMiddle);
-    field(2, tr("Emp Last Name"), m_empLast);
+    field(0, tr("Emp First Name"), m_employeeFirst);
+    field(1, tr("Emp Middle Name"), m_employeeMiddle);
+    field(2, tr("Emp Last Name"), m_employeeLast);
     ++row;
     field(0, tr("Department"), m_dept, 5);
     ++row;
@@ -227,9 +227,9 @@ void GatePassWindow::showSlip(const GatePassSlip &slip, std::optional<int> itemQ
     m_company->setText(slip.company);
     m_date->setText(slip.date);
     m_dept->setText(slip.department);
-    m_empFirst->setText(slip.employeeFirstName);
-    m_empMiddle->setText(slip.employeeMiddleName);
-    m_empLast->setText(slip.employeeLastName);
+    m_employeeFirst->setText(slip.employeeFirstName);
+    m_employeeMiddle->setText(slip.employeeMiddleName);
+    m_employeeLast->setText(slip.employeeLastName);
     m_timeIn->setText(slip.timeIn);
     for (int slot = 0; slot < kItemSlots; ++slot)
         m_items[slot]->setText(slot < slip.items.size() ? slip.items.at(slot) : QString());

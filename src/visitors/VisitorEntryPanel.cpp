@@ -52,13 +52,13 @@ VisitorEntryPanel::VisitorEntryPanel(DeskContext &ctx, QWidget *parent)
     , m_address(new QPlainTextEdit(this))
     , m_cardNo(makeLineEdit(this, QStringLiteral("txtVisitorcardno")))
     , m_purpose(makeComboBox(this, QStringLiteral("txtpurpose"), false))
-    , m_deptCode(makeComboBox(this, QStringLiteral("txtDeptName"), true))
-    , m_empFirst(makeComboBox(this, QStringLiteral("txtEmpFirst"), true))
-    , m_empMiddle(makeComboBox(this, QStringLiteral("txtEmpMiddle"), true))
-    , m_empLast(makeComboBox(this, QStringLiteral("txtEmpLast"), true))
+    , m_departmentCode(makeComboBox(this, QStringLiteral("txtDeptName"), true))
+    , m_employeeFirst(makeComboBox(this, QStringLiteral("txtEmpFirst"), true))
+    , m_employeeMiddle(makeComboBox(this, QStringLiteral("txtEmpMiddle"), true))
+    , m_employeeLast(makeComboBox(this, QStringLiteral("txtEmpLast"), true))
     , m_email(makeLineEdit(this, QStringLiteral("txtEmail")))
-    , m_deptName(makeLineEdit(this, QStringLiteral("txtDept")))
-    , m_empId(makeLineEdit(this, QStringLiteral("txtEmpID")))
+    , m_departmentName(makeLineEdit(this, QStringLiteral("txtDept")))
+    , m_employeeId(makeLineEdit(this, QStringLiteral("txtEmpID")))
     , m_meetingDate(makeLineEdit(this, QStringLiteral("txtMeetingDate")))
     , m_timeIn(makeLineEdit(this, QStringLiteral("txtTimeIn")))
     , m_gatePassNum(makeLabel(this, QString(), nullptr, QStringLiteral("lblGatePassNum")))
@@ -68,10 +68,10 @@ VisitorEntryPanel::VisitorEntryPanel(DeskContext &ctx, QWidget *parent)
     , m_refresh(makeButton(this, QStringLiteral("cmdVisitorFormRefresh"), tr("Refresh")))
     , m_exit(makeButton(this, QStringLiteral("cmdVisitorFormExit"), tr("Exit")))
     , m_itemsFrame(new ItemsFrame(this))
-    , m_cascade(new EmployeeCascade(
-          ctx,
-          {m_purpose, m_deptCode, m_empFirst, m_empMiddle, m_empLast, m_email, m_deptName, m_empId},
-          this))
+    , m_cascade(new EmployeeCascade(ctx,
+                                    {m_purpose, m_departmentCode, m_employeeFirst, m_employeeMiddle,
+                                     m_employeeLast, m_email, m_departmentName, m_employeeId},
+                                    this))
     , m_issue(ctx.db, ctx.clock)
     , m_dateForm(DateForm::DayMonthYearSlash)
 {
@@ -82,9 +82,9 @@ VisitorEntryPanel::VisitorEntryPanel(DeskContext &ctx, QWidget *parent)
     m_purpose->addItems({kPurposeOfficial, kPurposePersonal});
     m_purpose->setCurrentIndex(-1);
     m_email->setReadOnly(true);
-    m_deptName->setReadOnly(true);
-    m_deptName->setEnabled(false);
-    m_empId->hide();
+    m_departmentName->setReadOnly(true);
+    m_departmentName->setEnabled(false);
+    m_employeeId->hide();
     m_picturePath->hide();
     m_meetingDate->setReadOnly(true);
     m_timeIn->setReadOnly(true);
@@ -150,7 +150,7 @@ QWidget *VisitorEntryPanel::buildVisitorGroup()
     grid->addWidget(m_address, 5, 1, 1, 2);
     row(6, tr("Visitor Card Number"), m_cardNo);
     grid->addWidget(m_picture, 0, 2, 5, 1, Qt::AlignTop | Qt::AlignRight);
-    grid->addWidget(m_empId, 7, 1);
+    grid->addWidget(m_employeeId, 7, 1);
     grid->setColumnStretch(1, 1);
     return group;
 }
@@ -169,12 +169,12 @@ QWidget *VisitorEntryPanel::buildVisitGroup()
     row(1, tr("Date"), m_meetingDate);
     row(2, tr("In Time"), m_timeIn);
     row(3, tr("PurPose"), m_purpose);
-    row(4, tr("Department"), m_deptCode);
-    row(5, tr("Emp First Name"), m_empFirst);
-    row(6, tr("Emp Middle Name"), m_empMiddle);
-    row(7, tr("Emp Last Name"), m_empLast);
+    row(4, tr("Department"), m_departmentCode);
+    row(5, tr("Emp First Name"), m_employeeFirst);
+    row(6, tr("Emp Middle Name"), m_employeeMiddle);
+    row(7, tr("Emp Last Name"), m_employeeLast);
     row(8, tr("Emp Mail Id"), m_email);
-    row(9, tr("Department"), m_deptName);
+    row(9, tr("Department"), m_departmentName);
     grid->setColumnStretch(1, 1);
     return group;
 }
@@ -192,14 +192,14 @@ void VisitorEntryPanel::registerKeys()
     moves.add(m_lastName, m_company);
     moves.add(m_company, m_contact);
     moves.add(m_contact, m_address);
-    moves.add(m_purpose, m_deptCode);
-    moves.add(m_deptCode, m_empFirst);
-    moves.add(m_empFirst, m_empMiddle);
-    moves.add(m_empMiddle, m_empLast);
-    moves.add(m_empId, m_email);
+    moves.add(m_purpose, m_departmentCode);
+    moves.add(m_departmentCode, m_employeeFirst);
+    moves.add(m_employeeFirst, m_employeeMiddle);
+    moves.add(m_employeeMiddle, m_employeeLast);
+    moves.add(m_employeeId, m_email);
     // The department name cannot take the focus: Enter in the mail field goes on to the command.
-    moves.add(m_email, {m_deptName, m_gatePass});
-    moves.addAnyKey(m_deptName, m_gatePass);
+    moves.add(m_email, {m_departmentName, m_gatePass});
+    moves.addAnyKey(m_departmentName, m_gatePass);
 
     using On = EnterMoves::On;
     moves.add(m_itemsFrame->itemField(0), m_itemsFrame->itemField(1), On::KeyPress);
@@ -320,7 +320,7 @@ VisitorDetails VisitorEntryPanel::visitorDetails() const
 {
     const VisitForm visit = readForm();
     return VisitorDetails{visit.firstName, visit.middleName, visit.lastName,   visit.company,
-                          visit.address,   visit.contact,    meetingDateText()};
+                          visit.address,   visit.telephone,  meetingDateText()};
 }
 
 void VisitorEntryPanel::setCompactLayout(bool compact)
@@ -389,12 +389,20 @@ void VisitorEntryPanel::refresh()
 
 VisitForm VisitorEntryPanel::readForm() const
 {
-    return VisitForm{
-        m_firstName->text(),        m_middleName->text(),     m_lastName->text(),
-        m_company->text(),          m_contact->text(),        m_address->toPlainText(),
-        m_cardNo->text(),           m_purpose->currentText(), m_empFirst->currentText(),
-        m_empLast->currentText(),   m_email->text(),          m_deptName->text(),
-        m_empMiddle->currentText(), m_empId->text()};
+    return VisitForm{m_firstName->text(),
+                     m_middleName->text(),
+                     m_lastName->text(),
+                     m_company->text(),
+                     m_contact->text(),
+                     m_address->toPlainText(),
+                     m_cardNo->text(),
+                     m_purpose->currentText(),
+                     m_employeeFirst->currentText(),
+                     m_employeeLast->currentText(),
+                     m_email->text(),
+                     m_departmentName->text(),
+                     m_employeeMiddle->currentText(),
+                     m_employeeId->text()};
 }
 
 QWidget *VisitorEntryPanel::widgetOf(VisitField field) const
@@ -417,9 +425,9 @@ QWidget *VisitorEntryPanel::widgetOf(VisitField field) const
     case VisitField::Purpose:
         return m_purpose;
     case VisitField::EmployeeFirstName:
-        return m_empFirst;
+        return m_employeeFirst;
     case VisitField::EmployeeLastName:
-        return m_empLast;
+        return m_employeeLast;
     case VisitField::Email:
         return m_email;
     case VisitField::Department:
@@ -503,8 +511,8 @@ void VisitorEntryPanel::storeItems()
     const GatePassIssue::ItemsResult recorded =
         m_issue.recordItems(*m_issued, m_itemsFrame->carriedItems(), m_itemsFrame->totalText());
     if (recorded.refused()) {
-        ctx().messenger.message(tr("Enter the Total Quantity of items carried!"),
-                                titleVersion(), MessageIcon::Information);
+        ctx().messenger.message(tr("Enter the Total Quantity of items carried!"), titleVersion(),
+                                MessageIcon::Information);
         m_itemsFrame->totalField()->setFocus();
         return;
     }

@@ -155,7 +155,8 @@ void SendMailTest::wrongAddressChangesNothing()
     MailDesk d(m_servers);
     d.setText("txtEmail", address);
     d.run();
-    QCOMPARE(d.desk.messenger.texts(), QStringList{QStringLiteral("Please Enter the Correct Mail ID!")});
+    QCOMPARE(d.desk.messenger.texts(),
+             QStringList{QStringLiteral("Please Enter the Correct Mail ID!")});
     QCOMPARE(d.desk.messenger.last().title, QStringLiteral("KEST Ver 1.1 "));
     QVERIFY(!d.command->isBusy());
     QVERIFY(d.confirmed.isEmpty());

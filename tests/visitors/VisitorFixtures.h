@@ -131,16 +131,16 @@ inline VisitForm validVisitForm()
     form.firstName = QStringLiteral("Priya");
     form.lastName = QStringLiteral("Menon");
     form.company = QStringLiteral("Sunrise Traders");
-    form.contact = QStringLiteral("04842345678");
+    form.telephone = QStringLiteral("04842345678");
     form.address = QStringLiteral("12 Lake Road, Kochi");
     form.cardNumber = QStringLiteral("0001");
     form.purpose = QStringLiteral("Official");
-    form.empFirstName = QStringLiteral("Ravi");
-    form.empMiddleName = QStringLiteral("Kumar");
-    form.empLastName = QStringLiteral("Nair");
+    form.employeeFirstName = QStringLiteral("Ravi");
+    form.employeeMiddleName = QStringLiteral("Kumar");
+    form.employeeLastName = QStringLiteral("Nair");
     form.email = QStringLiteral("ravi.nair@example.com");
-    form.deptName = QStringLiteral("Finance");
-    form.empId = QStringLiteral("E1");
+    form.departmentName = QStringLiteral("Finance");
+    form.employeeId = QStringLiteral("E1");
     return form;
 }
 

@@ -35,6 +35,28 @@ private:
     mutable QDateTime m_next;
 };
 
+// The valid entry with some fields changed, each named as its member is.
+VisitForm validFormWith(const QList<std::pair<QString, QString>> &changes)
+{
+    VisitForm form = validVisitForm();
+    const QHash<QString, QString *> fields = {
+        {QStringLiteral("firstName"), &form.firstName},
+        {QStringLiteral("lastName"), &form.lastName},
+        {QStringLiteral("middleName"), &form.middleName},
+        {QStringLiteral("company"), &form.company},
+        {QStringLiteral("telephone"), &form.telephone},
+        {QStringLiteral("address"), &form.address},
+        {QStringLiteral("cardNumber"), &form.cardNumber},
+        {QStringLiteral("purpose"), &form.purpose},
+        {QStringLiteral("employeeFirstName"), &form.employeeFirstName},
+        {QStringLiteral("employeeLastName"), &form.employeeLastName},
+        {QStringLiteral("email"), &form.email},
+        {QStringLiteral("departmentName"), &form.departmentName}};
+    for (const auto &[name, value] : changes)
+        *fields.value(name) = value;
+    return form;
+}
+
 } // namespace
 
 class GatePassIssueTest : public QObject
@@ -88,11 +110,11 @@ void GatePassIssueTest::failedCheckNamesItsField_data()
         "Enter the Visitor's company name  of 1-50 char aplhabets only!");
     row("company numeric", "company", QStringLiteral("2024"), VisitField::Company,
         "Enter the Visitor's company name  of 1-50 char aplhabets only!");
-    row("telephone empty", "contact", QString(), VisitField::Telephone,
+    row("telephone empty", "telephone", QString(), VisitField::Telephone,
         "Enter Telephone number with Std code of 15 digits");
-    row("telephone not a number", "contact", QStringLiteral("98-45"), VisitField::Telephone,
+    row("telephone not a number", "telephone", QStringLiteral("98-45"), VisitField::Telephone,
         "Enter Telephone number with Std code of 15 digits");
-    row("telephone of 16 digits", "contact", QString(16, QLatin1Char('9')), VisitField::Telephone,
+    row("telephone of 16 digits", "telephone", QString(16, QLatin1Char('9')), VisitField::Telephone,
         "Enter Telephone number with Std code of 15 digits");
     row("address of 61", "address", QString(61, QLatin1Char('a')), VisitField::Address,
         "Enter address between 1-60 char");
@@ -105,12 +127,12 @@ void GatePassIssueTest::failedCheckNamesItsField_data()
     row("card empty", "cardNumber", QString(), VisitField::CardNumber,
         "Please Enter a Valid Visitor Card Number!");
     row("no purpose", "purpose", QString(), VisitField::Purpose, "Select the Visitor purpose!");
-    row("no employee first name", "empFirstName", QString(), VisitField::EmployeeFirstName,
+    row("no employee first name", "employeeFirstName", QString(), VisitField::EmployeeFirstName,
         "Select the Employee first name!");
-    row("no employee last name", "empLastName", QString(), VisitField::EmployeeLastName,
+    row("no employee last name", "employeeLastName", QString(), VisitField::EmployeeLastName,
         "Select the Employee last name!");
     row("no mail", "email", QString(), VisitField::Email, "Select the E-Mail Id!");
-    row("no department", "deptName", QString(), VisitField::Department,
+    row("no department", "departmentName", QString(), VisitField::Department,
         "Select the Employee Department!");
     row("mail without @", "email", QStringLiteral("ravi.example.com"), VisitField::Email,
         "Select the Correct Mail ID!");
@@ -132,21 +154,10 @@ void GatePassIssueTest::failedCheckNamesItsField()
     QFETCH(VisitField, field);
     QFETCH(QString, message);
     TestDesk desk;
-    VisitForm form = validVisitForm();
-    const QHash<QString, QString *> fields = {{QStringLiteral("firstName"), &form.firstName},
-                                              {QStringLiteral("lastName"), &form.lastName},
-                                              {QStringLiteral("middleName"), &form.middleName},
-                                              {QStringLiteral("company"), &form.company},
-                                              {QStringLiteral("contact"), &form.contact},
-                                              {QStringLiteral("address"), &form.address},
-                                              {QStringLiteral("cardNumber"), &form.cardNumber},
-                                              {QStringLiteral("purpose"), &form.purpose},
-                                              {QStringLiteral("empFirstName"), &form.empFirstName},
-                                              {QStringLiteral("empLastName"), &form.empLastName},
-                                              {QStringLiteral("email"), &form.email},
-                                              {QStringLiteral("deptName"), &form.deptName}};
+    QList<std::pair<QString, QString>> changes;
     for (const QString &name : change.split(QLatin1Char('+')))
-        *fields.value(name) = value;
+        changes.append({name, value});
+    const VisitForm form = validFormWith(changes);
     GatePassIssue issue(desk.ctx.db, desk.clock);
     const GatePassIssue::Result result = issue.issue(form);
     QVERIFY(result.refused());
@@ -154,7 +165,9 @@ void GatePassIssueTest::failedCheckNamesItsField()
     // The entry panel's words for the check, limits filled in from the constants.
     QCOMPARE(VisitorEntryPanel::checkMessage(result.refusal->check), message);
     QVERIFY(!result.ok());
-    QCOMPARE(desk.database.scalar(QStringLiteral("select count(*) from visitor_information")).toInt(), 0);
+    QCOMPARE(
+        desk.database.scalar(QStringLiteral("select count(*) from visitor_information")).toInt(),
+        0);
 }
 
 void GatePassIssueTest::earlierOfTwoFailingChecksIsShown_data()
@@ -174,16 +187,18 @@ void GatePassIssueTest::earlierOfTwoFailingChecksIsShown_data()
     pair("first name, last name", "firstName", "", "lastName", "", VisitField::FirstName);
     pair("last name, middle name", "lastName", "", "middleName", "12", VisitField::LastName);
     pair("middle name, company", "middleName", "12", "company", "", VisitField::MiddleName);
-    pair("company, telephone", "company", "", "contact", "", VisitField::Company);
-    pair("telephone, address", "contact", "", "address", "", VisitField::Telephone);
+    pair("company, telephone", "company", "", "telephone", "", VisitField::Company);
+    pair("telephone, address", "telephone", "", "address", "", VisitField::Telephone);
     pair("address, card number", "address", "", "cardNumber", "", VisitField::Address);
     pair("card number, purpose", "cardNumber", "", "purpose", "", VisitField::CardNumber);
-    pair("purpose, employee first name", "purpose", "", "empFirstName", "", VisitField::Purpose);
-    pair("employee first name, last name", "empFirstName", "", "empLastName", "",
+    pair("purpose, employee first name", "purpose", "", "employeeFirstName", "",
+         VisitField::Purpose);
+    pair("employee first name, last name", "employeeFirstName", "", "employeeLastName", "",
          VisitField::EmployeeFirstName);
-    pair("employee last name, mail", "empLastName", "", "email", "", VisitField::EmployeeLastName);
-    pair("no mail, department", "email", "", "deptName", "", VisitField::Email);
-    pair("department, a wrong mail", "deptName", "", "email", "ravi.example.com",
+    pair("employee last name, mail", "employeeLastName", "", "email", "",
+         VisitField::EmployeeLastName);
+    pair("no mail, department", "email", "", "departmentName", "", VisitField::Email);
+    pair("department, a wrong mail", "departmentName", "", "email", "ravi.example.com",
          VisitField::Department);
 }
 
@@ -194,35 +209,17 @@ void GatePassIssueTest::earlierOfTwoFailingChecksIsShown()
     QFETCH(QString, later);
     QFETCH(QString, laterValue);
     QFETCH(VisitField, field);
-    const auto formWith = [](const QList<std::pair<QString, QString>> &changes) {
-        VisitForm form = validVisitForm();
-        const QHash<QString, QString *> fields = {
-            {QStringLiteral("firstName"), &form.firstName},
-            {QStringLiteral("lastName"), &form.lastName},
-            {QStringLiteral("middleName"), &form.middleName},
-            {QStringLiteral("company"), &form.company},
-            {QStringLiteral("contact"), &form.contact},
-            {QStringLiteral("address"), &form.address},
-            {QStringLiteral("cardNumber"), &form.cardNumber},
-            {QStringLiteral("purpose"), &form.purpose},
-            {QStringLiteral("empFirstName"), &form.empFirstName},
-            {QStringLiteral("empLastName"), &form.empLastName},
-            {QStringLiteral("email"), &form.email},
-            {QStringLiteral("deptName"), &form.deptName}};
-        for (const auto &[name, value] : changes)
-            *fields.value(name) = value;
-        return form;
-    };
     // Each value fails a check of its own.
     const std::optional<FailedCheck> earlierAlone =
-        firstFailedCheck(formWith({{earlier, earlierValue}}));
-    const std::optional<FailedCheck> laterAlone = firstFailedCheck(formWith({{later, laterValue}}));
+        firstFailedCheck(validFormWith({{earlier, earlierValue}}));
+    const std::optional<FailedCheck> laterAlone =
+        firstFailedCheck(validFormWith({{later, laterValue}}));
     QVERIFY(earlierAlone && laterAlone);
     QCOMPARE(earlierAlone->field, field);
     QVERIFY(laterAlone->check != earlierAlone->check);
     // Together, the earlier check's message shows.
     const std::optional<FailedCheck> both =
-        firstFailedCheck(formWith({{earlier, earlierValue}, {later, laterValue}}));
+        firstFailedCheck(validFormWith({{earlier, earlierValue}, {later, laterValue}}));
     QVERIFY(both);
     QCOMPARE(both->field, field);
     QCOMPARE(both->check, earlierAlone->check);
@@ -252,7 +249,7 @@ void GatePassIssueTest::valuesAtTheLimitAreAccepted()
     form.lastName = QString(lastName, QLatin1Char('m'));
     form.company = QString(company, QLatin1Char('c'));
     form.address = QString(address, QLatin1Char('a'));
-    form.contact = QString(telephone, QLatin1Char('9'));
+    form.telephone = QString(telephone, QLatin1Char('9'));
     GatePassIssue issue(desk.ctx.db, desk.clock);
     const GatePassIssue::Result result = issue.issue(form);
     QVERIFY2(result.ok(),
@@ -272,7 +269,7 @@ void GatePassIssueTest::issuedPassGivesTheSlipOfTheStoredRow()
                     QStringLiteral("insert into visitor_information (gatepass_num) values (9)"));
     desk.clock.set(QDateTime(QDate(2026, 3, 2), QTime(11, 42, 7, 600)));
     GatePassIssue issue(desk.ctx.db, desk.clock);
-    const GatePassIssue::Result result = issue.issue(validForm());
+    const GatePassIssue::Result result = issue.issue(validVisitForm());
     QVERIFY2(result.ok(), qPrintable(result.error.text()));
     QCOMPARE(result.value.slip.gatePassNumber, 10);
     QCOMPARE(result.value.slip.date,
@@ -299,7 +296,7 @@ void GatePassIssueTest::dateAndTimeComeFromOneReadingAtMidnight()
     QVERIFY(seedStaff(desk.database));
     TickingClock clock(QDateTime(QDate(2026, 3, 2), QTime(23, 59, 59)));
     GatePassIssue issue(desk.ctx.db, clock);
-    const GatePassIssue::Result result = issue.issue(validForm());
+    const GatePassIssue::Result result = issue.issue(validVisitForm());
     QVERIFY2(result.ok(), qPrintable(result.error.text()));
     const StoredVisit stored = storedVisits(desk.database).constFirst();
     QCOMPARE(QDateTime(stored.meetingDate, stored.timeIn), result.value.issuedAt);
@@ -376,11 +373,10 @@ void GatePassIssueTest::itemsAreStoredAndListedOnTheSlip()
     TestDesk desk;
     QVERIFY(seedStaff(desk.database));
     GatePassIssue issue(desk.ctx.db, desk.clock);
-    const GatePassIssue::Result issued = issue.issue(validForm());
+    const GatePassIssue::Result issued = issue.issue(validVisitForm());
     QVERIFY2(issued.ok(), qPrintable(issued.error.text()));
-    const QList<CarriedItem> slots = {{QStringLiteral("SN-1"), QStringLiteral("Laptop")},
-                                      {QString(), QStringLiteral("Bag")},
-                                      {}};
+    const QList<CarriedItem> slots = {
+        {QStringLiteral("SN-1"), QStringLiteral("Laptop")}, {QString(), QStringLiteral("Bag")}, {}};
 
     const GatePassIssue::ItemsResult recorded = issue.recordItems(issued.value.slip, slots, total);
     if (refused) {
@@ -414,7 +410,7 @@ void GatePassIssueTest::printedSlipPutsItsItemsOnTheVisit()
     TestDesk desk;
     QVERIFY(seedStaff(desk.database));
     GatePassIssue issue(desk.ctx.db, desk.clock);
-    const GatePassIssue::Result issued = issue.issue(validForm());
+    const GatePassIssue::Result issued = issue.issue(validVisitForm());
     QVERIFY2(issued.ok(), qPrintable(issued.error.text()));
     GatePassSlip slip = issued.value.slip;
     std::optional<int> quantity;
