@@ -11,19 +11,19 @@ namespace {
 const QString kNull = QStringLiteral("~");
 
 // "pass|first|middle|timein|item1|timeout", "~" for NULL; every other column NULL.
-QList<ImportedRow> visitRows(const QStringList &specs)
+QList<ImportedRow> visitRows(const QStringList &described)
 {
     const Schema::Declaration &table = deskTable(QStringLiteral("visitor_information"));
     const QStringList columns = {QStringLiteral("gatepass_num"), QStringLiteral("first_name"),
                                  QStringLiteral("middle_name"),  QStringLiteral("timein"),
                                  QStringLiteral("item1"),        QStringLiteral("timeout")};
     QList<ImportedRow> rows;
-    for (const QString &spec : specs) {
+    for (const QString &text : described) {
         ImportedRow row;
         row.fileRow = int(rows.size()) + 1;
         for (qsizetype i = 0; i < table.columns.size(); ++i)
             row.values << QVariant();
-        const QStringList fields = spec.split(QLatin1Char('|'));
+        const QStringList fields = text.split(QLatin1Char('|'));
         for (qsizetype f = 0; f < columns.size(); ++f) {
             const QString &field = fields.at(f);
             if (field == kNull)
