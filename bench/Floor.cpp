@@ -40,7 +40,8 @@ sqlite3_stmt *prepare(sqlite3 *db, const QString &sql, const QVariantList &value
 {
     const QByteArray text = sql.toUtf8();
     sqlite3_stmt *statement = nullptr;
-    if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &statement, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &statement, nullptr)
+        != SQLITE_OK)
         return nullptr;
     if (!bind(statement, values)) {
         sqlite3_finalize(statement);
@@ -53,8 +54,8 @@ sqlite3_stmt *prepare(sqlite3 *db, const QString &sql, const QVariantList &value
 // either end, as the program's export does.
 void csvField(QByteArray &out, const char *text, int size)
 {
-    bool quote = size > 0 && (text[0] == ' ' || text[size - 1] == ' ' || text[0] == '\t'
-                              || text[size - 1] == '\t');
+    bool quote = size > 0
+        && (text[0] == ' ' || text[size - 1] == ' ' || text[0] == '\t' || text[size - 1] == '\t');
     for (int i = 0; i < size && !quote; ++i) {
         const char c = text[i];
         quote = c == ',' || c == '"' || c == '\n' || c == '\r';
@@ -158,12 +159,13 @@ qint64 FloorDatabase::writeCsv(const QString &sql, const QVariantList &values,
                 out.append(number, size);
                 continue;
             }
-            const char *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, column));
+            const char *text =
+                reinterpret_cast<const char *>(sqlite3_column_text(statement, column));
             const int size = sqlite3_column_bytes(statement, column);
             if (column == dateColumn && size == 10) {
                 // yyyy-MM-dd shown as dd-MM-yyyy
-                const char shown[10] = {text[8], text[9], '-', text[5], text[6], '-',
-                                        text[0], text[1], text[2], text[3]};
+                const char shown[10] = {text[8], text[9], '-',     text[5], text[6],
+                                        '-',     text[0], text[1], text[2], text[3]};
                 out.append(shown, 10);
                 continue;
             }

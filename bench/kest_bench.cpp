@@ -13,13 +13,16 @@
 // scanned exit (code in, pass closed) and the roll call of 1,000 people on site.
 #include "Floor.h"
 
+#include "data/Database.h"
+#include "data/Values.h"
 #include "desk/Clock.h"
 #include "desk/DeskContext.h"
 #include "desk/Messenger.h"
 #include "desk/Settings.h"
-#include "data/Database.h"
-#include "data/Values.h"
-#include "devices/LegacyImport.h"
+#include "gate/OnSite.h"
+#include "gate/RollCall.h"
+#include "gate/TimeOutPanel.h"
+#include "legacy/LegacyImport.h"
 #include "reports/ReportDocument.h"
 #include "reports/ReportStaging.h"
 #include "reports/ReportWindow.h"
@@ -27,10 +30,7 @@
 #include "search/VisitGridModel.h"
 #include "search/VisitSearch.h"
 #include "session/UserAccounts.h"
-#include "reports/RollCall.h"
-#include "visitors/OnSite.h"
 #include "visitors/PassCode.h"
-#include "visitors/TimeOutPanel.h"
 #include "visitors/VisitStore.h"
 
 #include <QApplication>
@@ -73,12 +73,12 @@ QTextStream &out()
 
 // ---- the data ---------------------------------------------------------------------------
 
-const char *const kFirstNames[] = {"Rahul", "Priya",  "Anil",  "Sunita", "Vikram", "Meena", "Arjun",
-                                   "Kavita", "Suresh", "Neha",  "Rohan",  "Pooja",  "Amit",  "Divya",
-                                   "Karan", "Asha",   "Manoj", "Ritu",   "Sanjay", "Lata"};
-const char *const kLastNames[] = {"Sharma", "Verma", "Nair",   "Rao",   "Mehta", "Iyer",  "Kapoor",
-                                  "Das",    "Pinto", "Joshi",  "Gupta", "Reddy", "Bose",  "Shah",
-                                  "Menon",  "Khan",  "Singh",  "Patel", "Dutta", "Kulkarni"};
+const char *const kFirstNames[] = {
+    "Rahul", "Priya", "Anil", "Sunita", "Vikram", "Meena", "Arjun", "Kavita", "Suresh", "Neha",
+    "Rohan", "Pooja", "Amit", "Divya",  "Karan",  "Asha",  "Manoj", "Ritu",   "Sanjay", "Lata"};
+const char *const kLastNames[] = {"Sharma", "Verma", "Nair",  "Rao",   "Mehta", "Iyer",    "Kapoor",
+                                  "Das",    "Pinto", "Joshi", "Gupta", "Reddy", "Bose",    "Shah",
+                                  "Menon",  "Khan",  "Singh", "Patel", "Dutta", "Kulkarni"};
 constexpr int kVisitors = 400;
 constexpr int kEmployees = 100;
 constexpr int kDepartments = 10;
@@ -104,9 +104,8 @@ bool fill(const QString &path, qint64 visits, bool oneFirstName)
     if (!db.ok() || !db.exec("begin"))
         return false;
     for (int d = 0; d < kDepartments; ++d) {
-        const QByteArray sql = QStringLiteral("insert into dept_mast values ('D%1', 'Department %1')")
-                                   .arg(d)
-                                   .toUtf8();
+        const QByteArray sql =
+            QStringLiteral("insert into dept_mast values ('D%1', 'Department %1')").arg(d).toUtf8();
         if (!db.exec(sql.constData()))
             return false;
     }
@@ -274,7 +273,11 @@ QList<SearchCaseRun> searchCases()
 {
     return {
         {QStringLiteral("first, last name and employee"),
-         {QStringLiteral("Rahul"), QStringLiteral("Sharma"), QStringLiteral("E000"), {}, kFirstDay,
+         {QStringLiteral("Rahul"),
+          QStringLiteral("Sharma"),
+          QStringLiteral("E000"),
+          {},
+          kFirstDay,
           kLastDay}},
         {QStringLiteral("first name"), {QStringLiteral("rahul"), {}, {}, {}, kFirstDay, kLastDay}},
         {QStringLiteral("employee id"), {{}, {}, QStringLiteral("e042"), {}, kFirstDay, kLastDay}},
@@ -318,10 +321,11 @@ void searchFigures(const QSqlDatabase &db, const bench::FloorDatabase &floor, co
         compare(QStringLiteral("search by %1, %2, %3 visits (%4 rows)")
                     .arg(run.name, set, sizeName(visits))
                     .arg(floor.readRows(sql, values)),
-                rounds, program, floorRun,
-                largest ? QStringLiteral("≤ 1.5 × floor") : QString(), [&] { model.reset(); });
+                rounds, program, floorRun, largest ? QStringLiteral("≤ 1.5 × floor") : QString(),
+                [&] { model.reset(); });
         if (programRows != floorRows)
-            out() << "  rows differ: program " << programRows << ", floor " << floorRows << Qt::endl;
+            out() << "  rows differ: program " << programRows << ", floor " << floorRows
+                  << Qt::endl;
     }
 }
 
@@ -336,7 +340,8 @@ void firstPaintFigures(DeskContext &ctx, const QString &path, qint64 visits, int
     panel.resize(1200, 800);
     panel.show();
     QCoreApplication::processEvents();
-    panel.findChild<QComboBox *>(QStringLiteral("txtVistFirstName"))->setEditText(everything.firstName);
+    panel.findChild<QComboBox *>(QStringLiteral("txtVistFirstName"))
+        ->setEditText(everything.firstName);
     panel.findChild<QDateEdit *>(QStringLiteral("dtpFrom"))->setDate(everything.from);
     panel.findChild<QDateEdit *>(QStringLiteral("dtpto"))->setDate(everything.to);
     auto *grid = panel.findChild<QTableView *>(QStringLiteral("MSFlexGrid2"));
@@ -377,8 +382,9 @@ void firstPaintFigures(DeskContext &ctx, const QString &path, qint64 visits, int
                 sqlite3_prepare_v2(fresh.handle(), text.constData(), -1, &statement, nullptr);
                 for (int i = 0; i < values.size(); ++i) {
                     if (values.at(i).typeId() == QMetaType::QString) {
-                        sqlite3_bind_text(statement, i + 1, values.at(i).toString().toUtf8().constData(),
-                                          -1, SQLITE_TRANSIENT);
+                        sqlite3_bind_text(statement, i + 1,
+                                          values.at(i).toString().toUtf8().constData(), -1,
+                                          SQLITE_TRANSIENT);
                     } else {
                         sqlite3_bind_int64(statement, i + 1, values.at(i).toLongLong());
                     }
@@ -386,8 +392,9 @@ void firstPaintFigures(DeskContext &ctx, const QString &path, qint64 visits, int
                 std::vector<QByteArray> held;
                 for (int row = 0; row < shownRows && sqlite3_step(statement) == SQLITE_ROW; ++row) {
                     for (int column = 0; column < VisitSearch::kColumnCount; ++column)
-                        held.emplace_back(reinterpret_cast<const char *>(sqlite3_column_text(statement, column)),
-                                          sqlite3_column_bytes(statement, column));
+                        held.emplace_back(
+                            reinterpret_cast<const char *>(sqlite3_column_text(statement, column)),
+                            sqlite3_column_bytes(statement, column));
                 }
                 after = heapInUse();
                 sqlite3_finalize(statement);
@@ -401,7 +408,8 @@ void firstPaintFigures(DeskContext &ctx, const QString &path, qint64 visits, int
     report({QStringLiteral("first rows of a %1-row result on screen (%2 rows read)")
                 .arg(sizeName(visits))
                 .arg(shownRows),
-            QStringLiteral("ms"), median(programTimes), median(floorTimes), QStringLiteral("≤ 200 ms")});
+            QStringLiteral("ms"), median(programTimes), median(floorTimes),
+            QStringLiteral("≤ 200 ms")});
     report({QStringLiteral("memory for the first rows of a %1-row result").arg(sizeName(visits)),
             QStringLiteral("KiB"), median(programBytes) / 1024, median(floorBytes) / 1024,
             QStringLiteral("≤ 2 × floor")});
@@ -505,9 +513,10 @@ void reportFigures(const QSqlDatabase &db, const bench::FloorDatabase &floor, co
 
 QVariantList passValues()
 {
-    return {QStringLiteral("Asha"), QStringLiteral("M"), QStringLiteral("Rao"),
-            QStringLiteral("5 Hill Road"), QStringLiteral("Acme"), qint64(9811111111),
-            QStringLiteral("E001"), QStringLiteral("Official "),
+    return {QStringLiteral("Asha"),        QStringLiteral("M"),
+            QStringLiteral("Rao"),         QStringLiteral("5 Hill Road"),
+            QStringLiteral("Acme"),        qint64(9811111111),
+            QStringLiteral("E001"),        QStringLiteral("Official "),
             sqlDate(QDate::currentDate()), sqlTime(QTime(10, 0))};
 }
 
@@ -519,8 +528,8 @@ VisitEntry passEntry()
     entry.lastName = QStringLiteral("Rao");
     entry.address = QStringLiteral("5 Hill Road");
     entry.company = QStringLiteral("Acme");
-    entry.contactNo = QStringLiteral("9811111111");
-    entry.empId = QStringLiteral("E001");
+    entry.telephone = QStringLiteral("9811111111");
+    entry.employeeId = QStringLiteral("E001");
     entry.purpose = QStringLiteral("Official");
     entry.meetingDate = QDate::currentDate();
     entry.timeIn = QTime(10, 0);
@@ -558,11 +567,17 @@ double syncCallsPerPass(const QString &path, bool floorWay)
     const auto count = [&](int passes) -> qint64 {
         QTemporaryDir dir;
         const QString log = dir.filePath(QStringLiteral("strace.txt"));
-        QStringList arguments = {QStringLiteral("-f"), QStringLiteral("-c"),
-                                 QStringLiteral("-e"), QStringLiteral("trace=fdatasync,fsync"),
-                                 QStringLiteral("-o"), log, QCoreApplication::applicationFilePath(),
-                                 QStringLiteral("--issue-passes"), QString::number(passes),
-                                 QStringLiteral("--database"), path};
+        QStringList arguments = {QStringLiteral("-f"),
+                                 QStringLiteral("-c"),
+                                 QStringLiteral("-e"),
+                                 QStringLiteral("trace=fdatasync,fsync"),
+                                 QStringLiteral("-o"),
+                                 log,
+                                 QCoreApplication::applicationFilePath(),
+                                 QStringLiteral("--issue-passes"),
+                                 QString::number(passes),
+                                 QStringLiteral("--database"),
+                                 path};
         if (floorWay)
             arguments << QStringLiteral("--floor");
         QProcess child;
@@ -573,8 +588,8 @@ double syncCallsPerPass(const QString &path, bool floorWay)
         if (!file.open(QIODevice::ReadOnly))
             return -1;
         qint64 calls = 0;
-        static const QRegularExpression line(
-            QStringLiteral("^\\s*[\\d.]+\\s+[\\d.]+\\s+\\d+\\s+(\\d+)\\s+(?:\\d+\\s+)?(fdatasync|fsync)$"));
+        static const QRegularExpression line(QStringLiteral(
+            "^\\s*[\\d.]+\\s+[\\d.]+\\s+\\d+\\s+(\\d+)\\s+(?:\\d+\\s+)?(fdatasync|fsync)$"));
         for (const QString &text : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
             const auto match = line.match(text);
             if (match.hasMatch())
@@ -594,27 +609,28 @@ void gatePassFigures(const QSqlDatabase &db, const bench::FloorDatabase &floor, 
                      int rounds)
 {
     const VisitStore store(db);
-    compare(QStringLiteral("gate pass issue"), std::max(rounds, 5),
-            [&] {
-                if (!store.issue(passEntry()).ok())
-                    out() << "issue failed" << Qt::endl;
-            },
-            [&] { floor.issuePass(passValues()); });
+    compare(
+        QStringLiteral("gate pass issue"), std::max(rounds, 5),
+        [&] {
+            if (!store.issue(passEntry()).ok())
+                out() << "issue failed" << Qt::endl;
+        },
+        [&] { floor.issuePass(passValues()); });
     const double program = syncCallsPerPass(path, false);
     const double floorCalls = syncCallsPerPass(path, true);
     if (program < 0 || floorCalls < 0) {
         out() << "| fdatasync per gate pass | (strace not available) | | | ≤ 2 |" << Qt::endl;
         return;
     }
-    Figure figure{QStringLiteral("fdatasync and fsync calls per gate pass"), QStringLiteral("calls"),
-                  program, floorCalls, QStringLiteral("≤ 2")};
+    Figure figure{QStringLiteral("fdatasync and fsync calls per gate pass"),
+                  QStringLiteral("calls"), program, floorCalls, QStringLiteral("≤ 2")};
     report(figure);
 }
 
 class SilentMessenger final : public Messenger
 {
 public:
-    void message(const QString &, const QString &, MessageIcon) override {}
+    void message(const QString &, const QString &, MessageIcon) override { }
     bool askYesNo(const QString &, const QString &, MessageIcon) override { return false; }
 };
 
@@ -637,28 +653,34 @@ bool gateFigures(const QString &dir, int rounds)
         db.transaction();
         QSqlQuery query(db);
         for (int d = 0; d < kDepartments; ++d)
-            execBound(query, QStringLiteral("insert into dept_mast (dept_code, dept_name) values (?, ?)"),
+            execBound(query,
+                      QStringLiteral("insert into dept_mast (dept_code, dept_name) values (?, ?)"),
                       {QStringLiteral("D%1").arg(d), QStringLiteral("Department %1").arg(d)});
         for (int e = 0; e < kEmployees; ++e)
-            execBound(query, QStringLiteral("insert into empmast (emp_id, first_name, last_name, dept_code) "
-                                            "values (?, ?, ?, ?)"),
-                      {QStringLiteral("E%1").arg(e, 3, 10, QLatin1Char('0')),
-                       QString::fromLatin1(kFirstNames[e % 20]), QString::fromLatin1(kLastNames[e % 19]),
-                       QStringLiteral("D%1").arg(e % kDepartments)});
+            execBound(
+                query,
+                QStringLiteral("insert into empmast (emp_id, first_name, last_name, dept_code) "
+                               "values (?, ?, ?, ?)"),
+                {QStringLiteral("E%1").arg(e, 3, 10, QLatin1Char('0')),
+                 QString::fromLatin1(kFirstNames[e % 20]), QString::fromLatin1(kLastNames[e % 19]),
+                 QStringLiteral("D%1").arg(e % kDepartments)});
         const QDate today = QDate::currentDate();
         for (int i = 1; i <= kOnSite; ++i) {
             QVariantList values = passValues();
             values[6] = QStringLiteral("E%1").arg(i % kEmployees, 3, 10, QLatin1Char('0'));
             values[8] = sqlDate(today.addDays(-(i % 3)));
             values.prepend(i);
-            execBound(query, QStringLiteral("insert into visitor_information (gatepass_num, first_name, "
-                                            "middle_name, last_name, address, vist_company, contact_no, "
-                                            "emp_id, purpose, meeting_date, timein) "
-                                            "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            execBound(query,
+                      QStringLiteral("insert into visitor_information (gatepass_num, first_name, "
+                                     "middle_name, last_name, address, vist_company, contact_no, "
+                                     "emp_id, purpose, meeting_date, timein) "
+                                     "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                       values);
-            execBound(query, QStringLiteral("insert into itemdetail (gatepass_no, item1, item1SrNo, totNoItem) "
-                                            "values (?, ?, ?, 1)"),
-                      {i, QStringLiteral("SN-%1").arg(i), QStringLiteral("Laptop")});
+            execBound(
+                query,
+                QStringLiteral("insert into itemdetail (gatepass_no, item1, item1SrNo, totNoItem) "
+                               "values (?, ?, ?, 1)"),
+                {i, QStringLiteral("SN-%1").arg(i), QStringLiteral("Laptop")});
         }
         db.commit();
         bench::FloorDatabase floor(path);
@@ -672,7 +694,8 @@ bool gateFigures(const QString &dir, int rounds)
             times.push_back(msOf([&] {
                 const auto passes = OnSite(db).passes();
                 listed = int(passes.value.size());
-                ReportDocument(rollCallReport(passes.value, QDateTime::currentDateTime())).writePdf(pdf);
+                ReportDocument(rollCallReport(passes.value, QDateTime::currentDateTime()))
+                    .writePdf(pdf);
             }));
             floorTimes.push_back(msOf([&] { floor.readRows(OnSite::passesStatement(), {}); }));
         }
@@ -680,7 +703,8 @@ bool gateFigures(const QString &dir, int rounds)
         report({QStringLiteral("roll call of %1 on site: read, grouped and written as PDF (%2 KiB)")
                     .arg(listed)
                     .arg(QFileInfo(pdf).size() / 1024),
-                QStringLiteral("ms"), median(times), median(floorTimes), QStringLiteral("≤ 1000 ms")});
+                QStringLiteral("ms"), median(times), median(floorTimes),
+                QStringLiteral("≤ 1000 ms")});
 
         // A scanned exit: the code typed with Enter, then Enter again to confirm.
         ManualClock clock;
@@ -700,22 +724,32 @@ bool gateFigures(const QString &dir, int rounds)
                 panel.recordTimeOut();
             }));
             floorTimes.push_back(msOf([&] {
-                floor.readRows(QStringLiteral("select meeting_date, timeout from visitor_information "
-                                              "where gatepass_num = ?"),
-                               {floorNumber});
-                floor.readRows(QStringLiteral("select item1, item1SrNo from itemdetail where gatepass_no = ?"),
-                               {floorNumber});
+                floor.readRows(
+                    QStringLiteral("select meeting_date, timeout from visitor_information "
+                                   "where gatepass_num = ?"),
+                    {floorNumber});
+                floor.readRows(
+                    QStringLiteral("select item1, item1SrNo from itemdetail where gatepass_no = ?"),
+                    {floorNumber});
                 floor.exec("begin immediate");
-                floor.readRows(QStringLiteral("update visitor_information set timeout = ? where gatepass_num = ?"),
-                               {sqlTime(QTime(17, 0)), floorNumber});
-                floor.readRows(QStringLiteral("delete from itemdetail where gatepass_no = ? and lower(trim(item1)) = lower(?)"),
+                floor.readRows(
+                    QStringLiteral(
+                        "update visitor_information set timeout = ? where gatepass_num = ?"),
+                    {sqlTime(QTime(17, 0)), floorNumber});
+                floor.readRows(QStringLiteral("delete from itemdetail where gatepass_no = ? and "
+                                              "lower(trim(item1)) = lower(?)"),
                                {floorNumber, QStringLiteral("SN-%1").arg(floorNumber)});
                 floor.exec("commit");
             }));
-            ok = ok && VisitStore(db).passAtGate(number).value.value_or(PassAtGate{}).timeOut.has_value();
+            ok = ok
+                && VisitStore(db)
+                       .passAtGate(number)
+                       .value.value_or(PassAtGate{})
+                       .timeOut.has_value();
         }
         report({QStringLiteral("scanned exit: code in, pass found with its items, time out stored"),
-                QStringLiteral("ms"), median(times), median(floorTimes), QStringLiteral("≤ 200 ms")});
+                QStringLiteral("ms"), median(times), median(floorTimes),
+                QStringLiteral("≤ 200 ms")});
     }
     QSqlDatabase::removeDatabase(name);
     QFile::remove(path);
@@ -729,7 +763,8 @@ bool gateFigures(const QString &dir, int rounds)
 // fixture's db2.mdb and the rate is that of its visits.
 void importFigures(const QString &dir, int rounds)
 {
-    const QString file = QDir(QStringLiteral(KEST_FIXTURES_DIR)).filePath(QStringLiteral("db2.mdb"));
+    const QString file =
+        QDir(QStringLiteral(KEST_FIXTURES_DIR)).filePath(QStringLiteral("db2.mdb"));
     const QString exporter = QStandardPaths::findExecutable(QStringLiteral("mdb-export"));
     const MdbTableReader reader{QStringLiteral(KEST_MDB_DUMP)};
     qint64 visits = 0;
@@ -743,13 +778,15 @@ void importFigures(const QString &dir, int rounds)
             if (!opened.ok())
                 return;
             LegacyImport::Result result;
-            importTimes.push_back(msOf([&] { result = LegacyImport(opened.db, reader).run(file, false); }));
+            importTimes.push_back(
+                msOf([&] { result = LegacyImport(opened.db, reader).run(file, false); }));
             if (result.outcome != LegacyImport::Outcome::Done) {
                 out() << "import failed: " << result.text() << Qt::endl;
                 return;
             }
             QSqlQuery count(opened.db);
-            if (count.exec(QStringLiteral("select count(*) from visitor_information")) && count.next())
+            if (count.exec(QStringLiteral("select count(*) from visitor_information"))
+                && count.next())
                 visits = count.value(0).toLongLong();
         }
         QSqlDatabase::removeDatabase(name);
@@ -771,9 +808,9 @@ void importFigures(const QString &dir, int rounds)
                            "the same tables)"),
             QStringLiteral("ms"), importMs, exportMs, QString()});
     if (importMs > 0)
-        report({QStringLiteral("import rate of its %1 visits").arg(visits), QStringLiteral("visits/s"),
-                double(visits) * 1000.0 / importMs, exportMs > 0 ? double(visits) * 1000.0 / exportMs : 0,
-                QString()});
+        report({QStringLiteral("import rate of its %1 visits").arg(visits),
+                QStringLiteral("visits/s"), double(visits) * 1000.0 / importMs,
+                exportMs > 0 ? double(visits) * 1000.0 / exportMs : 0, QString()});
 }
 
 // Start-up: from starting the process to the main window shown and ready, beside an empty Qt
@@ -813,7 +850,8 @@ void startUpFigures(const QString &path, const QString &dir, int rounds)
         const auto [ready, panels] = readyAfter(kest, kestArguments);
         programTimes.push_back(ready);
         panelTimes.push_back(panels);
-        const auto [emptyReady, emptyDone] = readyAfter(QCoreApplication::applicationFilePath(), emptyArguments);
+        const auto [emptyReady, emptyDone] =
+            readyAfter(QCoreApplication::applicationFilePath(), emptyArguments);
         floorTimes.push_back(emptyReady);
         floorDone.push_back(emptyDone);
     }
@@ -869,17 +907,20 @@ int main(int argc, char **argv)
     QStandardPaths::setTestModeEnabled(true);
     const bool quick = arguments.contains(QStringLiteral("--quick"));
     QList<qint64> sizes = quick ? QList<qint64>{2000} : QList<qint64>{10000, 100000, 1000000};
-    if (const QString given = argumentAfter(arguments, QStringLiteral("--visits")); !given.isEmpty()) {
+    if (const QString given = argumentAfter(arguments, QStringLiteral("--visits"));
+        !given.isEmpty()) {
         sizes.clear();
         for (const QString &size : given.split(QLatin1Char(',')))
             sizes << size.toLongLong();
     }
     int rounds = quick ? 1 : 5;
-    if (const QString given = argumentAfter(arguments, QStringLiteral("--rounds")); !given.isEmpty())
+    if (const QString given = argumentAfter(arguments, QStringLiteral("--rounds"));
+        !given.isEmpty())
         rounds = given.toInt();
     const QString jsonPath = argumentAfter(arguments, QStringLiteral("--json"));
     if (sizes.isEmpty() || sizes.contains(0) || rounds < 1) {
-        out() << "usage: kest_bench [--quick] [--visits N,N,...] [--rounds N] [--json FILE]" << Qt::endl;
+        out() << "usage: kest_bench [--quick] [--visits N,N,...] [--rounds N] [--json FILE]"
+              << Qt::endl;
         return 2;
     }
 
@@ -896,10 +937,12 @@ int main(int argc, char **argv)
     for (const qint64 visits : sizes) {
         const bool largest = visits == *std::max_element(sizes.begin(), sizes.end());
         for (const bool oneName : {false, true}) {
-            const QString set = oneName ? QStringLiteral("one first name") : QStringLiteral("mixed");
-            const QString path = dir.filePath(QStringLiteral("%1-%2.sqlite")
-                                                  .arg(oneName ? QStringLiteral("one") : QStringLiteral("mixed"))
-                                                  .arg(visits));
+            const QString set =
+                oneName ? QStringLiteral("one first name") : QStringLiteral("mixed");
+            const QString path =
+                dir.filePath(QStringLiteral("%1-%2.sqlite")
+                                 .arg(oneName ? QStringLiteral("one") : QStringLiteral("mixed"))
+                                 .arg(visits));
             QElapsedTimer filling;
             filling.start();
             if (!fill(path, visits, oneName)) {
@@ -925,7 +968,12 @@ int main(int argc, char **argv)
                 }
                 if (largest && !oneName) {
                     UserAccounts accounts(opened.db, QString());
-                    accounts.setPassword(QStringLiteral("admin"), QStringLiteral("bench-admin"));
+                    if (const auto stored = accounts.setPassword(QStringLiteral("admin"),
+                                                                 QStringLiteral("bench-admin"));
+                        !stored.ok()) {
+                        out() << stored.error.text() << Qt::endl;
+                        return 1;
+                    }
                     startUpFigures(path, dir.path(), rounds);
                     gatePassFigures(opened.db, floor, path, rounds);
                     reportFigures(opened.db, floor, dir.path(), messenger, visits, rounds);
@@ -942,7 +990,8 @@ int main(int argc, char **argv)
 
     struct rusage usage = {};
     getrusage(RUSAGE_SELF, &usage);
-    out() << Qt::endl << "peak memory of the benchmark process: " << usage.ru_maxrss / 1024 << " MiB"
+    out() << Qt::endl
+          << "peak memory of the benchmark process: " << usage.ru_maxrss / 1024 << " MiB"
           << Qt::endl;
 
     QJsonArray json;

@@ -24,8 +24,8 @@ VisitEntry visitOf(int desk, int pass)
     visit.lastName = QStringLiteral("Visitor%1").arg(pass);
     visit.address = QStringLiteral("%1 Harbour Road").arg(pass);
     visit.company = QStringLiteral("Stress Test Ltd");
-    visit.contactNo = QString::number(9800000000LL + pass);
-    visit.empId = QStringLiteral("E1");
+    visit.telephone = QString::number(9800000000LL + pass);
+    visit.employeeId = QStringLiteral("E1");
     visit.purpose = QStringLiteral("Official");
     visit.meetingDate = QDate::currentDate();
     visit.timeIn = QTime::currentTime();
@@ -128,13 +128,15 @@ int main(int argc, char *argv[])
     }
     const qint64 rows = query.value(0).toLongLong();
     const qint64 distinct = query.value(1).toLongLong();
-    const qint64 gaps = rows == 0 ? 0 : query.value(3).toLongLong() - query.value(2).toLongLong() + 1 - distinct;
+    const qint64 gaps =
+        rows == 0 ? 0 : query.value(3).toLongLong() - query.value(2).toLongLong() + 1 - distinct;
     QTextStream out(stdout);
     out << "desks " << deskCount << ", passes per desk " << passCount << Qt::endl
         << "rows " << rows << ", distinct numbers " << distinct << ", duplicates "
         << rows - distinct << ", gaps " << gaps << ", failures " << failures << Qt::endl
         << "time " << QString::number(seconds, 'f', 1) << " s, "
         << QString::number(rows / seconds, 'f', 0) << " passes/s" << Qt::endl;
-    const bool clean = failures == 0 && rows == qint64(deskCount) * passCount && distinct == rows && gaps == 0;
+    const bool clean =
+        failures == 0 && rows == qint64(deskCount) * passCount && distinct == rows && gaps == 0;
     return clean ? 0 : 1;
 }

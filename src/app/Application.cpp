@@ -1,20 +1,20 @@
 #include "app/Application.h"
 
-#include "desk/Clock.h"
 #include "app/CommandLine.h"
-#include "desk/DeskContext.h"
 #include "app/MainWindow.h"
 #include "app/MessageBoxMessenger.h"
-#include "desk/Settings.h"
 #include "app/SplashWindow.h"
+#include "data/Database.h"
+#include "desk/Clock.h"
+#include "desk/DeskContext.h"
+#include "desk/Settings.h"
 #include "desk/Style.h"
 #include "desk/Titles.h"
-#include "data/Database.h"
-#include "data/DatabaseBackup.h"
-#include "devices/LegacyImport.h"
+#include "legacy/LegacyImport.h"
 #include "search/VisitRows.h"
 #include "session/AdministratorPasswordDialog.h"
 #include "session/AdministratorSetup.h"
+#include "session/DatabaseBackup.h"
 #include "session/Scramble.h"
 #include "session/SetPasswordCommand.h"
 #include "session/UserAccounts.h"
@@ -22,8 +22,8 @@
 #include <QApplication>
 #include <QLocale>
 #include <QTextStream>
-#include <QTranslator>
 #include <QTimer>
+#include <QTranslator>
 
 namespace kest {
 
@@ -39,14 +39,17 @@ bool openDeskDatabase(const QString &location, Messenger &messenger, QTextStream
 
 int runBackup(const QString &location, const QString &file)
 {
-    const DatabaseBackup::Result result = DatabaseBackup::backUp(DatabaseLocation::parse(location), file);
-    QTextStream(result.ok() ? stdout : stderr) << "kest: " << result.text << Qt::endl;
-    switch (result.outcome) {
-    case DatabaseBackup::Outcome::Done: return 0;
-    case DatabaseBackup::Outcome::ServerTools: return kExitUsage;
-    case DatabaseBackup::Outcome::Failed: break;
+    const DatabaseLocation source = DatabaseLocation::parse(location);
+    const DatabaseBackup::Result result = DatabaseBackup::backUp(source, file);
+    if (result.ok()) {
+        QTextStream(stdout) << "kest: " << result.value << Qt::endl;
+        return 0;
     }
-    return kExitDatabaseError;
+    QTextStream(stderr) << "kest: "
+                        << (result.failed() ? result.error.text()
+                                            : DatabaseBackup::serverToolsAdvice(source))
+                        << Qt::endl;
+    return result.failed() ? kExitDatabaseError : kExitUsage;
 }
 
 int runImport(const QString &location, const QString &file, bool merge)
@@ -100,9 +103,8 @@ int runApplication(int argc, char *argv[])
     // Scripted set-up runs without a display.
     if (!commandLine.setPasswordUser.isEmpty()) {
         QCoreApplication app(argc, argv);
-        const Settings settings = commandLine.settingsFile.isEmpty()
-            ? Settings()
-            : Settings(commandLine.settingsFile);
+        const Settings settings =
+            commandLine.settingsFile.isEmpty() ? Settings() : Settings(commandLine.settingsFile);
         warnOfPassword(deskLocation(settings));
         return SetPasswordCommand::runOnTerminal(commandLine.setPasswordUser,
                                                  deskLocation(settings), settings);
@@ -110,17 +112,15 @@ int runApplication(int argc, char *argv[])
 
     if (!commandLine.backupFile.isEmpty()) {
         QCoreApplication app(argc, argv);
-        const Settings settings = commandLine.settingsFile.isEmpty()
-            ? Settings()
-            : Settings(commandLine.settingsFile);
+        const Settings settings =
+            commandLine.settingsFile.isEmpty() ? Settings() : Settings(commandLine.settingsFile);
         return runBackup(deskLocation(settings), commandLine.backupFile);
     }
 
     if (!commandLine.importMdbFile.isEmpty()) {
         QCoreApplication app(argc, argv);
-        const Settings settings = commandLine.settingsFile.isEmpty()
-            ? Settings()
-            : Settings(commandLine.settingsFile);
+        const Settings settings =
+            commandLine.settingsFile.isEmpty() ? Settings() : Settings(commandLine.settingsFile);
         warnOfPassword(deskLocation(settings));
         return runImport(deskLocation(settings), commandLine.importMdbFile, commandLine.merge);
     }
@@ -136,8 +136,8 @@ int runApplication(int argc, char *argv[])
                             + QStringLiteral("/../share/kest/translations")))
         QCoreApplication::installTranslator(&translator);
     applyDeskStyle(app);
-    Settings settings = commandLine.settingsFile.isEmpty() ? Settings()
-                                                           : Settings(commandLine.settingsFile);
+    Settings settings =
+        commandLine.settingsFile.isEmpty() ? Settings() : Settings(commandLine.settingsFile);
     MessageBoxMessenger messenger;
     QTextStream err(stderr);
 
@@ -146,8 +146,12 @@ int runApplication(int argc, char *argv[])
         return kExitDatabaseError;
 
     SystemClock clock;
-    DeskContext ctx{QSqlDatabase::database(Database::kConnectionName), clock, messenger, settings,
-                    Session{}, nullptr};
+    DeskContext ctx{QSqlDatabase::database(Database::kConnectionName),
+                    clock,
+                    messenger,
+                    settings,
+                    Session{},
+                    nullptr};
 
     // A database without users gets its administrator first; cancelling ends the program.
     UserAccounts accounts(ctx.db, scrambleKey(settings));
@@ -167,9 +171,7 @@ int runApplication(int argc, char *argv[])
         window.finishStartUp();
         if (commandLine.benchmarkStartup) {
             // After the events that show the window: it is on screen and takes input.
-            QTimer::singleShot(0, &app, [&app] {
-                QTextStream(stdout) << "ready" << Qt::endl;
-            });
+            QTimer::singleShot(0, &app, [&app] { QTextStream(stdout) << "ready" << Qt::endl; });
         }
         QTimer::singleShot(0, &window, [&window, &app, &commandLine] {
             window.prepareWorkingPanels();

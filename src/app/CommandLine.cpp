@@ -8,8 +8,8 @@ namespace kest {
 CommandLine CommandLine::parse(const QStringList &arguments)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(tr(
-        "Reception desk: visitor entry, gate passes, time out, search and masters."));
+    parser.setApplicationDescription(
+        tr("Reception desk: visitor entry, gate passes, time out, search and masters."));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   tr("Show this help and exit."));
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
@@ -21,8 +21,7 @@ CommandLine CommandLine::parse(const QStringList &arguments)
            "folder when the program's folder is not writable)."),
         tr("PATH|URL"));
     const QCommandLineOption settings(QStringLiteral("settings"),
-                                      tr("Read and write settings in this file."),
-                                      tr("FILE"));
+                                      tr("Read and write settings in this file."), tr("FILE"));
     const QCommandLineOption noSplash(QStringLiteral("no-splash"),
                                       tr("Start without the splash window."));
     const QCommandLineOption setPassword(
@@ -50,9 +49,8 @@ CommandLine CommandLine::parse(const QStringList &arguments)
         tr("Start without the splash window, print \"ready\" when the main window is "
            "shown, and exit (for timing the start-up)."));
     benchmarkStartup.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOptions(
-        {help, version, database, settings, noSplash, setPassword, backup, importMdb, merge,
-         benchmarkStartup});
+    parser.addOptions({help, version, database, settings, noSplash, setPassword, backup, importMdb,
+                       merge, benchmarkStartup});
 
     CommandLine result;
     if (!parser.parse(arguments)) {
@@ -69,8 +67,8 @@ CommandLine CommandLine::parse(const QStringList &arguments)
     if (parser.isSet(help)) {
         result.action = Action::ShowHelp;
         // Parsing runs before the application object exists, so the program name is ours.
-        result.text = parser.helpText().replace(QStringLiteral("<executable_name>"),
-                                                QStringLiteral("kest"));
+        result.text =
+            parser.helpText().replace(QStringLiteral("<executable_name>"), QStringLiteral("kest"));
         return result;
     }
     if (parser.isSet(version)) {

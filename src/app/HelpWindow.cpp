@@ -38,8 +38,8 @@ HelpWindow *HelpWindow::showHelp(QWidget *parent, const Settings &settings, Mess
     if (!file.isEmpty()) {
         const QFileInfo info(file);
         if (!info.isFile() || !info.isReadable()) {
-            messenger.message(tr("The help file %1 could not be opened.").arg(file),
-                              titleApp(), MessageIcon::Warning);
+            messenger.message(tr("The help file %1 could not be opened.").arg(file), titleApp(),
+                              MessageIcon::Warning);
             return nullptr;
         }
         source = QUrl::fromLocalFile(info.absoluteFilePath());

@@ -1,35 +1,35 @@
 #include "app/MainWindow.h"
 
+#include "app/HelpWindow.h"
+#include "data/Database.h"
 #include "desk/Clock.h"
 #include "desk/DeskContext.h"
-#include "app/HelpWindow.h"
-#include "devices/LegacyImportCommand.h"
 #include "desk/FileDialogs.h"
-#include "desk/Messenger.h"
 #include "desk/Logo.h"
+#include "desk/Messenger.h"
 #include "desk/PanelHost.h"
 #include "desk/Settings.h"
 #include "desk/Titles.h"
-#include "data/Database.h"
-#include "data/DatabaseBackup.h"
 #include "devices/DeviceCommands.h"
-#include "devices/MailPassword.h"
-#include "devices/MailSettingsDialog.h"
-#include "devices/SendMailCommand.h"
+#include "gate/EndOfDay.h"
+#include "gate/OnSitePanel.h"
+#include "gate/RollCallWindow.h"
+#include "gate/TimeOutPanel.h"
+#include "legacy/LegacyImportCommand.h"
+#include "mail/MailPassword.h"
+#include "mail/MailSettingsDialog.h"
+#include "mail/SendMailCommand.h"
 #include "masters/DepartmentPanel.h"
 #include "masters/EmployeePanel.h"
 #include "reports/EmployeeReportPanel.h"
 #include "reports/EquipmentReportPanel.h"
 #include "reports/GatePassReportPanel.h"
-#include "reports/RollCallWindow.h"
 #include "reports/VisitorReportPanel.h"
 #include "search/SearchPanel.h"
+#include "session/DatabaseBackup.h"
 #include "session/LoginPanel.h"
 #include "session/ModifyUserPanel.h"
 #include "session/UserCreationPanel.h"
-#include "visitors/EndOfDay.h"
-#include "visitors/OnSitePanel.h"
-#include "visitors/TimeOutPanel.h"
 #include "visitors/VisitorEntryPanel.h"
 
 #include <QAction>
@@ -133,8 +133,7 @@ QMenu *MainWindow::addMenu(const QString &name, const QString &caption, Enabled 
     return menu;
 }
 
-QAction *MainWindow::addItem(QMenu *menu, const QString &name, const QString &caption,
-                             Enabled when)
+QAction *MainWindow::addItem(QMenu *menu, const QString &name, const QString &caption, Enabled when)
 {
     QAction *item = menu ? menu->addAction(caption) : menuBar()->addAction(caption);
     item->setObjectName(name);
@@ -148,42 +147,39 @@ void MainWindow::buildMenus()
     m_loginCommand = addItem(nullptr, QStringLiteral("LoginMenu"), tr("&Login"), E::LoggedOut);
 
     QMenu *setting = addMenu(QStringLiteral("SettingMenu"), tr("&Setting"), E::LoggedIn);
-    m_scannerPath = addItem(setting, QStringLiteral("ScannerPathSetting"), tr("Scanner Path "),
-                            E::Always);
-    m_webCamPath = addItem(setting, QStringLiteral("WebCamPathSetting"), tr("Web Cam Path"),
-                           E::Always);
-    m_mailSettings = addItem(setting, QStringLiteral("MailAccountSetting"), tr("&Mail Account..."),
-                             E::LoggedIn);
+    m_scannerPath =
+        addItem(setting, QStringLiteral("ScannerPathSetting"), tr("Scanner Path "), E::Always);
+    m_webCamPath =
+        addItem(setting, QStringLiteral("WebCamPathSetting"), tr("Web Cam Path"), E::Always);
+    m_mailSettings =
+        addItem(setting, QStringLiteral("MailAccountSetting"), tr("&Mail Account..."), E::LoggedIn);
 
     QMenu *options = addMenu(QStringLiteral("OptionsMenu"), tr("&Options"), E::LoggedIn);
-    // Usable while logged in: it was laid out disabled and nothing ever enabled it.
+    // Send Mail is usable while logged in, like the rest of the working menus.
     m_sendMail = addItem(options, QStringLiteral("SendMailOptions"), tr("&Send Mail"), E::LoggedIn);
     m_snapPhoto = addItem(options, QStringLiteral("SnapOptions"), tr("&Snap &Photo"), E::Always);
-    m_loadPicture = addItem(options, QStringLiteral("LoadPictureOptions"), tr("&Load Picture"),
-                            E::Always);
-    m_scanCard = addItem(options, QStringLiteral("ScanCardOptions"), tr("&Scan &Card"),
-                         E::Always);
-    m_updateVisitorRecord = addItem(options, QStringLiteral("UpdateOptions"),
-                                    tr("&Update Visitor Record"), E::Always);
+    m_loadPicture =
+        addItem(options, QStringLiteral("LoadPictureOptions"), tr("&Load Picture"), E::Always);
+    m_scanCard = addItem(options, QStringLiteral("ScanCardOptions"), tr("&Scan &Card"), E::Always);
+    m_updateVisitorRecord =
+        addItem(options, QStringLiteral("UpdateOptions"), tr("&Update Visitor Record"), E::Always);
 
-    // The items under a locked menu keep their own state: searching was always left enabled.
+    // The items under a locked menu keep their own state: searching is enabled under it.
     QMenu *tools = addMenu(QStringLiteral("ToolsMenu"), tr("&Tools "), E::LoggedIn);
-    m_visitorEntry = addItem(tools, QStringLiteral("ToolsVist"), tr("&Visitor Entry "),
-                             E::LoggedIn);
-    m_searchInformation = addItem(tools, QStringLiteral("ToolsSearch"),
-                                  tr("&Search Information"), E::Always);
-    m_visitorInformation = addItem(tools, QStringLiteral("VisitorInfo"),
-                                   tr("Visitor Information Entry"), E::Always);
-    m_timeOutCommand = addItem(tools, QStringLiteral("ToolsTimeout"), tr("&Time Out"),
-                               E::Always);
-    m_onSiteNow = addItem(tools, QStringLiteral("ToolsOnSiteNow"), tr("On Site &Now"),
-                          E::Always);
+    m_visitorEntry =
+        addItem(tools, QStringLiteral("ToolsVist"), tr("&Visitor Entry "), E::LoggedIn);
+    m_searchInformation =
+        addItem(tools, QStringLiteral("ToolsSearch"), tr("&Search Information"), E::Always);
+    m_visitorInformation =
+        addItem(tools, QStringLiteral("VisitorInfo"), tr("Visitor Information Entry"), E::Always);
+    m_timeOutCommand = addItem(tools, QStringLiteral("ToolsTimeout"), tr("&Time Out"), E::Always);
+    m_onSiteNow = addItem(tools, QStringLiteral("ToolsOnSiteNow"), tr("On Site &Now"), E::Always);
 
     QMenu *admin = addMenu(QStringLiteral("AdminMenu"), tr("&Admin"), E::LoggedIn);
-    m_createUser = addItem(admin, QStringLiteral("AdminCreateUser"), tr("&Create User"),
-                           E::Administrator);
-    m_modifyUsers = addItem(admin, QStringLiteral("AdminDelModUser"),
-                            tr("&Delete and Modify User"), E::Administrator);
+    m_createUser =
+        addItem(admin, QStringLiteral("AdminCreateUser"), tr("&Create User"), E::Administrator);
+    m_modifyUsers = addItem(admin, QStringLiteral("AdminDelModUser"), tr("&Delete and Modify User"),
+                            E::Administrator);
     m_employeeMaster = addItem(admin, QStringLiteral("ToolsEmployeeMasterEntry"),
                                tr("&Employee Master"), E::Always);
     m_departmentMaster = addItem(admin, QStringLiteral("ToolsDepartmentMasterEntry"),
@@ -210,8 +206,7 @@ void MainWindow::buildMenus()
     m_itemsNotReturned = addItem(report, QStringLiteral("ItemsNotReturnedReport"),
                                  tr("Items &Not Returned"), E::Always);
 
-    m_logoffCommand = addItem(nullptr, QStringLiteral("LogoffMenu"), tr("&Logoff"),
-                              E::LoggedIn);
+    m_logoffCommand = addItem(nullptr, QStringLiteral("LogoffMenu"), tr("&Logoff"), E::LoggedIn);
     m_helpCommand = addItem(nullptr, QStringLiteral("HelpMenu"), tr("&Help"), E::Always);
     m_exitCommand = addItem(nullptr, QStringLiteral("ExitMenu"), tr("&Exit"), E::Always);
 
@@ -246,14 +241,15 @@ void MainWindow::buildWorkingPanels()
              m_visitorReportPanel, m_employeeReportPanel, m_gatePassReportPanel,
              m_equipmentReportPanel})
         m_host->addPanel(panel);
-    m_mail = new SendMailCommand(m_ctx, m_entry, *m_mailPassword, this);
+    m_mail = new SendMailCommand(m_ctx, m_entry->sideArea(), *m_mailPassword, this);
+    connect(m_mail, &SendMailCommand::inboxWanted, this, [this] {
+        m_entry->showAlone();
+        m_entry->setCompactLayout(true);
+    });
 
     m_endOfDay = new QTimer(this);
     m_endOfDay->setInterval(60 * 1000);
-    connect(m_endOfDay, &QTimer::timeout, this, [this] {
-        if (const auto at = EndOfDay::timeOf(m_ctx.settings))
-            EndOfDay(m_ctx.db).markOpenPasses(m_ctx.clock.now(), *at); // tried again next minute
-    });
+    connect(m_endOfDay, &QTimer::timeout, this, &MainWindow::markEndOfDay);
     m_endOfDay->start();
 
     m_onSite = new OnSitePanel(m_ctx);
@@ -361,7 +357,10 @@ void MainWindow::connectMenus()
         QApplication::quit();
     });
     on(m_backUpDatabase, [this] { askAndBackUp(); });
-    on(m_sendMail, [this] { sendMailCommand()->run(); });
+    on(m_sendMail, [this] {
+        SendMailCommand *mail = sendMailCommand();
+        mail->run(m_entry->form().email, m_entry->visitorDetails());
+    });
     on(m_mailSettings, [this] { showMailSettings(); });
     on(m_importOldDatabase, [this] { LegacyImportCommand(m_ctx, this).askAndImport(); });
     on(m_timeOutCommand, [this] { timeOutPanel()->open(); });
@@ -375,7 +374,16 @@ void MainWindow::connectMenus()
     on(m_employeeReport, [this] { employeeReportPanel()->open(); });
     on(m_gatePassReport, [this] { gatePassReportPanel()->open(); });
     on(m_equipmentReport, [this] { equipmentReportPanel()->open(); });
-    m_devices = new DeviceCommands(m_ctx, [this] { return visitorEntryPanel(); }, this);
+    m_devices = new DeviceCommands(m_ctx, this);
+    connect(m_devices, &DeviceCommands::entryWanted, this,
+            [this] { visitorEntryPanel()->showAlone(); });
+    connect(m_devices, &DeviceCommands::pictureLoaded, this,
+            [this](const QImage &picture, const QString &path) {
+                visitorEntryPanel()->showLoadedPicture(picture, path);
+            });
+    connect(m_devices, &DeviceCommands::cardRead, this, [this](const ScannedCard &card) {
+        visitorEntryPanel()->fillFromCard(card.name, card.company, card.address, card.telephone);
+    });
     on(m_scannerPath, [this] { m_devices->choosePath(DeviceProgram::CardScanner); });
     on(m_webCamPath, [this] { m_devices->choosePath(DeviceProgram::Camera); });
     on(m_scanCard, [this] { m_devices->launch(DeviceProgram::CardScanner); });
@@ -407,11 +415,21 @@ void MainWindow::applyMenuState()
     for (const MenuEntry &entry : std::as_const(m_menuTable)) {
         bool on = false;
         switch (entry.enabled) {
-        case Enabled::Always: on = true; break;
-        case Enabled::LoggedOut: on = !loggedIn; break;
-        case Enabled::LoggedIn: on = loggedIn; break;
-        case Enabled::Administrator: on = administrator; break;
-        case Enabled::NotBuilt: on = false; break;
+        case Enabled::Always:
+            on = true;
+            break;
+        case Enabled::LoggedOut:
+            on = !loggedIn;
+            break;
+        case Enabled::LoggedIn:
+            on = loggedIn;
+            break;
+        case Enabled::Administrator:
+            on = administrator;
+            break;
+        case Enabled::NotBuilt:
+            on = false;
+            break;
         }
         // A menu is locked on the menu widget itself: its action follows the widget, and a
         // locked widget stays locked when the whole window is enabled again after the splash.
@@ -472,32 +490,51 @@ void MainWindow::showHelp() { HelpWindow::showHelp(this, m_ctx.settings, m_ctx.m
 
 void MainWindow::askAndBackUp()
 {
-    if (Database::backendOf(m_ctx.db) == Backend::PostgreSQL) {
+    if (!DatabaseBackup::copiesToFile(m_ctx.db)) {
         backUpTo(QString());
         return;
     }
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString suggested = QDir(folder).filePath(
-        QStringLiteral("kest-%1.sqlite")
-            .arg(m_ctx.clock.today().toString(QStringLiteral("yyyy-MM-dd"))));
-    const QString path = FileDialogs::saveFileName(
-        this, tr("Back up database"), suggested,
-        tr("SQLite databases (*.sqlite *.db);;All files (*)"));
+    const QString suggested =
+        QDir(folder).filePath(QStringLiteral("kest-%1.sqlite")
+                                  .arg(m_ctx.clock.today().toString(QStringLiteral("yyyy-MM-dd"))));
+    const QString path =
+        FileDialogs::saveFileName(this, tr("Back up database"), suggested,
+                                  tr("SQLite databases (*.sqlite *.db);;All files (*)"));
     if (!path.isEmpty())
         backUpTo(path);
 }
 
+void MainWindow::markEndOfDay()
+{
+    const auto at = EndOfDay::timeOf(m_ctx.settings);
+    if (!at)
+        return;
+    const auto marked = EndOfDay(m_ctx.db).markOpenPasses(m_ctx.clock.now(), *at);
+    if (marked.ok()) {
+        m_endOfDayFailing = false;
+        return;
+    }
+    if (m_endOfDayFailing)
+        return;
+    m_endOfDayFailing = true;
+    m_ctx.messenger.message(marked.error.text(), titleApp(), MessageIcon::Critical);
+}
+
 bool MainWindow::backUpTo(const QString &path)
 {
-    if (!m_ctx.session.isAdministrator())
-        return false;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const DatabaseBackup::Result result = DatabaseBackup::backUp(m_ctx.db, path);
+    const DatabaseBackup::Result result = DatabaseBackup::backUp(m_ctx.session, m_ctx.db, path);
     QApplication::restoreOverrideCursor();
-    const MessageIcon icon = result.outcome == DatabaseBackup::Outcome::Failed
-        ? MessageIcon::Critical
-        : MessageIcon::Information;
-    m_ctx.messenger.message(result.text, titleApp(), icon);
+    if (result.failed()) {
+        m_ctx.messenger.message(result.error.text(), titleApp(), MessageIcon::Critical);
+    } else if (!result.refused()) {
+        m_ctx.messenger.message(result.value, titleApp(), MessageIcon::Information);
+    } else if (*result.refusal == BackupRefusal::ServerTools) {
+        m_ctx.messenger.message(
+            DatabaseBackup::serverToolsAdvice(DatabaseBackup::locationOf(m_ctx.db)), titleApp(),
+            MessageIcon::Information);
+    }
     return result.ok();
 }
 

@@ -61,6 +61,10 @@ public:
     void askAndBackUp();
     // Copies the database into `path` and tells the user how it went; true when done.
     bool backUpTo(const QString &path);
+    // What the end-of-day timer does each minute: marks the passes still open past the set time.
+    // A failure is shown once; the next minute tries again, and after a success a new failure
+    // is shown again.
+    void markEndOfDay();
 
     // The window's size, position and maximised state, kept in the user's settings.
     void saveWindowLayout();
@@ -173,6 +177,7 @@ private:
     OnSitePanel *m_onSite = nullptr;
     // Marks the passes still open at the end of day (when the setting is on).
     QTimer *m_endOfDay = nullptr;
+    bool m_endOfDayFailing = false;
 };
 
 } // namespace kest

@@ -1,8 +1,8 @@
 #include "app/SplashWindow.h"
 
+#include "app/SplashGate.h"
 #include "desk/Logo.h"
 #include "desk/Palette.h"
-#include "app/SplashGate.h"
 #include "desk/Titles.h"
 
 #include <QGuiApplication>

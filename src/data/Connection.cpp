@@ -98,9 +98,10 @@ QSqlError vanishedFileError(const QSqlDatabase &db)
     if (!db.isValid() || Database::backendOf(db) != Backend::SQLite
         || QFileInfo::exists(db.databaseName()))
         return {};
-    return fileError(db, QStringLiteral("was removed or moved while kest was running. Put it "
-                                        "back (or restore it from a backup) and start kest "
-                                        "again."));
+    return fileError(db,
+                     QStringLiteral("was removed or moved while kest was running. Put it "
+                                    "back (or restore it from a backup) and start kest "
+                                    "again."));
 }
 
 QSqlError explainFailure(const QSqlDatabase &db, const QSqlError &error)
@@ -130,11 +131,13 @@ QSqlError explainFailure(const QSqlDatabase &db, const QSqlError &error)
         return vanished.isValid() ? vanished : error;
     case SqliteCorrupt:
     case SqliteNotADatabase:
-        return fileError(db, QStringLiteral("is damaged (%1). Restore it from a backup.")
-                                 .arg(error.databaseText()));
+        return fileError(
+            db,
+            QStringLiteral("is damaged (%1). Restore it from a backup.").arg(error.databaseText()));
     case SqliteFull:
-        return fileError(db, QStringLiteral("cannot grow: the disk is full. Nothing was stored; "
-                                            "free some space and try again."));
+        return fileError(db,
+                         QStringLiteral("cannot grow: the disk is full. Nothing was stored; "
+                                        "free some space and try again."));
     default:
         return error;
     }

@@ -9,9 +9,9 @@ namespace kest {
 
 // What happened to a connection whose statement failed.
 enum class Link {
-    Alive,    // the connection works: the failure was the statement's own
+    Alive, // the connection works: the failure was the statement's own
     Reopened, // the connection was lost and has been opened again with the same settings
-    Down,     // the connection was lost and the server cannot be reached now
+    Down, // the connection was lost and the server cannot be reached now
 };
 
 // Checks a connection after a failure, outside any transaction, and reopens it when the server
@@ -45,12 +45,15 @@ bool isFileFailure(const QSqlError &error);
 
 // How far a change may be run again after its connection was lost.
 enum class Rerun {
-    BeforeCommit,      // only when the server rolled it back (it failed before the commit)
-    EvenAfterCommit,   // also when the commit's outcome is unknown: running it twice is harmless
+    BeforeCommit, // only when the server rolled it back (it failed before the commit)
+    EvenAfterCommit, // also when the commit's outcome is unknown: running it twice is harmless
 };
 
 template<typename T>
-QSqlError &errorOf(DbResult<T> &result) { return result.error; }
+QSqlError &errorOf(DbResult<T> &result)
+{
+    return result.error;
+}
 
 // Runs `change` (which begins and commits its own transaction). When it fails because the
 // connection was lost, the connection is reopened and the change runs once more where `rerun`

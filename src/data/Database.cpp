@@ -1,8 +1,8 @@
 #include "data/Database.h"
 
+#include "data/Logging.h"
 #include "data/Schema.h"
 #include "data/Sql.h"
-#include "desk/Logging.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -79,8 +79,8 @@ QString Database::defaultFilePath()
     const QString dataDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     if (!QFileInfo::exists(dataDir) && QDir().mkpath(dataDir)) {
         // The folder holds visitors' personal data: its owner's alone.
-        QFile::setPermissions(dataDir, QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                           | QFileDevice::ExeOwner);
+        QFile::setPermissions(
+            dataDir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
     return QDir(dataDir).filePath(fileName);
 }

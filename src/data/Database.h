@@ -11,13 +11,13 @@ enum class Backend { SQLite, PostgreSQL };
 struct DatabaseLocation
 {
     Backend backend = Backend::SQLite;
-    QString filePath;  // SQLite
-    QString host;      // PostgreSQL
+    QString filePath; // SQLite
+    QString host; // PostgreSQL
     int port = 5432;
     QString databaseName;
     QString userName;
     QString password;
-    QString options;   // libpq connect options from the URL's query, e.g. sslmode=require
+    QString options; // libpq connect options from the URL's query, e.g. sslmode=require
 
     // A path, or postgresql://user[:password]@host[:port]/name[?option=value&...].
     static DatabaseLocation parse(const QString &text);

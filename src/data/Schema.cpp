@@ -119,41 +119,43 @@ QList<Schema::Declaration> declareTables()
         return table(name, std::move(columns), std::move(indexes), Owner::Program, 2);
     };
     return {
-        table("visitor_information",
-              {column("gatepass_num", T::Integer), column("first_name", T::Text),
-               column("middle_name", T::Text), column("last_name", T::Text),
-               column("address", T::Text), column("vist_company", T::Text),
-               // Version 4: telephone numbers are digit texts, so a leading zero is kept.
-               retyped(column("contact_no", T::Text), 4, T::BigInt), column("emp_id", T::Text),
-               column("purpose", T::Text), column("meeting_date", T::Date),
-               column("timein", T::Time), column("timeout", T::Time), column("item1", T::Text),
-               column("item2", T::Text), column("item3", T::Text),
-               column("itemquantity", T::Integer), column("exitdate", T::Date)},
-              {index("visitor_information_gatepass_num", {"gatepass_num"}, kUnique),
-               replaced(index("visitor_information_first_name", {"first_name"}, false, kIgnoreCase), 3),
-               replaced(index("visitor_information_emp_id", {"emp_id"}, false, kIgnoreCase), 3),
-               replaced(index("visitor_information_contact_no", {"contact_no"}), 3),
-               index("visitor_information_meeting_date", {"meeting_date"}),
-               // Version 3: indexes in the order the searches show their rows (meeting date,
-               // time in, gate pass number) behind the value each search asks for, so a date
-               // range is read straight from the index and no sort is needed; the same for the
-               // earlier visits of a first name and the open passes of a day. They replace the
-               // single-column indexes they begin with.
-               added(index("visitor_information_first_name_date",
-                           {"first_name", "meeting_date", "timein", "gatepass_num"}, false,
-                           kIgnoreCase),
-                     3),
-               added(index("visitor_information_emp_id_date",
-                           {"emp_id", "meeting_date", "timein", "gatepass_num"}, false, kIgnoreCase),
-                     3),
-               added(index("visitor_information_contact_no_date",
-                           {"contact_no", "meeting_date", "timein", "gatepass_num"}),
-                     3),
-               added(index("visitor_information_first_name_pass", {"first_name", "gatepass_num"},
-                           false, kIgnoreCase),
-                     3),
-               added(index("visitor_information_open_passes", {"meeting_date", "gatepass_num"}),
-                     3, "timeout is null")}),
+        table(
+            "visitor_information",
+            {column("gatepass_num", T::Integer), column("first_name", T::Text),
+             column("middle_name", T::Text), column("last_name", T::Text),
+             column("address", T::Text), column("vist_company", T::Text),
+             // Version 4: telephone numbers are digit texts, so a leading zero is kept.
+             retyped(column("contact_no", T::Text), 4, T::BigInt), column("emp_id", T::Text),
+             column("purpose", T::Text), column("meeting_date", T::Date), column("timein", T::Time),
+             column("timeout", T::Time), column("item1", T::Text), column("item2", T::Text),
+             column("item3", T::Text), column("itemquantity", T::Integer),
+             column("exitdate", T::Date)},
+            {index("visitor_information_gatepass_num", {"gatepass_num"}, kUnique),
+             replaced(index("visitor_information_first_name", {"first_name"}, false, kIgnoreCase),
+                      3),
+             replaced(index("visitor_information_emp_id", {"emp_id"}, false, kIgnoreCase), 3),
+             replaced(index("visitor_information_contact_no", {"contact_no"}), 3),
+             index("visitor_information_meeting_date", {"meeting_date"}),
+             // Version 3: indexes in the order the searches show their rows (meeting date,
+             // time in, gate pass number) behind the value each search asks for, so a date
+             // range is read straight from the index and no sort is needed; the same for the
+             // earlier visits of a first name and the open passes of a day. They replace the
+             // single-column indexes they begin with.
+             added(index("visitor_information_first_name_date",
+                         {"first_name", "meeting_date", "timein", "gatepass_num"}, false,
+                         kIgnoreCase),
+                   3),
+             added(index("visitor_information_emp_id_date",
+                         {"emp_id", "meeting_date", "timein", "gatepass_num"}, false, kIgnoreCase),
+                   3),
+             added(index("visitor_information_contact_no_date",
+                         {"contact_no", "meeting_date", "timein", "gatepass_num"}),
+                   3),
+             added(index("visitor_information_first_name_pass", {"first_name", "gatepass_num"},
+                         false, kIgnoreCase),
+                   3),
+             added(index("visitor_information_open_passes", {"meeting_date", "gatepass_num"}), 3,
+                   "timeout is null")}),
         table("empmast",
               {column("emp_id", T::Text, Rule::NotEmpty), column("first_name", T::Text),
                column("middle_name", T::Text), column("last_name", T::Text),
@@ -221,7 +223,9 @@ QList<Schema::Declaration> declareTables()
 // The stored version, outside the steps: it is there before the first one runs.
 const Schema::Declaration kVersionTable = {QStringLiteral("kest_schema"),
                                            {column("version", Type::Integer, Rule::NotNull)},
-                                           {}, Owner::Program, 0};
+                                           {},
+                                           Owner::Program,
+                                           0};
 
 QString columnDefinition(const Schema::Column &column, Backend backend, int version)
 {

@@ -45,9 +45,9 @@ public:
         QStringList columns;
         bool unique = false;
         bool ignoreCase = false; // on lower() of the first column: texts match whatever their case
-        int since = 1;           // the schema version that adds it (never before its table)
-        int until = 0;           // the schema version that drops it again; 0: kept
-        QString where = {};      // a partial index: only the rows this condition holds for
+        int since = 1; // the schema version that adds it (never before its table)
+        int until = 0; // the schema version that drops it again; 0: kept
+        QString where = {}; // a partial index: only the rows this condition holds for
     };
     // The desk's own tables, or the program's bookkeeping beside them.
     enum class Owner { Desk, Program };

@@ -15,43 +15,77 @@
 
 namespace kest {
 
-template<typename T = void>
+// The result of a request that no check can refuse: a store's.
+enum class NoRefusal {};
+
+template<typename T = void, typename Refusal = NoRefusal>
 struct DbResult;
 
-// What every store returns for a change without a value: done, or the error that prevented it.
-template<>
-struct DbResult<void>
+// The one result shape of the stores and the use cases. A result is exactly one of three:
+// - done (ok()), with its value when it has one;
+// - refused by a check before anything was changed (refused(): `refusal` names the check, an
+//   enum of the use case that the panel words);
+// - failed in the database (failed(): `error` tells why), nothing changed.
+// Never a value together with a refusal or an error: each constructor makes one of the three,
+// and `value` stays its default unless the result is done. A result cannot be dropped: the
+// type is [[nodiscard]] and the build makes ignoring it an error.
+template<typename Refusal>
+struct [[nodiscard]] DbResult<void, Refusal>
 {
     DbResult() = default;
     DbResult(QSqlError failure)
         : error(std::move(failure))
     {
     }
+    DbResult(Refusal check)
+        : refusal(check)
+    {
+    }
+    // A store's failure passed on by a use case.
+    template<typename Store>
+    requires(std::is_same_v<Store, NoRefusal> && !std::is_same_v<Refusal, NoRefusal>)
+        DbResult(const DbResult<void, Store> &status)
+        : error(status.error)
+    {
+    }
 
+    std::optional<Refusal> refusal;
     QSqlError error;
-    bool ok() const { return error.type() == QSqlError::NoError; }
+    bool failed() const { return error.type() != QSqlError::NoError; }
+    bool refused() const { return refusal.has_value(); }
+    bool ok() const { return !refused() && !failed(); }
 };
 using DbStatus = DbResult<void>;
 
-// A value or the database error that prevented it.
-template<typename T>
-struct DbResult
+// A value, the check that refused it, or the database error that prevented it.
+template<typename T, typename Refusal>
+struct [[nodiscard]] DbResult
 {
     DbResult() = default;
-    DbResult(T found, QSqlError failure = {})
+    DbResult(T found)
         : value(std::move(found))
-        , error(std::move(failure))
+    {
+    }
+    DbResult(QSqlError failure)
+        : error(std::move(failure))
+    {
+    }
+    DbResult(Refusal check)
+        : refusal(check)
     {
     }
     // The failure of an earlier step, passed on without a value.
-    DbResult(const DbStatus &status)
+    DbResult(const DbResult<void> &status)
         : error(status.error)
     {
     }
 
     T value{};
+    std::optional<Refusal> refusal;
     QSqlError error;
-    bool ok() const { return error.type() == QSqlError::NoError; }
+    bool failed() const { return error.type() != QSqlError::NoError; }
+    bool refused() const { return refusal.has_value(); }
+    bool ok() const { return !refused() && !failed(); }
     DbStatus status() const { return error; }
 };
 
@@ -80,8 +114,8 @@ DbStatus forEachRow(const QSqlDatabase &db, const QString &sql, const QVariantLi
 
 // What `read(query)` makes of each row, in order. Nothing on a failure.
 template<typename Read>
-auto queryRows(const QSqlDatabase &db, const QString &sql, const QVariantList &values,
-               Read read) -> DbResult<QList<std::invoke_result_t<Read, const QSqlQuery &>>>
+auto queryRows(const QSqlDatabase &db, const QString &sql, const QVariantList &values, Read read)
+    -> DbResult<QList<std::invoke_result_t<Read, const QSqlQuery &>>>
 {
     DbResult<QList<std::invoke_result_t<Read, const QSqlQuery &>>> result;
     result.error = forEachRow(db, sql, values, [&](const QSqlQuery &query) {
@@ -96,7 +130,8 @@ auto queryRows(const QSqlDatabase &db, const QString &sql, const QVariantList &v
 // What `read(query)` makes of the first row, or nothing when there is no row.
 template<typename Read>
 auto queryFirstRow(const QSqlDatabase &db, const QString &sql, const QVariantList &values,
-                   Read read) -> DbResult<std::optional<std::invoke_result_t<Read, const QSqlQuery &>>>
+                   Read read)
+    -> DbResult<std::optional<std::invoke_result_t<Read, const QSqlQuery &>>>
 {
     DbResult<std::optional<std::invoke_result_t<Read, const QSqlQuery &>>> result;
     result.error = forEachRow(db, sql, values, [&](const QSqlQuery &query) {

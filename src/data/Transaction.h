@@ -45,8 +45,7 @@ private:
 // the begin, of `work` or of the commit) rolls everything back and is the result. `work`
 // returns a DbResult; its query runs on `db`.
 template<typename Work>
-auto inTransaction(const QSqlDatabase &db, Work work)
-    -> decltype(work(std::declval<QSqlQuery &>()))
+auto inTransaction(const QSqlDatabase &db, Work work) -> decltype(work(std::declval<QSqlQuery &>()))
 {
     using Result = decltype(work(std::declval<QSqlQuery &>()));
     Transaction tx(db);

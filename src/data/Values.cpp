@@ -37,6 +37,18 @@ bool isNumeric(QStringView text)
     return number.match(text.toString()).hasMatch();
 }
 
+std::optional<qint64> typedPassNumber(QStringView text)
+{
+    const QStringView digits = text.trimmed();
+    if (digits.isEmpty() || digits.size() > 18)
+        return std::nullopt;
+    for (const QChar c : digits) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
+    }
+    return digits.toLongLong();
+}
+
 QString formatDate(const QDate &date, const QString &form) { return date.toString(form); }
 
 QString formatTime(const QTime &time) { return time.toString(kTimeForm); }
@@ -94,7 +106,8 @@ QTime timeFromSql(const QVariant &value)
         return value.toDateTime().time();
     // A full date and time ("1899-12-30 09:15:00", ISO "...T09:15:00") carries the time last.
     QString text = value.toString().trimmed();
-    const qsizetype split = std::max(text.lastIndexOf(QLatin1Char('T')), text.lastIndexOf(QLatin1Char(' ')));
+    const qsizetype split =
+        std::max(text.lastIndexOf(QLatin1Char('T')), text.lastIndexOf(QLatin1Char(' ')));
     if (split >= 0)
         text = text.mid(split + 1);
     return parseTime(text.left(8));

@@ -5,6 +5,7 @@
 #include <QStringView>
 #include <QTime>
 #include <QVariant>
+#include <optional>
 
 namespace kest {
 
@@ -16,14 +17,18 @@ qint64 leadingNumber(QStringView text);
 // "-3", "1.5", "2e3". Empty text, "A1" and "1 2" are not numbers.
 bool isNumeric(QStringView text);
 
+// A gate pass number as typed: digits only (at most 18, so that it fits), blanks around them
+// allowed. Nothing for any other text, a sign included.
+std::optional<qint64> typedPassNumber(QStringView text);
+
 // The date and time forms the desk shows.
 namespace DateForm {
-inline const QString DayMonthYearHyphen = QStringLiteral("dd-MM-yyyy");  // 02-03-2026
-inline const QString DayMonthYearSlash = QStringLiteral("dd/MM/yyyy");   // 02/03/2026
-inline const QString MonthDayYearHyphen = QStringLiteral("MM-dd-yyyy");  // 03-02-2026
-inline const QString MonthDayYearSlash = QStringLiteral("MM/dd/yyyy");   // 03/02/2026
+inline const QString DayMonthYearHyphen = QStringLiteral("dd-MM-yyyy"); // 02-03-2026
+inline const QString DayMonthYearSlash = QStringLiteral("dd/MM/yyyy"); // 02/03/2026
+inline const QString MonthDayYearHyphen = QStringLiteral("MM-dd-yyyy"); // 03-02-2026
+inline const QString MonthDayYearSlash = QStringLiteral("MM/dd/yyyy"); // 03/02/2026
 } // namespace DateForm
-inline const QString kTimeForm = QStringLiteral("HH:mm:ss");             // 14:05:09, 24-hour
+inline const QString kTimeForm = QStringLiteral("HH:mm:ss"); // 14:05:09, 24-hour
 
 QString formatDate(const QDate &date, const QString &form);
 QString formatTime(const QTime &time);
@@ -41,8 +46,8 @@ QTime timeFromSql(const QVariant &value);
 QString textFromSql(const QVariant &value);
 // A text for a NULL-able column: NULL stays NULL, anything else its text.
 QVariant nullableText(const QString &text);
-// A typed text as bound into a statement: an empty field is the empty text, as it always was,
-// never NULL (a null QString would be bound as NULL and match nothing).
+// A typed text as bound into a statement: an empty field is the empty text, never NULL (a null
+// QString would be bound as NULL and match nothing).
 QString sqlText(const QString &text);
 // Where a text holds a character the desk never stores: a control character other than tab,
 // carriage return and line feed (NUL, ESC, DEL, ...), which no key puts in a field and some

@@ -1,6 +1,7 @@
 #include "desk/Form.h"
 
 #include <QComboBox>
+#include <QDateEdit>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>

@@ -1,12 +1,14 @@
 #pragma once
 
-#include <QComboBox>
-#include <QDate>
-#include <QDateEdit>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QString>
+
+class QComboBox;
+class QDate;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QWidget;
 
 namespace kest {
 

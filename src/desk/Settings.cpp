@@ -21,7 +21,10 @@ Settings::Settings(const QString &iniPath)
 QString Settings::filePath() const { return m_settings->fileName(); }
 
 QString Settings::database() const { return m_settings->value(kDatabaseKey).toString(); }
-void Settings::setDatabase(const QString &location) { m_settings->setValue(kDatabaseKey, location); }
+void Settings::setDatabase(const QString &location)
+{
+    m_settings->setValue(kDatabaseKey, location);
+}
 
 QString Settings::helpFile() const { return m_settings->value(kHelpFileKey).toString(); }
 void Settings::setHelpFile(const QString &path) { m_settings->setValue(kHelpFileKey, path); }
@@ -31,7 +34,10 @@ QVariant Settings::value(const QString &key, const QVariant &fallback) const
     return m_settings->value(key, fallback);
 }
 
-void Settings::setValue(const QString &key, const QVariant &value) { m_settings->setValue(key, value); }
+void Settings::setValue(const QString &key, const QVariant &value)
+{
+    m_settings->setValue(key, value);
+}
 
 void Settings::sync() { m_settings->sync(); }
 

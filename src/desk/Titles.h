@@ -19,7 +19,7 @@ inline QString titleVersion()
 {
     return QCoreApplication::translate("kest", "KEST Ver %1 ").arg(kVersion);
 }
-// The title of the message after a printed slip, which has always had no trailing blank.
+// The title of the message after a printed slip: the version title without its trailing blank.
 inline QString titleVersionNoBlank()
 {
     return QCoreApplication::translate("kest", "KEST Ver %1").arg(kVersion);

@@ -7,7 +7,6 @@
 #include "desk/Titles.h"
 #include "devices/PictureFile.h"
 #include "devices/ProgramLauncher.h"
-#include "visitors/VisitorEntryPanel.h"
 
 #include <QDir>
 #include <QPointer>
@@ -15,11 +14,9 @@
 
 namespace kest {
 
-DeviceCommands::DeviceCommands(DeskContext &ctx, std::function<VisitorEntryPanel *()> entryPanel,
-                               QWidget *dialogParent)
+DeviceCommands::DeviceCommands(DeskContext &ctx, QWidget *dialogParent)
     : QObject(dialogParent)
     , m_ctx(ctx)
-    , m_entryPanel(std::move(entryPanel))
 {
     QPointer<QWidget> parent(dialogParent);
     m_chooseFile = [parent](const QString &caption, const QString &filter) {
@@ -37,15 +34,15 @@ bool DeviceCommands::failed(const QSqlError &error)
 
 void DeviceCommands::choosePath(DeviceProgram program)
 {
-    const QString caption = program == DeviceProgram::CardScanner ? tr("Scanner Path")
-                                                                  : tr("Web Cam Path");
+    const QString caption =
+        program == DeviceProgram::CardScanner ? tr("Scanner Path") : tr("Web Cam Path");
     const QString path = m_chooseFile(caption, tr("All files (*)"));
     failed(DevicePathStore(m_ctx.db).setProgramPath(program, QDir::toNativeSeparators(path)).error);
 }
 
 void DeviceCommands::launch(DeviceProgram program)
 {
-    m_entryPanel()->showAlone();
+    Q_EMIT entryWanted();
     const auto path = DevicePathStore(m_ctx.db).programPath(program);
     if (failed(path.error) || !path.value)
         return; // no path stored: nothing happens
@@ -59,8 +56,7 @@ void DeviceCommands::launch(DeviceProgram program)
 
 void DeviceCommands::loadPicture()
 {
-    VisitorEntryPanel *entry = m_entryPanel();
-    entry->showAlone();
+    Q_EMIT entryWanted();
     const QString path = m_chooseFile(tr("Load Picture"), PictureFile::dialogFilter());
     QImage picture;
     if (!path.isEmpty()) {
@@ -75,7 +71,7 @@ void DeviceCommands::loadPicture()
         }
     }
     // Cancelling empties the picture box, and is recorded as an empty path.
-    entry->showLoadedPicture(picture, path);
+    Q_EMIT pictureLoaded(picture, path);
     failed(DevicePathStore(m_ctx.db).recordPicture(QDir::toNativeSeparators(path)).error);
 }
 
@@ -88,8 +84,7 @@ void DeviceCommands::updateVisitorRecord()
                                 MessageIcon::Warning);
         return;
     }
-    const ScannedCard &card = read.card;
-    m_entryPanel()->fillFromCard(card.name, card.company, card.address, card.telephone);
+    Q_EMIT cardRead(read.card);
 }
 
 } // namespace kest

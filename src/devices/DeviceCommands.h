@@ -3,6 +3,7 @@
 #include "devices/DevicePathStore.h"
 #include "devices/ScannedCard.h"
 
+#include <QImage>
 #include <QObject>
 #include <functional>
 
@@ -11,12 +12,12 @@ class QWidget;
 namespace kest {
 
 struct DeskContext;
-class VisitorEntryPanel;
 
 // The commands of the Setting and Options menus that work with the outside devices: the paths
 // of the scanner's and the camera's programs, starting them, loading a picture, and filling the
 // visitor entry from a scanned card. The work is done by the stores and readers of the core;
-// this class asks for files, calls them and shows the outcome.
+// this class asks for files, calls them and shows the outcome. What reaches the visitor entry
+// goes out as values (the signals); the window hands them to the entry panel.
 class DeviceCommands : public QObject
 {
     Q_OBJECT
@@ -24,8 +25,7 @@ public:
     // Asks for a file: the caption and the filter of the dialog; the empty text when cancelled.
     using ChooseFile = std::function<QString(const QString &caption, const QString &filter)>;
 
-    DeviceCommands(DeskContext &ctx, std::function<VisitorEntryPanel *()> entryPanel,
-                   QWidget *dialogParent);
+    DeviceCommands(DeskContext &ctx, QWidget *dialogParent);
 
     // Tests answer the file dialogs and name the card reader program.
     void setFileChooser(ChooseFile choose) { m_chooseFile = std::move(choose); }
@@ -40,12 +40,21 @@ public:
     // "&Update Visitor Record": the first scanned card into the entry panel's four fields.
     void updateVisitorRecord();
 
+Q_SIGNALS:
+    // The visitor entry is wanted, shown alone (before a program starts or a picture is asked
+    // for).
+    void entryWanted();
+    // A picture for the entry's photo box and its path; a null picture and the empty path
+    // when the choice was cancelled.
+    void pictureLoaded(const QImage &picture, const QString &path);
+    // A scanned card for the entry's four fields.
+    void cardRead(const kest::ScannedCard &card);
+
 private:
     // Shows a database failure; true when there was one.
     bool failed(const QSqlError &error);
 
     DeskContext &m_ctx;
-    std::function<VisitorEntryPanel *()> m_entryPanel;
     ChooseFile m_chooseFile;
     ScannedCardReader m_cardReader;
 };

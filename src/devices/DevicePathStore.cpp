@@ -14,14 +14,12 @@ struct PathTable
     QString insert;
 };
 
-const PathTable kScannerPath = {
-    QStringLiteral("select path from scanner_path"),
-    QStringLiteral("delete from scanner_path"),
-    QStringLiteral("insert into scanner_path (path) values (?)")};
-const PathTable kCameraPath = {
-    QStringLiteral("select path from web_cam_path"),
-    QStringLiteral("delete from web_cam_path"),
-    QStringLiteral("insert into web_cam_path (path) values (?)")};
+const PathTable kScannerPath = {QStringLiteral("select path from scanner_path"),
+                                QStringLiteral("delete from scanner_path"),
+                                QStringLiteral("insert into scanner_path (path) values (?)")};
+const PathTable kCameraPath = {QStringLiteral("select path from web_cam_path"),
+                               QStringLiteral("delete from web_cam_path"),
+                               QStringLiteral("insert into web_cam_path (path) values (?)")};
 const QString kInsertPicture = QStringLiteral("insert into imagelibrary (path) values (?)");
 
 const PathTable &tableOf(DeviceProgram program)

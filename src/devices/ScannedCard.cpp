@@ -90,7 +90,8 @@ QString ScannedCardReader::message(Failure failure, const QString &file)
         return tr("The card scanner file %1 was not found. Scan the card first.").arg(shown);
     case Failure::NotReadable:
         return tr("The card scanner file %1 could not be read: it is damaged or not a card "
-                  "scanner file.").arg(shown);
+                  "scanner file.")
+            .arg(shown);
     case Failure::TableMissing:
         return tr("The card scanner file %1 holds no card table.").arg(shown);
     case Failure::NoCard:

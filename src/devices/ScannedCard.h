@@ -1,6 +1,6 @@
 #pragma once
 
-#include "devices/MdbTableReader.h"
+#include "jet/MdbTableReader.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -28,8 +28,8 @@ public:
         None,
         FileMissing,
         NotReadable,
-        TableMissing,   // no table KEST, or one without a column the desk reads
-        NoCard,         // the table holds no row
+        TableMissing, // no table KEST, or one without a column the desk reads
+        NoCard, // the table holds no row
     };
     struct Result
     {

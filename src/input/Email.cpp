@@ -2,30 +2,30 @@
 
 namespace kest {
 
-bool isValidEmail(const QString &sEMail)
+bool isValidEmail(const QString &address)
 {
     const QString at = QStringLiteral("@");
-    if (!sEMail.contains(at))
+    if (!address.contains(at))
         return false;
-    if (!sEMail.contains(QLatin1Char('.')))
+    if (!address.contains(QLatin1Char('.')))
         return false;
-    if (sEMail.size() < 6)
+    if (address.size() < 6)
         return false;
-    const QString domain = sEMail.mid(sEMail.indexOf(at) + 1);
+    const QString domain = address.mid(address.indexOf(at) + 1);
     if (domain.contains(at))
         return false;
     if (domain.contains(QLatin1Char(' ')))
         return false;
     if (!domain.contains(QLatin1Char('.')))
         return false;
-    if (sEMail.contains(QLatin1Char('"')))
+    if (address.contains(QLatin1Char('"')))
         return false;
     static const QString forbidden = QStringLiteral("!#$%^&*()=+{}[]|\\;:'/?>,< ");
     for (const QChar c : forbidden) {
-        if (sEMail.contains(c))
+        if (address.contains(c))
             return false;
     }
-    if (sEMail.contains(QStringLiteral("..")))
+    if (address.contains(QStringLiteral("..")))
         return false;
     return true;
 }

@@ -86,9 +86,8 @@ bool EnterMoves::eventFilter(QObject *watched, QEvent *event)
     // Copies: an action may change the table or close the panel.
     const auto rules = m_rules.values(watched);
     for (const Rule &rule : rules) {
-        const bool matches = rule.anyKey
-            ? press
-            : (enter && (rule.on == On::KeyPress ? press : releaseOfThisField));
+        const bool matches =
+            rule.anyKey ? press : (enter && (rule.on == On::KeyPress ? press : releaseOfThisField));
         if (!matches)
             continue;
         if (rule.action) {

@@ -43,10 +43,10 @@ bool KeyRuleFilter::eventFilter(QObject *watched, QEvent *event)
     if (event->type() != QEvent::KeyPress)
         return QObject::eventFilter(watched, event);
     const auto *key = static_cast<QKeyEvent *>(event);
-    // A rule judges characters typed, not the keys that move and edit: the rules were written
-    // for a keyboard handler that never saw Tab, Shift+Tab, the arrows (with Shift, to select),
-    // Home, End, the page keys or Delete, whatever text a keyboard sends with them (Tab sends a
-    // tab, Delete the DEL character). Backspace and Enter are characters to the rules.
+    // A rule judges characters typed, not the keys that move and edit: Tab, Shift+Tab, the
+    // arrows (with Shift, to select), Home, End, the page keys and Delete pass by the rules,
+    // whatever text a keyboard sends with them (Tab sends a tab, Delete the DEL character).
+    // Backspace and Enter are characters to the rules.
     if (movesOrEdits(key->key()))
         return false;
     // Code points, not UTF-16 units: a letter beyond the first plane arrives as a pair.

@@ -12,6 +12,9 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace kest {
@@ -58,17 +61,16 @@ void DepartmentPanel::open()
 void DepartmentPanel::add()
 {
     const auto added = MasterChanges(ctx().db).addDepartment(m_code->text(), m_name->text());
-    if (!added.ok()) {
+    if (added.failed()) {
         ctx().messenger.message(added.error.text(), titleApp(), MessageIcon::Critical);
         return;
     }
-    if (added.value != MasterChanges::Outcome::Done) {
-        ctx().messenger.message(tr("Fill the valid entry"), titleApp(),
-                                MessageIcon::Information);
+    if (added.refused()) {
+        ctx().messenger.message(tr("Fill the valid entry"), titleApp(), MessageIcon::Information);
         return;
     }
-    ctx().messenger.message(tr("Department Information Inserted Successfully"),
-                            titleApp(), MessageIcon::Information);
+    ctx().messenger.message(tr("Department Information Inserted Successfully"), titleApp(),
+                            MessageIcon::Information);
     m_code->clear();
     m_name->clear();
 }

@@ -7,7 +7,10 @@ namespace kest {
 namespace {
 // Codes are unique whatever their case: each stands once without "distinct".
 const QString kSelectCodes = QStringLiteral("select dept_code from dept_mast order by dept_code");
-const QString kInsert = QStringLiteral("insert into dept_mast (dept_code, dept_name) values (?, ?)");
+const QString kCount =
+    QStringLiteral("select count(*) from dept_mast where lower(dept_code) = lower(?)");
+const QString kInsert =
+    QStringLiteral("insert into dept_mast (dept_code, dept_name) values (?, ?)");
 
 } // namespace
 
@@ -17,6 +20,14 @@ DepartmentStore::DepartmentStore(QSqlDatabase db)
 }
 
 DbResult<QStringList> DepartmentStore::codes() const { return queryTexts(m_db, kSelectCodes); }
+
+DbResult<bool> DepartmentStore::exists(const QString &code) const
+{
+    const auto count = queryValue(m_db, kCount, {code});
+    if (!count.ok())
+        return count.error;
+    return count.value.toLongLong() > 0;
+}
 
 DbStatus DepartmentStore::add(const QString &code, const QString &name) const
 {

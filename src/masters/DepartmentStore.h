@@ -16,6 +16,9 @@ public:
     // Every department code, in code order. Every list of departments shows these.
     DbResult<QStringList> codes() const;
 
+    // Whether a department with this code (whatever its case) is stored.
+    DbResult<bool> exists(const QString &code) const;
+
     // Stores a new department, texts exactly as given. The database refuses an empty code and
     // a code that is already stored (whatever its letter case).
     DbStatus add(const QString &code, const QString &name) const;

@@ -13,7 +13,7 @@ struct Employee
     QString middleName;
     QString lastName;
     QString departmentCode;
-    QString mailId;
+    QString mailAddress;
 
     friend bool operator==(const Employee &, const Employee &) = default;
 };

@@ -11,26 +11,27 @@
 #include "masters/EmployeeStore.h"
 #include "masters/MasterChanges.h"
 
+#include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace kest {
 
 EmployeePanel::EmployeePanel(DeskContext &ctx, QWidget *parent)
-    : Panel(ctx, QStringLiteral("frmEmployeeInformation"), tr("EMPLOYEE INFORMATION"),
-            parent)
+    : Panel(ctx, QStringLiteral("frmEmployeeInformation"), tr("EMPLOYEE INFORMATION"), parent)
     , m_id(makeLineEdit(this, QStringLiteral("txtEmp_Id"), 0, tr("Fill the employee Id")))
-    , m_firstName(makeLineEdit(this, QStringLiteral("txtEmpFirst_Name"), 0,
-                               tr("Employee first name")))
-    , m_middleName(makeLineEdit(this, QStringLiteral("txtEmpMiddle_Name"), 0,
-                                tr("Employee middle name")))
-    , m_lastName(makeLineEdit(this, QStringLiteral("txtEmpLast_Name"), 0,
-                              tr("Employee last name")))
-    , m_mailId(makeLineEdit(this, QStringLiteral("txtEmpMail_Id"), 0,
-                            tr("Employee mail id")))
-    , m_deptCode(makeComboBox(this, QStringLiteral("cmbDept_code"), true,
-                              tr("Select the employee department")))
+    , m_firstName(
+          makeLineEdit(this, QStringLiteral("txtEmpFirst_Name"), 0, tr("Employee first name")))
+    , m_middleName(
+          makeLineEdit(this, QStringLiteral("txtEmpMiddle_Name"), 0, tr("Employee middle name")))
+    , m_lastName(makeLineEdit(this, QStringLiteral("txtEmpLast_Name"), 0, tr("Employee last name")))
+    , m_mailAddress(makeLineEdit(this, QStringLiteral("txtEmpMail_Id"), 0, tr("Employee mail id")))
+    , m_department(makeComboBox(this, QStringLiteral("cmbDept_code"), true,
+                                tr("Select the employee department")))
     , m_add(makeButton(this, QStringLiteral("cmdEmployeeAdd"), tr("Add")))
     , m_update(makeButton(this, QStringLiteral("cmdEmployeeUpdate"), tr("Update")))
     , m_delete(makeButton(this, QStringLiteral("cmdEmployeeDelete"), tr("Delete")))
@@ -44,8 +45,8 @@ EmployeePanel::EmployeePanel(DeskContext &ctx, QWidget *parent)
         {tr("Emp First Name"), m_firstName},
         {tr("Emp Middle Name"), m_middleName},
         {tr("Emp Last Name"), m_lastName},
-        {tr("Emp MailId"), m_mailId},
-        {tr("Emp Department Code"), m_deptCode},
+        {tr("Emp MailId"), m_mailAddress},
+        {tr("Emp Department Code"), m_department},
     };
     for (int row = 0; row < rows.size(); ++row) {
         grid->addWidget(makeLabel(this, rows[row].first, rows[row].second), row, 0);
@@ -63,17 +64,17 @@ EmployeePanel::EmployeePanel(DeskContext &ctx, QWidget *parent)
     setTabOrder(m_id, m_firstName);
     setTabOrder(m_firstName, m_middleName);
     setTabOrder(m_middleName, m_lastName);
-    setTabOrder(m_lastName, m_mailId);
-    setTabOrder(m_mailId, m_deptCode);
+    setTabOrder(m_lastName, m_mailAddress);
+    setTabOrder(m_mailAddress, m_department);
 
     // Enter in the last name does not move on: the operator uses Tab there.
     enterMoves().add(m_id, m_firstName);
     enterMoves().add(m_firstName, m_middleName);
     enterMoves().add(m_middleName, m_lastName);
-    enterMoves().add(m_mailId, m_deptCode);
+    enterMoves().add(m_mailAddress, m_department);
 
     FocusEvents::onFocusOut(m_id, [this] { loadEmployee(); });
-    FocusEvents::onFocusOut(m_mailId, [this] { refillDepartments(); });
+    FocusEvents::onFocusOut(m_mailAddress, [this] { refillDepartments(); });
 
     connect(m_add, &QPushButton::clicked, this, &EmployeePanel::add);
     connect(m_update, &QPushButton::clicked, this, &EmployeePanel::update);
@@ -96,13 +97,13 @@ void EmployeePanel::appendDepartmentCodes()
         reportFailure(codes.error.text());
         return;
     }
-    m_deptCode->addItems(codes.value);
+    m_department->addItems(codes.value);
 }
 
 Employee EmployeePanel::typed() const
 {
-    return {m_id->text(),       m_firstName->text(),    m_middleName->text(),
-            m_lastName->text(), m_deptCode->currentText(), m_mailId->text()};
+    return {m_id->text(),       m_firstName->text(),         m_middleName->text(),
+            m_lastName->text(), m_department->currentText(), m_mailAddress->text()};
 }
 
 void EmployeePanel::reportFailure(const QString &text)
@@ -123,14 +124,14 @@ void EmployeePanel::loadEmployee()
     m_firstName->setText(employee.firstName);
     m_middleName->setText(employee.middleName);
     m_lastName->setText(employee.lastName);
-    m_mailId->setText(employee.mailId);
-    m_deptCode->setEditText(employee.departmentCode);
+    m_mailAddress->setText(employee.mailAddress);
+    m_department->setEditText(employee.departmentCode);
 }
 
 void EmployeePanel::refillDepartments()
 {
-    m_deptCode->clear();
-    m_deptCode->setEditText(QString());
+    m_department->clear();
+    m_department->setEditText(QString());
     const auto codes = DepartmentStore(ctx().db).codes();
     if (!codes.ok()) {
         reportFailure(codes.error.text());
@@ -138,28 +139,28 @@ void EmployeePanel::refillDepartments()
     }
     // The list is offered, nothing is chosen from it: the first code would otherwise become
     // the employee's department without the operator picking it.
-    m_deptCode->addItems(codes.value);
-    m_deptCode->setCurrentIndex(-1);
-    m_deptCode->setEditText(QString());
+    m_department->addItems(codes.value);
+    m_department->setCurrentIndex(-1);
+    m_department->setEditText(QString());
 }
 
-bool EmployeePanel::refused(const DbResult<MasterChanges::Outcome> &outcome)
+bool EmployeePanel::refused(const MasterChanges::Result &result)
 {
-    if (!outcome.ok()) {
-        reportFailure(outcome.error.text());
+    if (result.failed()) {
+        reportFailure(result.error.text());
         return true;
     }
-    switch (outcome.value) {
-    case MasterChanges::Outcome::Done:
+    if (!result.refused())
         return false;
-    case MasterChanges::Outcome::InvalidMail:
+    switch (*result.refusal) {
+    case MasterChanges::Refusal::InvalidMail:
         ctx().messenger.message(tr("Enter the Correct Mail ID!"), titleVersion(),
                                 MessageIcon::Information);
         break;
-    case MasterChanges::Outcome::InvalidEntry:
+    case MasterChanges::Refusal::InvalidEntry:
         ctx().messenger.message(tr("Fill the valid entry"), titleApp());
         break;
-    case MasterChanges::Outcome::UnknownId:
+    case MasterChanges::Refusal::UnknownId:
         // Nothing was changed: the fields stay for the operator to correct the id.
         ctx().messenger.message(tr("No employee has the Emp ID \"%1\".").arg(m_id->text()),
                                 titleVersion(), MessageIcon::Information);
@@ -172,8 +173,8 @@ void EmployeePanel::add()
 {
     if (refused(MasterChanges(ctx().db).addEmployee(typed())))
         return;
-    ctx().messenger.message(tr("Employee Information Inserted Successfully"),
-                            titleVersion(), MessageIcon::Information);
+    ctx().messenger.message(tr("Employee Information Inserted Successfully"), titleVersion(),
+                            MessageIcon::Information);
     refresh();
 }
 
@@ -191,25 +192,23 @@ void EmployeePanel::remove()
     if (ctx().messenger.askYesNo(tr("Are you sure you want to delete Employee details ?"),
                                  titleVersion(), MessageIcon::Question)) {
         const auto removed = MasterChanges(ctx().db).removeEmployee(m_id->text());
-        if (!removed.ok()) {
+        if (removed.failed()) {
             reportFailure(removed.error.text());
             return;
         }
-        // An unknown id is named; either way the panel is emptied, as Delete always did.
-        if (removed.value == MasterChanges::Outcome::Done)
+        // An unknown id is named; either way the panel is emptied after a Delete.
+        if (!refused(removed))
             ctx().messenger.message(tr("! Employee Details Deleted !"), titleApp());
-        else
-            refused(removed);
     }
     refresh();
 }
 
 void EmployeePanel::refresh()
 {
-    for (QLineEdit *field : {m_id, m_firstName, m_lastName, m_middleName, m_mailId})
+    for (QLineEdit *field : {m_id, m_firstName, m_lastName, m_middleName, m_mailAddress})
         field->clear();
-    m_deptCode->clear();
-    m_deptCode->setEditText(QString());
+    m_department->clear();
+    m_department->setEditText(QString());
 }
 
 void EmployeePanel::exit()

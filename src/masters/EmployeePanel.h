@@ -34,20 +34,20 @@ public:
     void refresh();
     void exit();
 
-    QComboBox *departmentList() const { return m_deptCode; }
+    QComboBox *departmentList() const { return m_department; }
 
 private:
     Employee typed() const;
     void reportFailure(const QString &text);
     // Shows why a change was refused or failed; false when it was made.
-    bool refused(const DbResult<MasterChanges::Outcome> &outcome);
+    bool refused(const MasterChanges::Result &result);
 
     QLineEdit *m_id;
     QLineEdit *m_firstName;
     QLineEdit *m_middleName;
     QLineEdit *m_lastName;
-    QLineEdit *m_mailId;
-    QComboBox *m_deptCode;
+    QLineEdit *m_mailAddress;
+    QComboBox *m_department;
     QPushButton *m_add;
     QPushButton *m_update;
     QPushButton *m_delete;

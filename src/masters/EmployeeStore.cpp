@@ -14,6 +14,8 @@ const QString kFind = QStringLiteral(
     "empmast.dept_code, empmast.mailid, dept_mast.dept_code, dept_mast.dept_name "
     "from empmast left join dept_mast on lower(dept_mast.dept_code) = lower(empmast.dept_code) "
     "where lower(empmast.emp_id) = lower(?)");
+const QString kCount =
+    QStringLiteral("select count(*) from empmast where lower(emp_id) = lower(?)");
 const QString kInsert = QStringLiteral(
     "insert into empmast (emp_id, first_name, middle_name, last_name, dept_code, mailid) "
     "values (?, ?, ?, ?, ?, ?)");
@@ -64,17 +66,25 @@ DbResult<std::optional<Employee>> EmployeeStore::load(const QString &id) const
     return std::optional<Employee>(employee);
 }
 
+DbResult<bool> EmployeeStore::exists(const QString &id) const
+{
+    const auto count = queryValue(m_db, kCount, {id});
+    if (!count.ok())
+        return count.error;
+    return count.value.toLongLong() > 0;
+}
+
 DbStatus EmployeeStore::add(const Employee &e) const
 {
     return change(m_db, kInsert,
-                  {e.id, e.firstName, e.middleName, e.lastName, e.departmentCode, e.mailId})
+                  {e.id, e.firstName, e.middleName, e.lastName, e.departmentCode, e.mailAddress})
         .status();
 }
 
 DbResult<int> EmployeeStore::update(const Employee &e) const
 {
     return change(m_db, kUpdate,
-                  {e.firstName, e.middleName, e.lastName, e.departmentCode, e.mailId, e.id});
+                  {e.firstName, e.middleName, e.lastName, e.departmentCode, e.mailAddress, e.id});
 }
 
 DbResult<int> EmployeeStore::remove(const QString &id) const { return change(m_db, kDelete, {id}); }

@@ -22,6 +22,9 @@ public:
     // department's code as the department stores it.
     DbResult<std::optional<Employee>> load(const QString &id) const;
 
+    // Whether an employee with this id (whatever its case) is stored.
+    DbResult<bool> exists(const QString &id) const;
+
     // Stores a new employee, texts exactly as given. The database refuses an empty id and an id
     // that is already stored.
     DbStatus add(const Employee &employee) const;

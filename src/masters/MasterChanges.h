@@ -8,33 +8,30 @@
 namespace kest {
 
 // What the employee and department masters do with what was typed: the checks before a change,
-// the change, and an answer that tells a refused entry from a database failure.
+// then the change. Each answer is done, refused by a check, or a database failure (DbResult).
 class MasterChanges
 {
 public:
     explicit MasterChanges(QSqlDatabase db);
 
-    enum class Outcome {
-        Done,
-        InvalidMail,  // the mail address fails the check
+    enum class Refusal {
+        InvalidMail, // the mail address fails the check
         InvalidEntry, // an empty key, a key already stored (whatever its letter case), or an
                       // Update without a department
-        UnknownId,    // no employee has that id
+        UnknownId, // no employee has that id
     };
+    using Result = DbResult<void, Refusal>;
 
-    // Adds an employee: the mail address first, then the id.
-    DbResult<Outcome> addEmployee(const Employee &employee) const;
+    // Adds an employee: the mail address is checked first, then the id.
+    Result addEmployee(const Employee &employee) const;
     // Changes the employee of employee.id (any letter case), checking the mail address as Add does,
     // and refusing an empty department.
-    DbResult<Outcome> updateEmployee(const Employee &employee) const;
-    DbResult<Outcome> removeEmployee(const QString &id) const;
+    Result updateEmployee(const Employee &employee) const;
+    Result removeEmployee(const QString &id) const;
     // Adds a department.
-    DbResult<Outcome> addDepartment(const QString &code, const QString &name) const;
+    Result addDepartment(const QString &code, const QString &name) const;
 
 private:
-    DbResult<bool> employeeExists(const QString &id) const;
-    DbResult<bool> departmentExists(const QString &code) const;
-
     QSqlDatabase m_db;
 };
 

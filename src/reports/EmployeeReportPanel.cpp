@@ -11,12 +11,12 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
-#include <QPushButton>
 
 namespace kest {
 
 EmployeeReportPanel::EmployeeReportPanel(DeskContext &ctx, QWidget *parent)
-    : ReportPanel(ctx, QStringLiteral("frmEmployeeReport"), tr("EMPLOYEE REPORT"), parent)
+    : ReportPanel(ctx, ReportLayout::EmployeeWise, QStringLiteral("frmEmployeeReport"),
+                  tr("EMPLOYEE REPORT"), parent)
     , m_id(makeComboBox(this, QStringLiteral("cmbEmpId"), true))
     , m_firstName(makeLineEdit(this, QStringLiteral("cmbEmpFirstName")))
     , m_middleName(makeLineEdit(this, QStringLiteral("cmbEmpMiddleName")))
@@ -25,9 +25,6 @@ EmployeeReportPanel::EmployeeReportPanel(DeskContext &ctx, QWidget *parent)
                             ctx.clock.today()))
     , m_to(makeDatePicker(this, QStringLiteral("txtToDate"), tr("Select the from date "),
                           ctx.clock.today()))
-    , m_print(makeButton(this, QStringLiteral("cmdEmployeeReportPrint"), tr("Print")))
-    , m_refresh(makeButton(this, QStringLiteral("cmdEmployeeReportRefresh"), tr("Refresh")))
-    , m_exit(makeButton(this, QStringLiteral("cmdEmployeeReportExit"), tr("Exit")))
 {
     addField(tr("Emp ID"), m_id);
     addField(tr("First Name"), m_firstName);
@@ -35,15 +32,12 @@ EmployeeReportPanel::EmployeeReportPanel(DeskContext &ctx, QWidget *parent)
     addField(tr("Last Name"), m_lastName);
     addField(tr("From"), m_from);
     addField(tr("To"), m_to);
-    addButtons({m_print, m_refresh, m_exit});
+    addButtons(QStringLiteral("cmdEmployeeReportPrint"), QStringLiteral("cmdEmployeeReportRefresh"),
+               QStringLiteral("cmdEmployeeReportExit"));
 
     enterMoves().add(m_id, m_from);
     FocusEvents::onFocusIn(m_id, [this] { fillIds(); });
     FocusEvents::onFocusOut(m_id, [this] { showEmployeeNames(); });
-
-    connect(m_print, &QPushButton::clicked, this, &EmployeeReportPanel::print);
-    connect(m_refresh, &QPushButton::clicked, this, &EmployeeReportPanel::refresh);
-    connect(m_exit, &QPushButton::clicked, this, &Panel::hidePanel);
 }
 
 void EmployeeReportPanel::open()
@@ -71,15 +65,14 @@ void EmployeeReportPanel::showEmployeeNames()
     m_lastName->setText(employee.value->employee.lastName);
 }
 
-void EmployeeReportPanel::print()
+DbResult<StagedReport> EmployeeReportPanel::stage() const
 {
-    showPrinted(
-        ReportStaging(ctx().db).employeeWise({m_id->currentText(), m_from->date(), m_to->date()}));
+    return ReportStaging(ctx().db).employeeWise(
+        {m_id->currentText(), m_from->date(), m_to->date()});
 }
 
-void EmployeeReportPanel::refresh()
+void EmployeeReportPanel::resetFields()
 {
-    clearStaged(ReportLayout::EmployeeWise);
     for (QLineEdit *box : {m_firstName, m_middleName, m_lastName})
         box->clear();
 }

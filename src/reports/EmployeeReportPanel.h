@@ -5,7 +5,6 @@
 class QComboBox;
 class QDateEdit;
 class QLineEdit;
-class QPushButton;
 
 namespace kest {
 
@@ -18,9 +17,11 @@ public:
     explicit EmployeeReportPanel(DeskContext &ctx, QWidget *parent = nullptr);
 
     void open() override;
-    void print();
-    // Empties the staged rows and the three names; the id and the dates stay.
-    void refresh();
+
+protected:
+    DbResult<StagedReport> stage() const override;
+    // Refresh: the three names emptied; the id and the dates stay.
+    void resetFields() override;
 
 private:
     void fillIds();
@@ -32,9 +33,6 @@ private:
     QLineEdit *m_lastName;
     QDateEdit *m_from;
     QDateEdit *m_to;
-    QPushButton *m_print;
-    QPushButton *m_refresh;
-    QPushButton *m_exit;
 };
 
 } // namespace kest

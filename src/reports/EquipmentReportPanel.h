@@ -3,7 +3,6 @@
 #include "reports/ReportPanel.h"
 
 class QDateEdit;
-class QPushButton;
 
 namespace kest {
 
@@ -16,16 +15,15 @@ public:
     explicit EquipmentReportPanel(DeskContext &ctx, QWidget *parent = nullptr);
 
     void open() override;
-    void print();
-    // Both dates back to today.
-    void refresh();
+
+protected:
+    DbResult<StagedReport> stage() const override;
+    // Refresh: both dates back to today.
+    void resetFields() override;
 
 private:
     QDateEdit *m_from;
     QDateEdit *m_to;
-    QPushButton *m_print;
-    QPushButton *m_refresh;
-    QPushButton *m_exit;
 };
 
 } // namespace kest

@@ -1,5 +1,6 @@
 #include "reports/GatePassReportPanel.h"
 
+#include "data/Values.h"
 #include "desk/DeskContext.h"
 #include "desk/Form.h"
 #include "input/EnterMoves.h"
@@ -7,7 +8,6 @@
 #include "reports/ReportLookups.h"
 
 #include <QComboBox>
-#include <QPushButton>
 #include <QRegularExpressionValidator>
 
 namespace kest {
@@ -26,24 +26,19 @@ QComboBox *makePassList(QWidget *parent, const QString &name)
 } // namespace
 
 GatePassReportPanel::GatePassReportPanel(DeskContext &ctx, QWidget *parent)
-    : ReportPanel(ctx, QStringLiteral("frmGatepassReport"), tr("GATE PASS REPORT"), parent)
+    : ReportPanel(ctx, ReportLayout::GatePassWise, QStringLiteral("frmGatepassReport"),
+                  tr("GATE PASS REPORT"), parent)
     , m_from(makePassList(this, QStringLiteral("txtGatepassNoFrom")))
     , m_to(makePassList(this, QStringLiteral("txtGatepassNoTo")))
-    , m_print(makeButton(this, QStringLiteral("cmdGatepassReportPrint"), tr("Print")))
-    , m_refresh(makeButton(this, QStringLiteral("cmdGatepassReportRefresh"), tr("Refresh")))
-    , m_exit(makeButton(this, QStringLiteral("cmdGatepassReportExit"), tr("Exit")))
 {
     addField(tr("From Gate Pass No"), m_from);
     addField(tr("To Gate Pass No"), m_to);
-    addButtons({m_print, m_refresh, m_exit});
+    addButtons(QStringLiteral("cmdGatepassReportPrint"), QStringLiteral("cmdGatepassReportRefresh"),
+               QStringLiteral("cmdGatepassReportExit"));
 
     enterMoves().add(m_from, m_to);
     FocusEvents::onFocusIn(m_from, [this] { fillFromList(); });
     FocusEvents::onFocusOut(m_from, [this] { fillToList(); });
-
-    connect(m_print, &QPushButton::clicked, this, &GatePassReportPanel::print);
-    connect(m_refresh, &QPushButton::clicked, this, &GatePassReportPanel::refresh);
-    connect(m_exit, &QPushButton::clicked, this, &Panel::hidePanel);
 }
 
 void GatePassReportPanel::open()
@@ -62,25 +57,23 @@ void GatePassReportPanel::fillFromList()
 
 void GatePassReportPanel::fillToList()
 {
-    bool isNumber = false;
-    const qint64 from = m_from->currentText().trimmed().toLongLong(&isNumber);
+    const std::optional<qint64> from = typedPassNumber(m_from->currentText());
     // Without a From number there is nothing to offer: the To list stays empty.
-    if (!isNumber) {
+    if (!from) {
         replaceItems(m_to, {});
         return;
     }
-    if (const auto numbers = ReportLookups(ctx().db).passNumbersFrom(from); found(numbers))
+    if (const auto numbers = ReportLookups(ctx().db).passNumbersFrom(*from); found(numbers))
         replaceItems(m_to, numbers.value);
 }
 
-void GatePassReportPanel::print()
+DbResult<StagedReport> GatePassReportPanel::stage() const
 {
-    showPrinted(ReportStaging(ctx().db).gatePassWise({m_from->currentText(), m_to->currentText()}));
+    return ReportStaging(ctx().db).gatePassWise({m_from->currentText(), m_to->currentText()});
 }
 
-void GatePassReportPanel::refresh()
+void GatePassReportPanel::resetFields()
 {
-    clearStaged(ReportLayout::GatePassWise);
     empty(m_from);
     empty(m_to);
 }

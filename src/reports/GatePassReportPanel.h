@@ -3,7 +3,6 @@
 #include "reports/ReportPanel.h"
 
 class QComboBox;
-class QPushButton;
 
 namespace kest {
 
@@ -17,9 +16,11 @@ public:
     explicit GatePassReportPanel(DeskContext &ctx, QWidget *parent = nullptr);
 
     void open() override;
-    void print();
-    // Empties the staged rows and both lists.
-    void refresh();
+
+protected:
+    DbResult<StagedReport> stage() const override;
+    // Refresh: both lists emptied.
+    void resetFields() override;
 
 private:
     void fillFromList();
@@ -27,9 +28,6 @@ private:
 
     QComboBox *m_from;
     QComboBox *m_to;
-    QPushButton *m_print;
-    QPushButton *m_refresh;
-    QPushButton *m_exit;
 };
 
 } // namespace kest

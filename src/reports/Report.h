@@ -9,8 +9,14 @@ namespace kest {
 
 // The printed report layouts: the four of the report panels, and the roll call of who is on
 // site.
-enum class ReportLayout { VisitorWise, EmployeeWise, GatePassWise, EquipmentWise, RollCall,
-                          ItemsNotReturned };
+enum class ReportLayout {
+    VisitorWise,
+    EmployeeWise,
+    GatePassWise,
+    EquipmentWise,
+    RollCall,
+    ItemsNotReturned
+};
 
 // A report as printed: its layout (title and column headings) and one line of cells per row,
 // in the order printed, every value already in the form it is printed in.

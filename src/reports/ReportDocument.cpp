@@ -2,6 +2,7 @@
 
 #include "desk/Palette.h"
 #include "desk/Titles.h"
+#include "reports/ReportLayouts.h"
 
 #include <QFontMetricsF>
 #include <QPagedPaintDevice>
@@ -213,7 +214,7 @@ private:
         if (!m_report.note.isEmpty())
             centred(p, m_report.note, m_g.body, m_g.titleLine + m_g.line, m_g.ascent);
         const qreal y = m_g.titleLine + 1.6 * m_g.line + noteHeight();
-        if (m_report.layout == ReportLayout::EquipmentWise) {
+        if (declarationOf(m_report.layout).ruleUnderCaptions) {
             p.setPen(QPen(palette::kTeal, m_g.line / 10));
             p.drawLine(QPointF(0, y - 0.3 * m_g.line),
                        QPointF(m_g.page.width(), y - 0.3 * m_g.line));

@@ -1,8 +1,8 @@
 #include "reports/ReportPanel.h"
 
+#include "data/Logging.h"
 #include "desk/DeskContext.h"
 #include "desk/Form.h"
-#include "desk/Logging.h"
 #include "desk/Messenger.h"
 #include "desk/Titles.h"
 #include "reports/ReportWindow.h"
@@ -11,15 +11,17 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace kest {
 
-ReportPanel::ReportPanel(DeskContext &ctx, const QString &objectName, const QString &heading,
-                         QWidget *parent)
+ReportPanel::ReportPanel(DeskContext &ctx, ReportLayout layout, const QString &objectName,
+                         const QString &heading, QWidget *parent)
     : Panel(ctx, objectName, heading, parent)
+    , m_layout(layout)
     , m_fields(new QGridLayout)
 {
     m_fields->setHorizontalSpacing(12);
@@ -52,39 +54,48 @@ void ReportPanel::addField(const QString &caption, QWidget *field)
     m_fields->addWidget(field, row, 1);
 }
 
-void ReportPanel::addButtons(std::initializer_list<QPushButton *> buttons)
+void ReportPanel::addButtons(const QString &printName, const QString &refreshName,
+                             const QString &exitName)
 {
+    QPushButton *print = makeButton(this, printName, tr("Print"));
+    QPushButton *refresh = makeButton(this, refreshName, tr("Refresh"));
+    QPushButton *exit = makeButton(this, exitName, tr("Exit"));
     auto *row = new QHBoxLayout;
     row->addStretch(1);
-    for (QPushButton *button : buttons)
+    for (QPushButton *button : {print, refresh, exit})
         row->addWidget(button);
     body()->addLayout(row);
+    connect(print, &QPushButton::clicked, this, &ReportPanel::print);
+    connect(refresh, &QPushButton::clicked, this, &ReportPanel::refresh);
+    connect(exit, &QPushButton::clicked, this, &Panel::hidePanel);
 }
 
-bool ReportPanel::showPrinted(const DbResult<StagedReport> &printed)
+void ReportPanel::print() { showPrinted(stage()); }
+
+void ReportPanel::refresh()
+{
+    const DbStatus cleared = ReportStaging(ctx().db).clear(m_layout);
+    if (!cleared.ok())
+        ctx().messenger.message(cleared.error.text(), titleVersion(), MessageIcon::Critical);
+    resetFields();
+}
+
+void ReportPanel::showPrinted(const DbResult<StagedReport> &printed)
 {
     if (!printed.ok()) {
         ctx().messenger.message(tr("The report could not be made.\n%1").arg(printed.error.text()),
                                 titleVersion(), MessageIcon::Critical);
-        return false;
+        return;
     }
     if (printed.value.failedCheck) {
         ctx().messenger.message(checkMessage(*printed.value.failedCheck), titleVersion(),
                                 MessageIcon::Information);
-        return false;
+        return;
     }
     // Beside the main window, not in front of it: the operator goes on working.
     auto *window = new ReportWindow(printed.value.report, ctx().messenger, this->window());
     window->show();
     m_lastWindow = window;
-    return true;
-}
-
-void ReportPanel::clearStaged(ReportLayout layout)
-{
-    const DbStatus cleared = ReportStaging(ctx().db).clear(layout);
-    if (!cleared.ok())
-        ctx().messenger.message(cleared.error.text(), titleVersion(), MessageIcon::Critical);
 }
 
 void ReportPanel::replaceItems(QComboBox *box, const QStringList &items)

@@ -5,7 +5,6 @@
 #include "reports/ReportStaging.h"
 
 #include <QPointer>
-#include <initializer_list>
 
 class QComboBox;
 class QGridLayout;
@@ -16,13 +15,19 @@ namespace kest {
 class ReportWindow;
 
 // What the report panels share: their fields in rows under the heading, Print, Refresh and
-// Exit at the foot, the messages after Print, and the report window Print opens.
+// Exit at the foot, the messages after Print, and the report window Print opens. Each panel
+// says only what its Print is given and what its Refresh does to its fields.
 class ReportPanel : public Panel
 {
     Q_OBJECT
 public:
-    ReportPanel(DeskContext &ctx, const QString &objectName, const QString &heading,
-                QWidget *parent = nullptr);
+    ReportPanel(DeskContext &ctx, ReportLayout layout, const QString &objectName,
+                const QString &heading, QWidget *parent = nullptr);
+
+    // Stages the report of what the fields hold and shows it, or the message of what failed.
+    void print();
+    // Empties the report's staged rows, then resets the fields as the panel does.
+    void refresh();
 
     // The window the last Print opened, while it is open.
     ReportWindow *lastReportWindow() const;
@@ -33,13 +38,14 @@ public:
 protected:
     // A caption and its field on the next row.
     void addField(const QString &caption, QWidget *field);
-    void addButtons(std::initializer_list<QPushButton *> buttons);
+    // Print, Refresh and Exit in a row under the fields, named as given; created after the
+    // fields, so that Tab reaches them last.
+    void addButtons(const QString &printName, const QString &refreshName, const QString &exitName);
 
-    // After Print: the message of a failed check, or of a database failure (the panel stays as
-    // it is), or the report in a window of its own beside the main window. True when shown.
-    bool showPrinted(const DbResult<StagedReport> &printed);
-    // Refresh's emptying of the staging table; a failure is reported.
-    void clearStaged(ReportLayout layout);
+    // Print's staging of what the fields hold.
+    virtual DbResult<StagedReport> stage() const = 0;
+    // What Refresh does to the fields once the staged rows are emptied.
+    virtual void resetFields() = 0;
 
     // A look-up that fails leaves its list as it is; Print reports failures.
     template<typename T>
@@ -57,6 +63,11 @@ protected:
 private:
     static void lookUpFailed(const QSqlError &error);
 
+    // After Print: the message of a failed check, or of a database failure (the panel stays as
+    // it is), or the report in a window of its own beside the main window.
+    void showPrinted(const DbResult<StagedReport> &printed);
+
+    ReportLayout m_layout;
     QGridLayout *m_fields;
     QPointer<ReportWindow> m_lastWindow;
 };

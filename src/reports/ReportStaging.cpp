@@ -4,6 +4,7 @@
 #include "data/Database.h"
 #include "data/Transaction.h"
 #include "data/Values.h"
+#include "reports/ReportLayouts.h"
 
 #include <QSqlQuery>
 #include <functional>
@@ -12,87 +13,8 @@ namespace kest {
 
 namespace {
 
-// The visits of one visitor (a missing middle name stored as NULL or as the empty text alike)
-// in a range of meeting dates: the employees met.
-const QString kStageVisitorWise = QStringLiteral(R"(
-insert into temp1 (emp_first_name, emp_middle_name, emp_last_name, department, meeting_date,
-                   timein, timeout)
-select empmast.first_name, empmast.middle_name, empmast.last_name, dept_mast.dept_name,
-       visitor_information.meeting_date, visitor_information.timein, visitor_information.timeout
-from visitor_information
-join empmast on lower(empmast.emp_id) = lower(visitor_information.emp_id)
-join dept_mast on lower(dept_mast.dept_code) = lower(empmast.dept_code)
-where lower(visitor_information.first_name) = lower(?)
-  and lower(coalesce(visitor_information.middle_name, '')) = lower(?)
-  and lower(visitor_information.last_name) = lower(?)
-  and visitor_information.meeting_date between ? and ?)");
-const QString kReadVisitorWise = QStringLiteral(R"(
-select emp_first_name, emp_middle_name, emp_last_name, department, meeting_date, timein, timeout
-from temp1 order by meeting_date, timein, emp_first_name, emp_last_name, department)");
-
-// The visits made to one employee in a range of meeting dates.
-const QString kStageEmployeeWise = QStringLiteral(R"(
-insert into temp (visitor_first_name, visitor_middle_name, visitor_last_name, company,
-                  meeting_date, time_in, time_out)
-select visitor_information.first_name, visitor_information.middle_name,
-       visitor_information.last_name, visitor_information.vist_company,
-       visitor_information.meeting_date, visitor_information.timein, visitor_information.timeout
-from visitor_information
-join empmast on lower(empmast.emp_id) = lower(visitor_information.emp_id)
-where lower(visitor_information.emp_id) = lower(?) and lower(empmast.emp_id) = lower(?)
-  and visitor_information.meeting_date between ? and ?)");
-const QString kReadEmployeeWise = QStringLiteral(R"(
-select visitor_first_name, visitor_middle_name, visitor_last_name, company, meeting_date,
-       time_in, time_out
-from temp order by meeting_date, time_in, visitor_first_name, visitor_last_name, company)");
-
-// The visits of a range of gate pass numbers whose employee is on record.
-const QString kStageGatePassWise = QStringLiteral(R"(
-insert into temp2 (pass_no, vist_first, vist_middle, vist_last, company, emp_first, emp_middle,
-                   emp_last, meeting_date, timein, timeout)
-select visitor_information.gatepass_num, visitor_information.first_name,
-       visitor_information.middle_name, visitor_information.last_name,
-       visitor_information.vist_company, empmast.first_name, empmast.middle_name,
-       empmast.last_name, visitor_information.meeting_date, visitor_information.timein,
-       visitor_information.timeout
-from visitor_information
-join empmast on lower(empmast.emp_id) = lower(visitor_information.emp_id)
-where visitor_information.gatepass_num between ? and ?)");
-// The middle names are staged but not printed.
-const QString kReadGatePassWise = QStringLiteral(R"(
-select pass_no, vist_first, vist_last, company, emp_first, emp_last, meeting_date, timein, timeout
-from temp2 order by pass_no)");
 const QString kCountPass =
     QStringLiteral("select count(*) from visitor_information where gatepass_num = ?");
-
-// The visits of a range of meeting dates that carried items in.
-const QString kReadEquipment = QStringLiteral(R"(
-select first_name, item1, item2, item3, timein, timeout, meeting_date, last_name, exitdate
-from visitor_information
-where meeting_date between ? and ?
-  and (trim(coalesce(item1, '')) <> '' or trim(coalesce(item2, '')) <> ''
-       or trim(coalesce(item3, '')) <> '')
-order by meeting_date, timein, gatepass_num)");
-
-QString stagingTable(ReportLayout layout)
-{
-    switch (layout) {
-    case ReportLayout::VisitorWise:
-        return QStringLiteral("temp1");
-    case ReportLayout::EmployeeWise:
-        return QStringLiteral("temp");
-    case ReportLayout::GatePassWise:
-        return QStringLiteral("temp2");
-    case ReportLayout::EquipmentWise:
-    case ReportLayout::RollCall: // read straight from the open passes, never staged
-    case ReportLayout::ItemsNotReturned:
-        return {};
-    }
-    return {};
-}
-
-// How each column read back is printed.
-enum class Cell { Text, Date, Time, Number, TwoTexts };
 
 // An ISO date as SQLite holds it ("2026-03-02"), printed month first ("03/02/2026") without
 // parsing it: a report may have a hundred thousand of them.
@@ -134,7 +56,6 @@ QString cellText(const QSqlQuery &query, int &column, Cell cell)
     case Cell::Number:
         return value.isNull() ? QString() : QString::number(value.toLongLong());
     case Cell::TwoTexts: {
-        // Two fields side by side: first and last name.
         const QString second = textFromSql(query.value(column++));
         return (textFromSql(value) + QLatin1Char(' ') + second).trimmed();
     }
@@ -142,9 +63,10 @@ QString cellText(const QSqlQuery &query, int &column, Cell cell)
     return {};
 }
 
-std::function<QStringList(const QSqlQuery &)> rowOf(QList<Cell> cells)
+// A row read back, each column printed as its report declares.
+std::function<QStringList(const QSqlQuery &)> rowOf(const QList<Cell> &cells)
 {
-    return [cells = std::move(cells)](const QSqlQuery &query) {
+    return [&cells](const QSqlQuery &query) {
         QStringList row;
         row.reserve(cells.size());
         int column = 0;
@@ -156,16 +78,12 @@ std::function<QStringList(const QSqlQuery &)> rowOf(QList<Cell> cells)
 
 using Check = std::function<DbResult<std::optional<ReportCheck>>()>;
 
-// One report's Print.
+// One report's Print: what it checks and the values its statement is given.
 struct Plan
 {
     ReportLayout layout;
     Check check;
-    QString stage;
     QVariantList stageValues;
-    QString read;
-    QVariantList readValues;
-    std::function<QStringList(const QSqlQuery &)> row;
 };
 
 // Empties the staging table, holding it until the commit: another desk's Print of the same
@@ -184,10 +102,11 @@ DbStatus emptyStagingTable(const QSqlDatabase &db, QSqlQuery &query, const QStri
 
 DbResult<StagedReport> print(const QSqlDatabase &db, const Plan &plan)
 {
+    const ReportDeclaration &declared = declarationOf(plan.layout);
     // Staging again after a lost connection only stages the same rows again.
     return changeWithReconnect(
         db, Rerun::EvenAfterCommit, [&](QSqlQuery &query) -> DbResult<StagedReport> {
-            if (const DbStatus emptied = emptyStagingTable(db, query, stagingTable(plan.layout));
+            if (const DbStatus emptied = emptyStagingTable(db, query, declared.stagingTable);
                 !emptied.ok())
                 return emptied;
             StagedReport staged;
@@ -196,13 +115,15 @@ DbResult<StagedReport> print(const QSqlDatabase &db, const Plan &plan)
             if (!checked.ok())
                 return checked.status();
             if (checked.value) {
-                // The staging table stays emptied, as it always has.
+                // A failed check still commits the emptying: the report's staging table is
+                // left without rows.
                 staged.failedCheck = checked.value;
                 return staged;
             }
-            if (const DbStatus done = runStatement(query, plan.stage, plan.stageValues); !done.ok())
+            if (const DbStatus done = runStatement(query, declared.stage, plan.stageValues);
+                !done.ok())
                 return done;
-            auto rows = queryRows(db, plan.read, plan.readValues, plan.row);
+            auto rows = queryRows(db, declared.read, {}, rowOf(declared.cells));
             if (!rows.ok())
                 return rows.status();
             staged.report.rows = std::move(rows.value);
@@ -215,19 +136,6 @@ std::optional<ReportCheck> dateOrder(const QDate &from, const QDate &to)
     if (from > to)
         return ReportCheck::DateOrder;
     return std::nullopt;
-}
-
-// A typed gate pass number: digits only, blanks around them allowed.
-std::optional<qint64> passNumber(const QString &text)
-{
-    const QString digits = text.trimmed();
-    if (digits.isEmpty() || digits.size() > 18)
-        return std::nullopt;
-    for (const QChar c : digits) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return std::nullopt;
-    }
-    return digits.toLongLong();
 }
 
 } // namespace
@@ -247,13 +155,8 @@ DbResult<StagedReport> ReportStaging::visitorWise(const VisitorReportRequest &r)
     return print(m_db,
                  {ReportLayout::VisitorWise,
                   check,
-                  kStageVisitorWise,
                   {sqlText(r.firstName), sqlText(r.middleName), sqlText(r.lastName),
-                   sqlDate(r.from), sqlDate(r.to)},
-                  kReadVisitorWise,
-                  {},
-                  rowOf({Cell::Text, Cell::Text, Cell::Text, Cell::Text, Cell::Date, Cell::Time,
-                         Cell::Time})});
+                   sqlDate(r.from), sqlDate(r.to)}});
 }
 
 DbResult<StagedReport> ReportStaging::employeeWise(const EmployeeReportRequest &r) const
@@ -266,18 +169,13 @@ DbResult<StagedReport> ReportStaging::employeeWise(const EmployeeReportRequest &
     return print(m_db,
                  {ReportLayout::EmployeeWise,
                   check,
-                  kStageEmployeeWise,
-                  {sqlText(r.employeeId), sqlText(r.employeeId), sqlDate(r.from), sqlDate(r.to)},
-                  kReadEmployeeWise,
-                  {},
-                  rowOf({Cell::Text, Cell::Text, Cell::Text, Cell::Text, Cell::Date, Cell::Time,
-                         Cell::Time})});
+                  {sqlText(r.employeeId), sqlText(r.employeeId), sqlDate(r.from), sqlDate(r.to)}});
 }
 
 DbResult<StagedReport> ReportStaging::gatePassWise(const GatePassReportRequest &r) const
 {
-    const std::optional<qint64> from = passNumber(r.from);
-    const std::optional<qint64> to = passNumber(r.to);
+    const std::optional<qint64> from = typedPassNumber(r.from);
+    const std::optional<qint64> to = typedPassNumber(r.to);
     // The numbers come from lists of stored numbers or are typed: a typed one must be stored.
     const Check check = [&]() -> DbResult<std::optional<ReportCheck>> {
         if (!from || !to)
@@ -291,15 +189,7 @@ DbResult<StagedReport> ReportStaging::gatePassWise(const GatePassReportRequest &
         }
         return std::optional<ReportCheck>();
     };
-    return print(m_db,
-                 {ReportLayout::GatePassWise,
-                  check,
-                  kStageGatePassWise,
-                  {from.value_or(0), to.value_or(0)},
-                  kReadGatePassWise,
-                  {},
-                  rowOf({Cell::Number, Cell::TwoTexts, Cell::Text, Cell::TwoTexts, Cell::Date,
-                         Cell::Time, Cell::Time})});
+    return print(m_db, {ReportLayout::GatePassWise, check, {from.value_or(0), to.value_or(0)}});
 }
 
 DbResult<StagedReport> ReportStaging::equipment(const EquipmentReportRequest &r) const
@@ -312,9 +202,9 @@ DbResult<StagedReport> ReportStaging::equipment(const EquipmentReportRequest &r)
     }
     // A read of the visits alone: nothing to hold.
     auto rows = withReconnect(m_db, Rerun::EvenAfterCommit, [&] {
-        return queryRows(m_db, kReadEquipment, {sqlDate(r.from), sqlDate(r.to)},
-                         rowOf({Cell::Text, Cell::Text, Cell::Text, Cell::Text, Cell::Time,
-                                Cell::Time, Cell::Date, Cell::Text, Cell::Date}));
+        const ReportDeclaration &declared = declarationOf(ReportLayout::EquipmentWise);
+        return queryRows(m_db, declared.read, {sqlDate(r.from), sqlDate(r.to)},
+                         rowOf(declared.cells));
     });
     if (!rows.ok())
         return rows.status();
@@ -322,44 +212,13 @@ DbResult<StagedReport> ReportStaging::equipment(const EquipmentReportRequest &r)
     return result;
 }
 
-QString ReportStaging::stagingStatement(ReportLayout layout)
-{
-    switch (layout) {
-    case ReportLayout::VisitorWise:
-        return kStageVisitorWise;
-    case ReportLayout::EmployeeWise:
-        return kStageEmployeeWise;
-    case ReportLayout::GatePassWise:
-        return kStageGatePassWise;
-    case ReportLayout::EquipmentWise:
-    case ReportLayout::RollCall: // read straight from the open passes, never staged
-    case ReportLayout::ItemsNotReturned:
-        return {};
-    }
-    return {};
-}
+QString ReportStaging::stagingStatement(ReportLayout layout) { return declarationOf(layout).stage; }
 
-QString ReportStaging::readStatement(ReportLayout layout)
-{
-    switch (layout) {
-    case ReportLayout::VisitorWise:
-        return kReadVisitorWise;
-    case ReportLayout::EmployeeWise:
-        return kReadEmployeeWise;
-    case ReportLayout::GatePassWise:
-        return kReadGatePassWise;
-    case ReportLayout::EquipmentWise:
-        return kReadEquipment;
-    case ReportLayout::RollCall:
-    case ReportLayout::ItemsNotReturned:
-        return {};
-    }
-    return {};
-}
+QString ReportStaging::readStatement(ReportLayout layout) { return declarationOf(layout).read; }
 
 DbStatus ReportStaging::clear(ReportLayout layout) const
 {
-    const QString table = stagingTable(layout);
+    const QString &table = declarationOf(layout).stagingTable;
     if (table.isEmpty())
         return {};
     return changeWithReconnect(m_db, Rerun::EvenAfterCommit, [&](QSqlQuery &query) {

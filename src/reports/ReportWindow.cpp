@@ -1,8 +1,8 @@
 #include "reports/ReportWindow.h"
 
+#include "data/Logging.h"
 #include "desk/FileDialogs.h"
 #include "desk/Form.h"
-#include "desk/Logging.h"
 #include "desk/Messenger.h"
 #include "desk/Titles.h"
 #include "reports/ReportDocument.h"
@@ -146,7 +146,7 @@ void ReportWindow::askAndExportCsv()
 {
     const QString path =
         FileDialogs::saveFileName(this, tr("Export CSV"), suggestedPath(QStringLiteral(".csv")),
-                                     tr("CSV files (*.csv);;All files (*)"));
+                                  tr("CSV files (*.csv);;All files (*)"));
     if (!path.isEmpty())
         exportCsv(path);
 }

@@ -9,12 +9,12 @@
 
 #include <QComboBox>
 #include <QDateEdit>
-#include <QPushButton>
 
 namespace kest {
 
 VisitorReportPanel::VisitorReportPanel(DeskContext &ctx, QWidget *parent)
-    : ReportPanel(ctx, QStringLiteral("FrmVisitorWiseReport"), tr("VISITOR REPORT"), parent)
+    : ReportPanel(ctx, ReportLayout::VisitorWise, QStringLiteral("FrmVisitorWiseReport"),
+                  tr("VISITOR REPORT"), parent)
     , m_firstName(makeComboBox(this, QStringLiteral("cmbVistFirstName"), true))
     , m_middleName(makeComboBox(this, QStringLiteral("cmbVistMiddleName"), true))
     , m_lastName(makeComboBox(this, QStringLiteral("cmbVistLastName"), true))
@@ -22,26 +22,20 @@ VisitorReportPanel::VisitorReportPanel(DeskContext &ctx, QWidget *parent)
                             ctx.clock.today()))
     , m_to(makeDatePicker(this, QStringLiteral("txtToDate1"), tr("Select the from date "),
                           ctx.clock.today()))
-    , m_print(makeButton(this, QStringLiteral("cmdVisitorReportPrint"), tr("Print")))
-    , m_refresh(makeButton(this, QStringLiteral("cmdVisitorReportRefresh"), tr("Refresh")))
-    , m_exit(makeButton(this, QStringLiteral("cmdVisitorReportExit"), tr("Exit")))
 {
     addField(tr("Frist Name"), m_firstName);
     addField(tr("Middle Name"), m_middleName);
     addField(tr("Last Name"), m_lastName);
     addField(tr("From Date"), m_from);
     addField(tr("To Date"), m_to);
-    addButtons({m_print, m_refresh, m_exit});
+    addButtons(QStringLiteral("cmdVisitorReportPrint"), QStringLiteral("cmdVisitorReportRefresh"),
+               QStringLiteral("cmdVisitorReportExit"));
 
     enterMoves().add(m_firstName, m_middleName);
     enterMoves().add(m_middleName, m_lastName);
     enterMoves().add(m_lastName, m_from);
     FocusEvents::onFocusIn(m_middleName, [this] { fillMiddleNames(); });
     FocusEvents::onFocusIn(m_lastName, [this] { fillLastNames(); });
-
-    connect(m_print, &QPushButton::clicked, this, &VisitorReportPanel::print);
-    connect(m_refresh, &QPushButton::clicked, this, &VisitorReportPanel::refresh);
-    connect(m_exit, &QPushButton::clicked, this, &Panel::hidePanel);
 }
 
 void VisitorReportPanel::open()
@@ -76,16 +70,15 @@ void VisitorReportPanel::fillLastNames()
         replaceItems(m_lastName, names.value);
 }
 
-void VisitorReportPanel::print()
+DbResult<StagedReport> VisitorReportPanel::stage() const
 {
-    showPrinted(ReportStaging(ctx().db).visitorWise(
+    return ReportStaging(ctx().db).visitorWise(
         {m_firstName->currentText(), m_middleName->currentText(), m_lastName->currentText(),
-         m_from->date(), m_to->date()}));
+         m_from->date(), m_to->date()});
 }
 
-void VisitorReportPanel::refresh()
+void VisitorReportPanel::resetFields()
 {
-    clearStaged(ReportLayout::VisitorWise);
     for (QComboBox *box : {m_firstName, m_middleName, m_lastName})
         empty(box);
     fillFirstNames();

@@ -4,7 +4,6 @@
 
 class QComboBox;
 class QDateEdit;
-class QPushButton;
 
 namespace kest {
 
@@ -19,10 +18,11 @@ public:
 
     // Shows the panel with every visitor first name in its list.
     void open() override;
-    void print();
-    // Empties the staged rows and the three name lists and lists the first names again; the
-    // dates stay.
-    void refresh();
+
+protected:
+    DbResult<StagedReport> stage() const override;
+    // Refresh: the three name lists emptied and the first names listed again; the dates stay.
+    void resetFields() override;
 
 private:
     void fillFirstNames();
@@ -34,9 +34,6 @@ private:
     QComboBox *m_lastName;
     QDateEdit *m_from;
     QDateEdit *m_to;
-    QPushButton *m_print;
-    QPushButton *m_refresh;
-    QPushButton *m_exit;
 };
 
 } // namespace kest

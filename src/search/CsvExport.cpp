@@ -18,8 +18,8 @@ QString csvField(const QString &text)
     QString cell;
     cell.reserve(text.size() + 1);
     for (const QChar c : text) {
-        if (c.category() != QChar::Other_Control || c == QLatin1Char('\t')
-            || c == QLatin1Char('\n') || c == QLatin1Char('\r'))
+        if (c.category() != QChar::Other_Control || c == QLatin1Char('\t') || c == QLatin1Char('\n')
+            || c == QLatin1Char('\r'))
             cell += c;
     }
     // A spreadsheet takes a cell starting with one of these for a formula: a visitor's company

@@ -6,14 +6,14 @@ namespace kest {
 
 namespace {
 
-const QString kFirstNames = QStringLiteral(
-    "select distinct first_name from visitor_information order by first_name");
-const QString kTelephoneNumbers = QStringLiteral(
-    "select distinct contact_no from visitor_information order by contact_no");
-const QString kMiddleNames = QStringLiteral(
-    "select distinct middle_name from visitor_information order by middle_name");
-const QString kLastNames = QStringLiteral(
-    "select distinct last_name from visitor_information order by last_name");
+const QString kFirstNames =
+    QStringLiteral("select distinct first_name from visitor_information order by first_name");
+const QString kTelephoneNumbers =
+    QStringLiteral("select distinct contact_no from visitor_information order by contact_no");
+const QString kMiddleNames =
+    QStringLiteral("select distinct middle_name from visitor_information order by middle_name");
+const QString kLastNames =
+    QStringLiteral("select distinct last_name from visitor_information order by last_name");
 const QString kMiddleNamesOfFirst = QStringLiteral(
     "select distinct middle_name from visitor_information where lower(first_name) = lower(?) "
     "order by middle_name");
@@ -26,18 +26,18 @@ const QString kLastNamesOfFirst = QStringLiteral(
 const QString kLastNamesOfFirstAndMiddle = QStringLiteral(
     "select distinct last_name from visitor_information where lower(first_name) = lower(?) "
     "and lower(middle_name) = lower(?) order by last_name");
-const QString kTelephonesAndCompanies = QStringLiteral(
-    "select distinct contact_no, vist_company from visitor_information "
-    "where lower(first_name) = lower(?) and lower(middle_name) = lower(?) "
-    "and lower(last_name) = lower(?) order by contact_no, vist_company");
+const QString kTelephonesAndCompanies =
+    QStringLiteral("select distinct contact_no, vist_company from visitor_information "
+                   "where lower(first_name) = lower(?) and lower(middle_name) = lower(?) "
+                   "and lower(last_name) = lower(?) order by contact_no, vist_company");
 // A visitor without a middle name may be stored with an empty one or with none at all.
-const QString kTelephonesAndCompaniesNoMiddle = QStringLiteral(
-    "select distinct contact_no, vist_company from visitor_information "
-    "where lower(first_name) = lower(?) and coalesce(middle_name, '') = '' "
-    "and lower(last_name) = lower(?) order by contact_no, vist_company");
-const QString kFirstAndMiddleNamesOfLast = QStringLiteral(
-    "select distinct first_name, middle_name from visitor_information "
-    "where lower(last_name) = lower(?) order by first_name, middle_name");
+const QString kTelephonesAndCompaniesNoMiddle =
+    QStringLiteral("select distinct contact_no, vist_company from visitor_information "
+                   "where lower(first_name) = lower(?) and coalesce(middle_name, '') = '' "
+                   "and lower(last_name) = lower(?) order by contact_no, vist_company");
+const QString kFirstAndMiddleNamesOfLast =
+    QStringLiteral("select distinct first_name, middle_name from visitor_information "
+                   "where lower(last_name) = lower(?) order by first_name, middle_name");
 
 } // namespace
 
@@ -69,17 +69,21 @@ DbResult<QStringList> SearchLookups::column(const QString &sql, const QVariantLi
                                             First first) const
 {
     const auto found = rows(sql, values, 1, first);
-    DbResult<QStringList> result(QStringList(), found.error);
+    if (!found.ok())
+        return found.error;
+    DbResult<QStringList> result;
     for (const QStringList &row : found.value)
         result.value << row.first();
     return result;
 }
 
-DbResult<SearchLookups::Pairs> SearchLookups::pairs(const QString &sql,
-                                                    const QVariantList &values, First first) const
+DbResult<SearchLookups::Pairs> SearchLookups::pairs(const QString &sql, const QVariantList &values,
+                                                    First first) const
 {
     const auto found = rows(sql, values, 2, first);
-    DbResult<Pairs> result(Pairs(), found.error);
+    if (!found.ok())
+        return found.error;
+    DbResult<Pairs> result;
     for (const QStringList &row : found.value)
         result.value.append({row.at(0), row.at(1)});
     return result;
@@ -117,8 +121,9 @@ DbResult<QStringList> SearchLookups::lastNamesOf(const QString &firstName,
     return column(kLastNamesOfFirstAndMiddle, {firstName, middleName});
 }
 
-DbResult<SearchLookups::Pairs> SearchLookups::telephonesAndCompanies(
-    const QString &firstName, const QString &middleName, const QString &lastName) const
+DbResult<SearchLookups::Pairs> SearchLookups::telephonesAndCompanies(const QString &firstName,
+                                                                     const QString &middleName,
+                                                                     const QString &lastName) const
 {
     if (middleName.isEmpty())
         return pairs(kTelephonesAndCompaniesNoMiddle, {firstName, lastName}, First::Telephone);

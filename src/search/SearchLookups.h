@@ -40,12 +40,11 @@ public:
 private:
     // What the first column holds: the telephone number reads as digits (telephoneFromSql).
     enum class First { Text, Telephone };
-    DbResult<QList<QStringList>> rows(const QString &sql, const QVariantList &values,
-                                      int columns, First first) const;
+    DbResult<QList<QStringList>> rows(const QString &sql, const QVariantList &values, int columns,
+                                      First first) const;
     DbResult<QStringList> column(const QString &sql, const QVariantList &values = {},
                                  First first = {}) const;
-    DbResult<Pairs> pairs(const QString &sql, const QVariantList &values,
-                          First first = {}) const;
+    DbResult<Pairs> pairs(const QString &sql, const QVariantList &values, First first = {}) const;
 
     QSqlDatabase m_db;
 };

@@ -1,10 +1,10 @@
 #include "search/SearchPanel.h"
 
-#include "desk/DeskContext.h"
+#include "data/Logging.h"
 #include "desk/Clock.h"
+#include "desk/DeskContext.h"
 #include "desk/FileDialogs.h"
 #include "desk/Form.h"
-#include "desk/Logging.h"
 #include "desk/Messenger.h"
 #include "desk/Titles.h"
 #include "input/EnterMoves.h"
@@ -106,20 +106,19 @@ SearchPanel::SearchPanel(DeskContext &ctx, QWidget *parent)
     , m_company(makeComboBox(this, QStringLiteral("txtVistCompany"), true,
                              tr("Select the visitor company")))
     // The pickers start on today's date, so a search without touching them covers today.
-    , m_from(makeDatePicker(this, QStringLiteral("dtpFrom"),
-                            tr("Select the from date "), ctx.clock.today()))
+    , m_from(makeDatePicker(this, QStringLiteral("dtpFrom"), tr("Select the from date "),
+                            ctx.clock.today()))
     , m_to(makeDatePicker(this, QStringLiteral("dtpto"), tr("Select the to date "),
                           ctx.clock.today()))
     , m_employeeId(makeLineEdit(this, QStringLiteral("txtEmployeeId")))
-    , m_empFirstName(makeReadOnly(this, QStringLiteral("txtEmpFirstName")))
-    , m_empMiddleName(makeReadOnly(this, QStringLiteral("txtEmpMiddleName")))
-    , m_empLastName(makeReadOnly(this, QStringLiteral("txtEmpLastName")))
-    , m_empDept(makeReadOnly(this, QStringLiteral("txtempdept")))
+    , m_employeeFirstName(makeReadOnly(this, QStringLiteral("txtEmpFirstName")))
+    , m_employeeMiddleName(makeReadOnly(this, QStringLiteral("txtEmpMiddleName")))
+    , m_employeeLastName(makeReadOnly(this, QStringLiteral("txtEmpLastName")))
+    , m_employeeDepartment(makeReadOnly(this, QStringLiteral("txtempdept")))
     , m_address(new QPlainTextEdit(this))
     , m_addressLabel(makeLabel(this, tr("Address"), m_address))
     , m_search(makeButton(this, QStringLiteral("cmdSearchInformation"), tr("Search")))
-    , m_refresh(makeButton(this, QStringLiteral("cmdSearchInformationRefresh"),
-                           tr("Refresh")))
+    , m_refresh(makeButton(this, QStringLiteral("cmdSearchInformationRefresh"), tr("Refresh")))
     , m_exit(makeButton(this, QStringLiteral("cmdSearchInformationExit"), tr("Exit")))
     , m_exportCsv(makeButton(this, QStringLiteral("cmdExportCsv"), tr("Export CSV...")))
     , m_grid(new QTableView(this))
@@ -159,10 +158,10 @@ SearchPanel::SearchPanel(DeskContext &ctx, QWidget *parent)
     // The address it leads to is never shown: the move goes on to the from date, as the
     // address's own would.
     enterMoves().add(m_company, {m_address, m_from});
-    enterMoves().add(m_empFirstName, m_empMiddleName);
-    enterMoves().add(m_empMiddleName, m_empLastName);
-    enterMoves().add(m_empLastName, m_employeeId);
-    enterMoves().add(m_employeeId, m_empDept);
+    enterMoves().add(m_employeeFirstName, m_employeeMiddleName);
+    enterMoves().add(m_employeeMiddleName, m_employeeLastName);
+    enterMoves().add(m_employeeLastName, m_employeeId);
+    enterMoves().add(m_employeeId, m_employeeDepartment);
 
     m_middleName->installEventFilter(this);
     m_lastName->installEventFilter(this);
@@ -202,10 +201,10 @@ void SearchPanel::buildLayout()
     fields->addWidget(m_addressLabel, 2, 3);
     fields->addWidget(m_address, 3, 3);
     place(4, 0, tr("Emp Id"), m_employeeId);
-    place(4, 1, tr("Emp First Name"), m_empFirstName);
-    place(4, 2, tr("Emp Middle Name"), m_empMiddleName);
-    place(4, 3, tr("Emp Last Name"), m_empLastName);
-    place(4, 4, tr("Department"), m_empDept);
+    place(4, 1, tr("Emp First Name"), m_employeeFirstName);
+    place(4, 2, tr("Emp Middle Name"), m_employeeMiddleName);
+    place(4, 3, tr("Emp Last Name"), m_employeeLastName);
+    place(4, 4, tr("Department"), m_employeeDepartment);
     for (int column = 0; column < 5; ++column)
         fields->setColumnStretch(column, 1);
     fields->setRowMinimumHeight(2, 18);
@@ -255,8 +254,7 @@ void SearchPanel::search()
     // The first rows show at once; the grid reads the others as it is scrolled.
     auto result = VisitSearch(ctx().db).start(criteria, VisitGridModel::kFirstRows);
     if (!result.ok()) {
-        ctx().messenger.message(tr("The search could not be run.\n%1")
-                                    .arg(result.error.text()),
+        ctx().messenger.message(tr("The search could not be run.\n%1").arg(result.error.text()),
                                 titleVersion(), MessageIcon::Critical);
         return;
     }
@@ -278,7 +276,8 @@ void SearchPanel::refresh()
 {
     for (QComboBox *box : {m_firstName, m_middleName, m_lastName, m_company, m_telephone})
         empty(box);
-    for (QLineEdit *box : {m_employeeId, m_empFirstName, m_empMiddleName, m_empLastName, m_empDept})
+    for (QLineEdit *box : {m_employeeId, m_employeeFirstName, m_employeeMiddleName,
+                           m_employeeLastName, m_employeeDepartment})
         box->clear();
     m_model->clearTexts();
     // A blank grid has nothing to export until the next search.
@@ -423,10 +422,10 @@ void SearchPanel::employeeIdLosesFocus()
     if (!found(employee) || !employee.value || !employee.value->department)
         return;
     const Employee &shown = employee.value->employee;
-    m_empFirstName->setText(shown.firstName);
-    m_empMiddleName->setText(shown.middleName);
-    m_empLastName->setText(shown.lastName);
-    m_empDept->setText(employee.value->department->name);
+    m_employeeFirstName->setText(shown.firstName);
+    m_employeeMiddleName->setText(shown.middleName);
+    m_employeeLastName->setText(shown.lastName);
+    m_employeeDepartment->setText(employee.value->department->name);
 }
 
 } // namespace kest

@@ -61,10 +61,10 @@ private:
     QDateEdit *m_from;
     QDateEdit *m_to;
     QLineEdit *m_employeeId;
-    QLineEdit *m_empFirstName;
-    QLineEdit *m_empMiddleName;
-    QLineEdit *m_empLastName;
-    QLineEdit *m_empDept;
+    QLineEdit *m_employeeFirstName;
+    QLineEdit *m_employeeMiddleName;
+    QLineEdit *m_employeeLastName;
+    QLineEdit *m_employeeDepartment;
     QPlainTextEdit *m_address;
     QLabel *m_addressLabel;
     QPushButton *m_search;

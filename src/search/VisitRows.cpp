@@ -29,7 +29,10 @@ qint64 textCell(size_t block, qsizetype offset, qsizetype length)
         | (qint64(length) & kLengthMask);
 }
 
-int digit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9') ? c.unicode() - '0' : -1; }
+int digit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9') ? c.unicode() - '0' : -1;
+}
 
 // Reads `count` digits at `at`; -1 when any is missing.
 int digits(QStringView text, qsizetype at, int count)
@@ -67,7 +70,8 @@ qint64 isoDate(QStringView text)
 qint64 clockTime(QStringView text)
 {
     text = text.trimmed();
-    const qsizetype split = std::max(text.lastIndexOf(QLatin1Char('T')), text.lastIndexOf(QLatin1Char(' ')));
+    const qsizetype split =
+        std::max(text.lastIndexOf(QLatin1Char('T')), text.lastIndexOf(QLatin1Char(' ')));
     if (split >= 0)
         text = text.mid(split + 1);
     const int hourDigits = text.size() > 1 && text.at(1) == QLatin1Char(':') ? 1 : 2;
@@ -162,7 +166,8 @@ VisitRows::VisitRows(const Kinds &kinds)
 void VisitRows::startRow()
 {
     if (m_rows % kBlockRows == 0)
-        m_cellBlocks.push_back(std::make_unique_for_overwrite<qint64[]>(size_t(kBlockRows) * kColumns));
+        m_cellBlocks.push_back(
+            std::make_unique_for_overwrite<qint64[]>(size_t(kBlockRows) * kColumns));
     ++m_rows;
     m_nulls.push_back(0);
     m_texts.push_back(0);
@@ -260,8 +265,8 @@ void VisitRows::appendValue(int column, const QVariant &value)
     case QMetaType::QDate:
     case QMetaType::QDateTime:
         if (m_kinds[column] == CellKind::Date) {
-            const QDate date = value.typeId() == QMetaType::QDate ? value.toDate()
-                                                                  : value.toDateTime().date();
+            const QDate date =
+                value.typeId() == QMetaType::QDate ? value.toDate() : value.toDateTime().date();
             if (date.isValid() && date.year() > 0 && date.year() <= 9999) {
                 newCell(column) = (packDate(date.year(), date.month(), date.day()));
                 return;
@@ -295,7 +300,8 @@ void VisitRows::storeText(int column, QStringView text, bool typedColumn)
         return;
     }
     const qsizetype length = std::min<qsizetype>(text.size(), kLengthMask);
-    if (m_charBlocks.empty() || m_charBlocks.back().size() + size_t(length) > m_charBlocks.back().capacity()) {
+    if (m_charBlocks.empty()
+        || m_charBlocks.back().size() + size_t(length) > m_charBlocks.back().capacity()) {
         m_charBlocks.emplace_back();
         m_charBlocks.back().reserve(size_t(std::max(length, kBlockChars)));
     }
@@ -373,7 +379,8 @@ void VisitRows::keepFreedMemoryForReuse()
 
 qsizetype VisitRows::bytesHeld() const
 {
-    qsizetype bytes = qsizetype(m_cellBlocks.size()) * kBlockRows * kColumns * qsizetype(sizeof(qint64))
+    qsizetype bytes =
+        qsizetype(m_cellBlocks.size()) * kBlockRows * kColumns * qsizetype(sizeof(qint64))
         + qsizetype((m_nulls.capacity() + m_texts.capacity()) * sizeof(quint16)
                     + m_recent.capacity() * sizeof(Recent));
     for (const auto &block : m_charBlocks)

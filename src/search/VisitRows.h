@@ -66,11 +66,13 @@ private:
 
     qint64 &cellAt(int row, int column)
     {
-        return m_cellBlocks[size_t(row / kBlockRows)][size_t(row % kBlockRows) * kColumns + size_t(column)];
+        return m_cellBlocks[size_t(row / kBlockRows)]
+                           [size_t(row % kBlockRows) * kColumns + size_t(column)];
     }
     qint64 cellAt(int row, int column) const
     {
-        return m_cellBlocks[size_t(row / kBlockRows)][size_t(row % kBlockRows) * kColumns + size_t(column)];
+        return m_cellBlocks[size_t(row / kBlockRows)]
+                           [size_t(row % kBlockRows) * kColumns + size_t(column)];
     }
     qint64 &newCell(int column) { return cellAt(m_rows - 1, column); }
 

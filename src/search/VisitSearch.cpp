@@ -7,23 +7,23 @@
 
 #include <QSqlDriver>
 #include <QSqlQuery>
-#include <sqlite3.h>
 #include <array>
 #include <optional>
+#include <sqlite3.h>
 
 namespace kest {
 
 namespace {
 
 // Case 1 shows the company before the telephone number, the other cases after it.
-const QString kColumnsCompanyFirst = QStringLiteral(
-    "select visitor_information.first_name, visitor_information.middle_name, "
-    "visitor_information.last_name, visitor_information.vist_company, "
-    "visitor_information.contact_no, visitor_information.address, ");
-const QString kColumnsTelephoneFirst = QStringLiteral(
-    "select visitor_information.first_name, visitor_information.middle_name, "
-    "visitor_information.last_name, visitor_information.contact_no, "
-    "visitor_information.vist_company, visitor_information.address, ");
+const QString kColumnsCompanyFirst =
+    QStringLiteral("select visitor_information.first_name, visitor_information.middle_name, "
+                   "visitor_information.last_name, visitor_information.vist_company, "
+                   "visitor_information.contact_no, visitor_information.address, ");
+const QString kColumnsTelephoneFirst =
+    QStringLiteral("select visitor_information.first_name, visitor_information.middle_name, "
+                   "visitor_information.last_name, visitor_information.contact_no, "
+                   "visitor_information.vist_company, visitor_information.address, ");
 
 // Inner joins: a visit is listed only when its employee and the employee's department are on
 // record. Keys are compared without regard to letter case, as everywhere in the desk.
@@ -36,9 +36,9 @@ const QString kFromRange = QStringLiteral(
     "join dept_mast on lower(dept_mast.dept_code) = lower(empmast.dept_code) "
     "where visitor_information.meeting_date between ? and ? ");
 
-const QString kOrder = QStringLiteral(
-    "order by visitor_information.meeting_date, visitor_information.timein, "
-    "visitor_information.gatepass_num");
+const QString kOrder =
+    QStringLiteral("order by visitor_information.meeting_date, visitor_information.timein, "
+                   "visitor_information.gatepass_num");
 
 const QString kSearchByNameAndEmployee = kColumnsCompanyFirst + kFromRange
     + QStringLiteral("and lower(visitor_information.first_name) = lower(?) "
@@ -54,15 +54,12 @@ const QString kSearchByTelephone = kColumnsTelephoneFirst + kFromRange
 
 using Kind = CellKind;
 
-constexpr VisitRows::Kinds kKindsCompanyFirst = {Kind::Text, Kind::Text, Kind::Text, Kind::Text,
-                                                 Kind::Number, Kind::Text, Kind::Text, Kind::Text,
-                                                 Kind::Text, Kind::Text, Kind::Text, Kind::Date,
-                                                 Kind::Time, Kind::Time};
-constexpr VisitRows::Kinds kKindsTelephoneFirst = {Kind::Text, Kind::Text, Kind::Text,
-                                                   Kind::Number, Kind::Text, Kind::Text,
-                                                   Kind::Text, Kind::Text, Kind::Text,
-                                                   Kind::Text, Kind::Text, Kind::Date,
-                                                   Kind::Time, Kind::Time};
+constexpr VisitRows::Kinds kKindsCompanyFirst = {
+    Kind::Text, Kind::Text, Kind::Text, Kind::Text, Kind::Number, Kind::Text, Kind::Text,
+    Kind::Text, Kind::Text, Kind::Text, Kind::Text, Kind::Date,   Kind::Time, Kind::Time};
+constexpr VisitRows::Kinds kKindsTelephoneFirst = {
+    Kind::Text, Kind::Text, Kind::Text, Kind::Number, Kind::Text, Kind::Text, Kind::Text,
+    Kind::Text, Kind::Text, Kind::Text, Kind::Text,   Kind::Date, Kind::Time, Kind::Time};
 
 } // namespace
 
@@ -87,14 +84,11 @@ SearchCase VisitSearch::caseFor(const SearchCriteria &criteria)
 
 QStringList VisitSearch::headings(SearchCase searchCase)
 {
-    const QStringList start = {tr("Visitor First Name"),
-                               tr("Visitor Middle Name"),
+    const QStringList start = {tr("Visitor First Name"), tr("Visitor Middle Name"),
                                tr("Visitor Last Name")};
-    const QStringList rest = {tr("Address"),        tr("Emp First Name"),
-                              tr("Emp Middle Name"), tr("Emp Last Name"),
-                              tr("Department"),     tr("Purpose"),
-                              tr("Date"),           tr("Time In"),
-                              tr("Time Out")};
+    const QStringList rest = {tr("Address"),       tr("Emp First Name"), tr("Emp Middle Name"),
+                              tr("Emp Last Name"), tr("Department"),     tr("Purpose"),
+                              tr("Date"),          tr("Time In"),        tr("Time Out")};
     switch (searchCase) {
     case SearchCase::None:
         return {};
@@ -321,7 +315,7 @@ DbResult<SearchResult> VisitSearch::start(const SearchCriteria &criteria, int fi
     if (values.isEmpty())
         return result; // the headings of the case, no rows
     found.rows = VisitRows(found.searchCase == SearchCase::NameAndEmployee ? kKindsCompanyFirst
-                                                                             : kKindsTelephoneFirst);
+                                                                           : kKindsTelephoneFirst);
 
     auto cursor = std::make_shared<VisitCursor>(m_db, statement(found.searchCase), values);
     if (!cursor->fetch(firstRows, found.rows)) {

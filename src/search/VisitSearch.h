@@ -29,11 +29,11 @@ struct SearchCriteria
 
 // Which restriction a search adds to the date range; the first that applies is used.
 enum class SearchCase {
-    None,            // nothing to search by: no statement runs
+    None, // nothing to search by: no statement runs
     NameAndEmployee, // first name, last name and employee id
-    FirstName,       // first name alone (last name and employee id ignored)
-    EmployeeId,      // the visited employee
-    Telephone,       // the visitor's telephone number
+    FirstName, // first name alone (last name and employee id ignored)
+    EmployeeId, // the visited employee
+    Telephone, // the visitor's telephone number
 };
 
 class VisitCursor;
@@ -77,9 +77,9 @@ private:
     bool fetchSqlite(int maxRows, VisitRows &rows);
     void finishSqlite();
 
-    QSqlQuery m_query;                  // PostgreSQL
+    QSqlQuery m_query; // PostgreSQL
     sqlite3_stmt *m_statement = nullptr; // SQLite
-    std::u16string m_text;              // a text cell, made UTF-16
+    std::u16string m_text; // a text cell, made UTF-16
     bool m_atEnd = false;
     QSqlError m_error;
 };

@@ -2,8 +2,8 @@
 
 #include "desk/Form.h"
 #include "desk/Messenger.h"
-#include "desk/Titles.h"
 #include "desk/Session.h"
+#include "desk/Titles.h"
 #include "session/UserAccounts.h"
 
 #include <QDialogButtonBox>
@@ -17,20 +17,22 @@ namespace kest {
 AdministratorPasswordDialog::AdministratorPasswordDialog(Messenger &messenger, QWidget *parent)
     : QDialog(parent)
     , m_messenger(messenger)
-    , m_password(makeLineEdit(this, QStringLiteral("txtAdminPassword"), 25))
-    , m_repeat(makeLineEdit(this, QStringLiteral("txtAdminPasswordAgain"), 25))
+    , m_password(makeLineEdit(this, QStringLiteral("txtAdminPassword"),
+                              UserAccounts::kLongestLoginPassword))
+    , m_repeat(makeLineEdit(this, QStringLiteral("txtAdminPasswordAgain"),
+                            UserAccounts::kLongestLoginPassword))
 {
     setObjectName(QStringLiteral("dlgAdministratorPassword"));
     setWindowTitle(titleApp());
     m_password->setEchoMode(QLineEdit::Password);
     m_repeat->setEchoMode(QLineEdit::Password);
 
-    auto *intro = new QLabel(
-        tr("No desk user exists yet. Choose the password of the administrator "
-           "%1 (at least 4 characters). With it, %1 logs in and creates the other "
-           "users.")
-            .arg(kAdministrator),
-        this);
+    auto *intro =
+        new QLabel(tr("No desk user exists yet. Choose the password of the administrator "
+                      "%1 (at least 4 characters). With it, %1 logs in and creates the other "
+                      "users.")
+                       .arg(kAdministrator),
+                   this);
     intro->setWordWrap(true);
 
     auto *grid = new QGridLayout;

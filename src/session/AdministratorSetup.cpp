@@ -1,8 +1,8 @@
 #include "session/AdministratorSetup.h"
 
 #include "desk/Messenger.h"
-#include "desk/Titles.h"
 #include "desk/Session.h"
+#include "desk/Titles.h"
 #include "session/UserAccounts.h"
 
 namespace kest {
@@ -12,8 +12,7 @@ AdministratorSetup::Result AdministratorSetup::ensure(UserAccounts &accounts, Me
 {
     const auto existing = accounts.hasUsers();
     if (!existing.ok()) {
-        messenger.message(tr("The desk users cannot be read: %1")
-                              .arg(existing.error.text()),
+        messenger.message(tr("The desk users cannot be read: %1").arg(existing.error.text()),
                           titleApp(), MessageIcon::Critical);
         return Result::Failed;
     }

@@ -1,7 +1,8 @@
 #include "session/LoginGate.h"
 
-#include "desk/Clock.h"
+#include "data/Logging.h"
 #include "data/Transaction.h"
+#include "desk/Clock.h"
 #include "session/UserAccounts.h"
 
 #include <QSysInfo>
@@ -10,8 +11,8 @@ namespace kest {
 
 namespace {
 
-const QString kSelectRecord = QStringLiteral(
-    "select failures, last_failure from kest_login_throttle where user_key = ?");
+const QString kSelectRecord =
+    QStringLiteral("select failures, last_failure from kest_login_throttle where user_key = ?");
 const QString kCountFailure = QStringLiteral(
     "insert into kest_login_throttle (user_key, failures, last_failure) values (?, 1, ?) "
     "on conflict (user_key) do update set failures = kest_login_throttle.failures + 1, "
@@ -51,10 +52,7 @@ int LoginGate::waitAfter(int failures)
     return std::min(kLongestWaitSeconds, 1 << doublings);
 }
 
-QString LoginGate::localDeskName()
-{
-    return QSysInfo::machineHostName();
-}
+QString LoginGate::localDeskName() { return QSysInfo::machineHostName(); }
 
 DbResult<LoginGate::Record> LoginGate::recordOf(const QString &key) const
 {
@@ -81,8 +79,7 @@ DbStatus LoginGate::recordFailure(const QString &userName, const QString &reason
 
 DbStatus LoginGate::forget(const QString &key) { return runChange(m_db, kForget, {key}).status(); }
 
-DbResult<LoginGate::Answer> LoginGate::tryLogin(const QString &userName,
-                                                const QString &password)
+DbResult<LoginGate::Answer> LoginGate::tryLogin(const QString &userName, const QString &password)
 {
     DbResult<Answer> result;
     const QString key = keyOf(userName);
@@ -95,9 +92,10 @@ DbResult<LoginGate::Answer> LoginGate::tryLogin(const QString &userName,
     if (wait > 0 && record.value.lastFailure.isValid()) {
         const qint64 waited = record.value.lastFailure.secsTo(m_clock.now());
         if (waited < wait) {
-            result.value = Answer{Outcome::TooSoon, int(wait - std::max<qint64>(waited, 0))};
-            result.error = recordFailure(userName, QStringLiteral("too soon"), false).error;
-            return result;
+            if (const auto recorded = recordFailure(userName, QStringLiteral("too soon"), false);
+                !recorded.ok())
+                return recorded.error;
+            return Answer{Outcome::TooSoon, int(wait - std::max<qint64>(waited, 0))};
         }
     }
 
@@ -110,16 +108,23 @@ DbResult<LoginGate::Answer> LoginGate::tryLogin(const QString &userName,
     case UserAccounts::Login::LoggedIn:
         result.value.outcome = Outcome::LoggedIn;
         // The count starts again; a failure to clear it only slows the next wrong password.
-        if (record.value.failures > 0)
-            forget(key);
+        if (record.value.failures > 0) {
+            if (const DbStatus cleared = forget(key); !cleared.ok())
+                qCWarning(lcSession).noquote()
+                    << "the failed logins of" << key << "stay counted:" << cleared.error.text();
+        }
         return result;
     case UserAccounts::Login::UnknownUser:
+        if (const auto recorded = recordFailure(userName, QStringLiteral("unknown user"), true);
+            !recorded.ok())
+            return recorded.error;
         result.value.outcome = Outcome::UnknownUser;
-        result.error = recordFailure(userName, QStringLiteral("unknown user"), true).error;
         return result;
     case UserAccounts::Login::WrongPassword:
+        if (const auto recorded = recordFailure(userName, QStringLiteral("wrong password"), true);
+            !recorded.ok())
+            return recorded.error;
         result.value.outcome = Outcome::WrongPassword;
-        result.error = recordFailure(userName, QStringLiteral("wrong password"), true).error;
         return result;
     }
     return result;

@@ -13,6 +13,7 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -21,10 +22,9 @@ namespace kest {
 
 LoginPanel::LoginPanel(DeskContext &ctx, QWidget *parent)
     : Panel(ctx, QStringLiteral("frmLogin"), tr("Login"), parent)
-    , m_userId(makeLineEdit(this, QStringLiteral("txtLoginUserId"), 25,
-                            tr("Enter User Id")))
-    , m_password(makeLineEdit(this, QStringLiteral("txtLoginPassword"), 25,
-                              tr("Enter Password")))
+    , m_userId(makeLineEdit(this, QStringLiteral("txtLoginUserId"), 25, tr("Enter User Id")))
+    , m_password(makeLineEdit(this, QStringLiteral("txtLoginPassword"),
+                              UserAccounts::kLongestLoginPassword, tr("Enter Password")))
     , m_login(makeButton(this, QStringLiteral("cmdLogin"), tr("Login")))
     , m_exit(makeButton(this, QStringLiteral("cmdLoginExit"), tr("Exit")))
 {
@@ -47,7 +47,8 @@ LoginPanel::LoginPanel(DeskContext &ctx, QWidget *parent)
     body()->addLayout(buttons);
 
     enterMoves().add(m_userId, m_password);
-    enterMoves().addAction(m_password, [this] { login(); }, EnterMoves::On::KeyPress);
+    enterMoves().addAction(
+        m_password, [this] { login(); }, EnterMoves::On::KeyPress);
     enterMoves().add(m_password, m_login);
 
     connect(m_login, &QPushButton::clicked, this, &LoginPanel::login);
@@ -67,14 +68,12 @@ void LoginPanel::login()
     Messenger &messenger = ctx().messenger;
     const QString userName = m_userId->text().trimmed().toUpper();
     if (userName.isEmpty()) {
-        messenger.message(tr("User Name Not Specified!"), titleVersion(),
-                          MessageIcon::Critical);
+        messenger.message(tr("User Name Not Specified!"), titleVersion(), MessageIcon::Critical);
         m_userId->setFocus();
         return;
     }
     if (m_password->text().trimmed().isEmpty()) {
-        messenger.message(tr("Password Not Specified!"), titleVersion(),
-                          MessageIcon::Critical);
+        messenger.message(tr("Password Not Specified!"), titleVersion(), MessageIcon::Critical);
         m_password->setFocus();
         return;
     }
@@ -84,15 +83,14 @@ void LoginPanel::login()
     LoginGate gate(ctx().db, accounts, ctx().clock, LoginGate::localDeskName());
     const auto answer = gate.tryLogin(userName, m_password->text());
     if (!answer.ok()) {
-        messenger.message(tr("The login could not be checked: %1")
-                              .arg(answer.error.text()),
+        messenger.message(tr("The login could not be checked: %1").arg(answer.error.text()),
                           titleVersion(), MessageIcon::Critical);
         return;
     }
     switch (answer.value.outcome) {
     case LoginGate::Outcome::TooSoon:
         messenger.message(tr("Too many failed logins for this user name. Try again "
-                              "in %1 seconds.")
+                             "in %1 seconds.")
                               .arg(answer.value.waitSeconds),
                           titleVersion(), MessageIcon::Critical);
         return;

@@ -14,18 +14,18 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace kest {
 
 ModifyUserPanel::ModifyUserPanel(DeskContext &ctx, QWidget *parent)
-    : Panel(ctx, QStringLiteral("frmModifyUserInfo"), tr("DELETE AND MODIFY USER"),
-            parent)
-    , m_userId(makeComboBox(this, QStringLiteral("cmbUserId"), true,
-                            tr("Select User Id")))
-    , m_newPassword(makeLineEdit(this, QStringLiteral("txtNewPassword"), 25,
-                                 tr("Enter Password")))
+    : Panel(ctx, QStringLiteral("frmModifyUserInfo"), tr("DELETE AND MODIFY USER"), parent)
+    , m_userId(makeComboBox(this, QStringLiteral("cmbUserId"), true, tr("Select User Id")))
+    , m_newPassword(makeLineEdit(this, QStringLiteral("txtNewPassword"),
+                                 UserAccounts::kLongestLoginPassword, tr("Enter Password")))
     , m_modify(makeButton(this, QStringLiteral("cmdUserModify"), tr("Modify")))
     , m_exit(makeButton(this, QStringLiteral("cmdUserExit"), tr("Exit")))
     , m_refresh(makeButton(this, QStringLiteral("cmdUserRefresh"), tr("Refresh")))
@@ -139,42 +139,43 @@ void ModifyUserPanel::deleteUser()
     UserAccounts accounts(ctx().db, scrambleKey(ctx().settings));
     const UserAdministration administration(accounts, ctx().session);
     const auto check = administration.checkDeletion(userName, m_newPassword->text());
-    if (!check.ok()) {
+    if (check.failed()) {
         messenger.message(tr("The user could not be deleted: %1").arg(check.error.text()),
                           titleVersion(), MessageIcon::Critical);
         return;
     }
-    switch (check.value) {
-    case UserAdministration::Deletion::NotAllowed:
-        return;
-    case UserAdministration::Deletion::Administrator:
-        messenger.message(tr(" Chief cannot be deleted !"), titleVersion(),
-                          MessageIcon::Information);
-        return;
-    case UserAdministration::Deletion::BlankName:
-        messenger.message(tr("Blank User can not be deleted!"), titleVersion(),
-                          MessageIcon::Information);
-        return;
-    case UserAdministration::Deletion::UnknownUser:
-        messenger.message(tr("The User you want to delete, does not exist!"), titleVersion());
-        break;
-    case UserAdministration::Deletion::WrongPassword:
-        // Deleting a user takes that user's own password; a wrong one just clears the fields.
-        break;
-    case UserAdministration::Deletion::Allowed: {
-        if (!messenger.askYesNo(tr("Are you sure you want to delete this user ?"),
-                                titleVersion(), MessageIcon::Question))
+    if (check.refused()) {
+        switch (*check.refusal) {
+        case UserAdministration::DeletionRefusal::NotAllowed:
             return;
-        const auto deleted = administration.deleteUser(userName);
-        if (!deleted.ok()) {
-            messenger.message(tr("The user could not be deleted: %1").arg(deleted.error.text()),
-                              titleVersion(), MessageIcon::Critical);
+        case UserAdministration::DeletionRefusal::Administrator:
+            messenger.message(tr(" Chief cannot be deleted !"), titleVersion(),
+                              MessageIcon::Information);
             return;
+        case UserAdministration::DeletionRefusal::BlankName:
+            messenger.message(tr("Blank User can not be deleted!"), titleVersion(),
+                              MessageIcon::Information);
+            return;
+        case UserAdministration::DeletionRefusal::UnknownUser:
+            messenger.message(tr("The User you want to delete, does not exist!"), titleVersion());
+            break;
+        case UserAdministration::DeletionRefusal::WrongPassword:
+            // Deleting a user takes that user's own password; a wrong one just clears the fields.
+            break;
         }
-        messenger.message(tr("! User Deleted !"), titleVersion(), MessageIcon::Information);
-        break;
+        resetFields();
+        return;
     }
+    if (!messenger.askYesNo(tr("Are you sure you want to delete this user ?"), titleVersion(),
+                            MessageIcon::Question))
+        return;
+    const auto deleted = administration.deleteUser(userName);
+    if (!deleted.ok()) {
+        messenger.message(tr("The user could not be deleted: %1").arg(deleted.error.text()),
+                          titleVersion(), MessageIcon::Critical);
+        return;
     }
+    messenger.message(tr("! User Deleted !"), titleVersion(), MessageIcon::Information);
     resetFields();
 }
 
@@ -192,28 +193,30 @@ void ModifyUserPanel::modify()
     UserAccounts accounts(ctx().db, scrambleKey(ctx().settings));
     const auto changed = UserAdministration(accounts, ctx().session)
                              .changePassword(m_userId->currentText(), m_newPassword->text());
-    if (!changed.ok()) {
+    if (changed.failed()) {
         // The change was rolled back; the fields stay as they are for another try.
         messenger.message(tr("The password could not be changed: %1").arg(changed.error.text()),
                           titleVersion(), MessageIcon::Information);
         return;
     }
-    switch (changed.value) {
-    case UserAdministration::Change::NotAllowed:
+    if (!changed.refused()) {
+        messenger.message(tr("Record Updated Successfully"), titleVersion(),
+                          MessageIcon::Information);
+        resetFields();
         return;
-    case UserAdministration::Change::BlankName:
+    }
+    switch (*changed.refusal) {
+    case UserAdministration::ChangeRefusal::NotAllowed:
+        return;
+    case UserAdministration::ChangeRefusal::BlankName:
         messenger.message(tr("Not a valid Name Entry"), titleVersion(), MessageIcon::Information);
         return;
-    case UserAdministration::Change::BlankPassword:
+    case UserAdministration::ChangeRefusal::BlankPassword:
         messenger.message(tr("Not a valid Password Entry"), titleVersion(),
                           MessageIcon::Information);
         return;
-    case UserAdministration::Change::UnknownUser:
+    case UserAdministration::ChangeRefusal::UnknownUser:
         messenger.message(tr("The User you want to modify, does not exist!"), titleVersion(),
-                          MessageIcon::Information);
-        break;
-    case UserAdministration::Change::Changed:
-        messenger.message(tr("Record Updated Successfully"), titleVersion(),
                           MessageIcon::Information);
         break;
     }

@@ -22,10 +22,9 @@ QString PasswordHash::make(const QString &password)
         return {};
     QByteArray utf8 = password.toUtf8();
     char hash[crypto_pwhash_STRBYTES];
-    const int failed = crypto_pwhash_str_alg(hash, utf8.constData(), quint64(utf8.size()),
-                                             crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                                             crypto_pwhash_MEMLIMIT_INTERACTIVE,
-                                             crypto_pwhash_ALG_ARGON2ID13);
+    const int failed = crypto_pwhash_str_alg(
+        hash, utf8.constData(), quint64(utf8.size()), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+        crypto_pwhash_MEMLIMIT_INTERACTIVE, crypto_pwhash_ALG_ARGON2ID13);
     sodium_memzero(utf8.data(), size_t(utf8.size()));
     if (failed != 0)
         return {};
@@ -44,9 +43,8 @@ bool PasswordHash::verify(const QString &hash, const QString &password)
         return false;
     const QByteArray stored = hash.toLatin1();
     QByteArray utf8 = password.toUtf8();
-    const bool same = crypto_pwhash_str_verify(stored.constData(), utf8.constData(),
-                                               quint64(utf8.size()))
-        == 0;
+    const bool same =
+        crypto_pwhash_str_verify(stored.constData(), utf8.constData(), quint64(utf8.size())) == 0;
     sodium_memzero(utf8.data(), size_t(utf8.size()));
     return same;
 }

@@ -6,7 +6,7 @@ namespace kest {
 
 class Settings;
 
-// Where the scrambling key is kept, and the key the desk has always used.
+// Where the scrambling key is kept, and the key used when the setting names none.
 inline const QString kScrambleKeySetting = QStringLiteral("security/scrambleKey");
 inline const QString kDefaultScrambleKey = QStringLiteral("BrightOakLantern");
 

@@ -130,9 +130,9 @@ int SetPasswordCommand::runOnTerminal(const QString &userName, const QString &lo
         std::optional<QString> typed;
         {
             HiddenInput hidden;
-            typed = readPassword(in, err,
-                                 QStringLiteral("Password for %1: ").arg(userName.trimmed()),
-                                 hidden.onTerminal());
+            typed =
+                readPassword(in, err, QStringLiteral("Password for %1: ").arg(userName.trimmed()),
+                             hidden.onTerminal());
             if (typed && hidden.onTerminal()
                 && readPassword(in, err, QStringLiteral("Again: "), true) != typed) {
                 err << "kest: the two passwords are not the same" << Qt::endl;

@@ -15,7 +15,7 @@ class SetPasswordCommand
 {
 public:
     static constexpr int kDone = 0;
-    static constexpr int kRefused = 1;       // a bad user name or password
+    static constexpr int kRefused = 1; // a bad user name or password
     static constexpr int kDatabaseError = 2; // the same code as a database that cannot be opened
 
     // Reads the password from the first line of `in` and stores it. Results go to `out`,

@@ -1,9 +1,9 @@
 #include "session/UserAccounts.h"
 
 #include "data/Connection.h"
+#include "data/Logging.h"
 #include "data/Transaction.h"
 #include "data/Values.h"
-#include "desk/Logging.h"
 #include "desk/Session.h"
 #include "session/PasswordHash.h"
 #include "session/Scramble.h"
@@ -14,9 +14,6 @@
 namespace kest {
 
 namespace {
-
-constexpr int kMinPasswordLength = 4;
-constexpr int kMaxPasswordLength = 25; // what the login's password field takes
 
 bool isAdministratorName(const QString &userName)
 {
@@ -45,8 +42,8 @@ UserAccounts::UserAccounts(QSqlDatabase db, QString scrambleKey)
 // A hash no password is known to match, verified in place of a missing one.
 const QString &UserAccounts::standInHash()
 {
-    static const QString hash = PasswordHash::make(
-        QString::number(QRandomGenerator::system()->generate64(), 36));
+    static const QString hash =
+        PasswordHash::make(QString::number(QRandomGenerator::system()->generate64(), 36));
     return hash;
 }
 
@@ -91,7 +88,7 @@ DbResult<UserAccounts::Login> UserAccounts::checkLogin(const QString &userName,
     if (!PasswordHash::isHash(old)) {
         const auto hash = hashOf(password);
         const auto replaced = hash.ok() ? m_store.replacePassword(user.userName, old, hash.value)
-                                        : DbResult<int>{0, hash.error};
+                                        : DbResult<int>{hash.error};
         if (!replaced.ok())
             qCWarning(lcSession).noquote() << "the password of" << user.userName
                                            << "stays in its old form:" << replaced.error.text();
@@ -103,7 +100,7 @@ DbResult<std::optional<StoredUser>> UserAccounts::lockAndFind(Transaction &tx,
                                                               const QString &userName) const
 {
     if (!tx.begin())
-        return {std::nullopt, tx.error()};
+        return {tx.error()};
     return m_store.find(userName);
 }
 
@@ -112,7 +109,7 @@ DbResult<UserAccounts::Creation> UserAccounts::createUser(const QString &userNam
 {
     const auto hash = hashOf(password);
     if (!hash.ok())
-        return DbResult<Creation>{{}, hash.error};
+        return DbResult<Creation>{hash.error};
     // The look-up and the insert hold the write lock together, so two desks cannot both add
     // the same name. After a lost connection the look-up runs again with the insert.
     return withReconnect(m_db, Rerun::BeforeCommit, [&] {
@@ -145,7 +142,7 @@ DbResult<UserAccounts::Change> UserAccounts::changePassword(const QString &userN
 {
     const auto hash = hashOf(password);
     if (!hash.ok())
-        return DbResult<Change>{{}, hash.error};
+        return DbResult<Change>{hash.error};
     return withReconnect(m_db, Rerun::BeforeCommit, [&] {
         DbResult<Change> result;
         Transaction tx(m_db, true);
@@ -197,11 +194,10 @@ DbResult<UserAccounts::Setting> UserAccounts::setPassword(const QString &userNam
     // Created at another desk between the two steps: change it after all.
     const auto again = changePassword(userName, password);
     if (!again.ok())
-        result.error = again.error;
-    else if (again.value != Change::Changed)
-        result.error = makeError(QStringLiteral("the user could be neither created nor changed"));
-    result.value = Setting::Changed;
-    return result;
+        return again.error;
+    if (again.value != Change::Changed)
+        return makeError(QStringLiteral("the user could be neither created nor changed"));
+    return Setting::Changed;
 }
 
 DbResult<UserAccounts::Deletion> UserAccounts::checkDeletion(const QString &userName,
@@ -256,12 +252,12 @@ QString UserAccounts::newPasswordProblem(const QString &password)
         return QStringLiteral("The password holds a control character (%1), which cannot be "
                               "typed at the login.")
             .arg(characterCode(password.at(at)));
-    if (password.size() < kMinPasswordLength)
+    if (password.size() < kShortestPassword)
         return QStringLiteral("The password must have at least %1 characters.")
-            .arg(kMinPasswordLength);
-    if (password.size() > kMaxPasswordLength)
+            .arg(kShortestPassword);
+    if (password.size() > kLongestLoginPassword)
         return QStringLiteral("The password may have at most %1 characters.")
-            .arg(kMaxPasswordLength);
+            .arg(kLongestLoginPassword);
     return {};
 }
 

@@ -19,6 +19,12 @@ public:
     // `scrambleKey`: the key the old scrambled passwords were made with.
     UserAccounts(QSqlDatabase db, QString scrambleKey);
 
+    // A password has at least 4 characters. The User Creation panel's password field takes at
+    // most 12; the login's, and every other field that sets a password, at most 25.
+    static constexpr int kShortestPassword = 4;
+    static constexpr int kLongestCreatedPassword = 12;
+    static constexpr int kLongestLoginPassword = 25;
+
     enum class Login { LoggedIn, UnknownUser, WrongPassword };
     // The name is looked up whatever its case and surrounding blanks; the password is taken
     // exactly as typed.
@@ -47,8 +53,8 @@ public:
     DbResult<QStringList> userNames() const { return m_store.userNames(); }
 
     // Whether a stored user_pwd value is the password typed: a hash is verified by libsodium,
-    // an old scrambled value is compared with the scrambled typed text (case and surrounding
-    // blanks ignored, as the old program did). NULL never matches.
+    // an old scrambled value is compared with the scrambled typed text, case and surrounding
+    // blanks ignored. NULL never matches.
     bool passwordMatches(const QVariant &stored, const QString &typed) const;
 
     // What is wrong with a password set at first start or from the command line, or empty.

@@ -8,65 +8,72 @@ UserAdministration::UserAdministration(UserAccounts &accounts, const Session &se
 {
 }
 
-DbResult<UserAdministration::Creation> UserAdministration::createUser(const QString &userName,
-                                                                     const QString &password) const
+DbResult<void, UserAdministration::CreationRefusal> UserAdministration::createUser(
+    const QString &userName, const QString &password) const
 {
-    using C = Creation;
+    using R = CreationRefusal;
     if (!m_session.isAdministrator())
-        return {C::NotAllowed, {}};
+        return R::NotAllowed;
     if (userName.size() < kShortestName || userName.size() > kLongestName)
-        return {C::BadNameLength, {}};
-    if (password.size() < kShortestPassword)
-        return {C::BadPasswordLength, {}};
+        return R::BadNameLength;
+    if (password.size() < UserAccounts::kShortestPassword)
+        return R::BadPasswordLength;
     const auto created = m_accounts.createUser(userName, password);
     if (!created.ok())
-        return {C::Created, created.error};
-    return {created.value == UserAccounts::Creation::AlreadyExists ? C::AlreadyExists : C::Created,
-            {}};
+        return created.error;
+    if (created.value == UserAccounts::Creation::AlreadyExists)
+        return R::AlreadyExists;
+    return {};
 }
 
-DbResult<UserAdministration::Change> UserAdministration::changePassword(const QString &userName,
-                                                                       const QString &password) const
+DbResult<void, UserAdministration::ChangeRefusal> UserAdministration::changePassword(
+    const QString &userName, const QString &password) const
 {
+    using R = ChangeRefusal;
     if (!m_session.isAdministrator())
-        return {Change::NotAllowed, {}};
+        return R::NotAllowed;
     if (userName.isEmpty())
-        return {Change::BlankName, {}};
+        return R::BlankName;
     if (password.isEmpty())
-        return {Change::BlankPassword, {}};
+        return R::BlankPassword;
     const auto changed = m_accounts.changePassword(userName, password);
     if (!changed.ok())
-        return {Change::Changed, changed.error};
-    return {changed.value == UserAccounts::Change::Changed ? Change::Changed : Change::UnknownUser,
-            {}};
+        return changed.error;
+    if (changed.value != UserAccounts::Change::Changed)
+        return R::UnknownUser;
+    return {};
 }
 
-DbResult<UserAdministration::Deletion> UserAdministration::checkDeletion(const QString &userName,
-                                                                        const QString &password) const
+DbResult<void, UserAdministration::DeletionRefusal> UserAdministration::checkDeletion(
+    const QString &userName, const QString &password) const
 {
-    using D = Deletion;
+    using R = DeletionRefusal;
     if (!m_session.isAdministrator())
-        return {D::NotAllowed, {}};
+        return R::NotAllowed;
     if (userName.trimmed().toUpper() == kAdministrator)
-        return {D::Administrator, {}};
+        return R::Administrator;
     if (userName.isEmpty())
-        return {D::BlankName, {}};
+        return R::BlankName;
     const auto check = m_accounts.checkDeletion(userName, password);
     if (!check.ok())
-        return {D::NotAllowed, check.error};
+        return check.error;
     switch (check.value) {
-    case UserAccounts::Deletion::Administrator: return {D::Administrator, {}};
-    case UserAccounts::Deletion::UnknownUser: return {D::UnknownUser, {}};
-    case UserAccounts::Deletion::WrongPassword: return {D::WrongPassword, {}};
-    case UserAccounts::Deletion::Allowed: break;
+    case UserAccounts::Deletion::Administrator:
+        return R::Administrator;
+    case UserAccounts::Deletion::UnknownUser:
+        return R::UnknownUser;
+    case UserAccounts::Deletion::WrongPassword:
+        return R::WrongPassword;
+    case UserAccounts::Deletion::Allowed:
+        break;
     }
-    return {D::Allowed, {}};
+    return {};
 }
 
 DbResult<bool> UserAdministration::deleteUser(const QString &userName) const
 {
     if (!m_session.isAdministrator())
-        return {false, {}};
+        return false;
     return m_accounts.deleteUser(userName);
 }
 

@@ -11,22 +11,26 @@ namespace kest {
 class UserAdministration
 {
 public:
-    // A user name is 4 to 10 characters, a password at least 4.
+    // A user name is 4 to 10 characters; a password at least UserAccounts::kShortestPassword.
     static constexpr int kShortestName = 4;
     static constexpr int kLongestName = 10;
-    static constexpr int kShortestPassword = 4;
 
     UserAdministration(UserAccounts &accounts, const Session &session);
 
-    enum class Creation { Created, NotAllowed, BadNameLength, BadPasswordLength, AlreadyExists };
-    DbResult<Creation> createUser(const QString &userName, const QString &password) const;
+    // Each answer is done, refused by a check (which one), or a database failure (DbResult).
+    enum class CreationRefusal { NotAllowed, BadNameLength, BadPasswordLength, AlreadyExists };
+    DbResult<void, CreationRefusal> createUser(const QString &userName,
+                                               const QString &password) const;
 
-    enum class Change { Changed, NotAllowed, BlankName, BlankPassword, UnknownUser };
-    DbResult<Change> changePassword(const QString &userName, const QString &password) const;
+    enum class ChangeRefusal { NotAllowed, BlankName, BlankPassword, UnknownUser };
+    DbResult<void, ChangeRefusal> changePassword(const QString &userName,
+                                                 const QString &password) const;
 
-    enum class Deletion { Allowed, NotAllowed, Administrator, BlankName, UnknownUser, WrongPassword };
-    // Whether `userName` may be deleted by someone who typed `password` (that user's own).
-    DbResult<Deletion> checkDeletion(const QString &userName, const QString &password) const;
+    enum class DeletionRefusal { NotAllowed, Administrator, BlankName, UnknownUser, WrongPassword };
+    // Whether `userName` may be deleted by someone who typed `password` (that user's own): done
+    // when it may.
+    DbResult<void, DeletionRefusal> checkDeletion(const QString &userName,
+                                                  const QString &password) const;
     // Deletes a user that checkDeletion allowed; false when nobody was deleted.
     DbResult<bool> deleteUser(const QString &userName) const;
 

@@ -14,23 +14,18 @@
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace kest {
 
-namespace {
-constexpr int kMinLength = UserAdministration::kShortestName;
-// The name's message has always named 10 as the upper limit; it is held to it.
-constexpr int kMaxNameLength = UserAdministration::kLongestName;
-constexpr int kMaxPasswordLength = 12;
-} // namespace
-
 UserCreationPanel::UserCreationPanel(DeskContext &ctx, QWidget *parent)
     : Panel(ctx, QStringLiteral("frmUserCreation"), tr("USER CREATE"), parent)
-    , m_userName(makeLineEdit(this, QStringLiteral("txtUserName"), 0,
-                              tr("Enter User Id")))
-    , m_password(makeLineEdit(this, QStringLiteral("txtPassword"), kMaxPasswordLength,
-                              tr("Enter PassWord ")))
+    , m_userName(makeLineEdit(this, QStringLiteral("txtUserName"), 0, tr("Enter User Id")))
+    , m_password(makeLineEdit(this, QStringLiteral("txtPassword"),
+                              UserAccounts::kLongestCreatedPassword, tr("Enter PassWord ")))
     , m_save(makeButton(this, QStringLiteral("cmdUserCreationSave"), tr("Save")))
     , m_exit(makeButton(this, QStringLiteral("cmdUserCreationExit"), tr("Exit")))
 {
@@ -80,11 +75,11 @@ bool UserCreationPanel::eventFilter(QObject *watched, QEvent *event)
 
 void UserCreationPanel::checkUserNameFirst()
 {
-    if (m_checkingName || !m_password->hasFocus() || m_userName->text().size() >= kMinLength)
+    if (m_checkingName || !m_password->hasFocus()
+        || m_userName->text().size() >= UserAdministration::kShortestName)
         return;
     m_checkingName = true;
-    ctx().messenger.message(tr("Please Enter the miminum 4 character long user name"),
-                            titleApp());
+    ctx().messenger.message(tr("Please Enter the miminum 4 character long user name"), titleApp());
     m_userName->setFocus();
     m_checkingName = false;
 }
@@ -95,30 +90,31 @@ void UserCreationPanel::save()
     UserAccounts accounts(ctx().db, scrambleKey(ctx().settings));
     const auto created = UserAdministration(accounts, ctx().session)
                              .createUser(m_userName->text(), m_password->text());
-    if (!created.ok()) {
+    if (created.failed()) {
         messenger.message(tr("The user could not be created: %1").arg(created.error.text()),
                           titleApp(), MessageIcon::Critical);
         return;
     }
-    switch (created.value) {
-    case UserAdministration::Creation::NotAllowed:
+    if (created.refused()) {
+        switch (*created.refusal) {
+        case UserAdministration::CreationRefusal::NotAllowed:
+            break;
+        case UserAdministration::CreationRefusal::BadNameLength:
+            messenger.message(tr("Please Enter the User Name in between 4 - 10 Charcters!"),
+                              titleApp());
+            break;
+        case UserAdministration::CreationRefusal::BadPasswordLength:
+            messenger.message(tr("Please Enter the Password in between 4 - 12 Characters!"),
+                              titleApp());
+            m_password->setFocus();
+            break;
+        case UserAdministration::CreationRefusal::AlreadyExists:
+            messenger.message(tr("This user is already Exist Please Select other name!"),
+                              titleApp());
+            m_userName->setFocus();
+            break;
+        }
         return;
-    case UserAdministration::Creation::BadNameLength:
-        messenger.message(tr("Please Enter the User Name in between 4 - 10 Charcters!"),
-                          titleApp());
-        return;
-    case UserAdministration::Creation::BadPasswordLength:
-        messenger.message(tr("Please Enter the Password in between 4 - 12 Characters!"),
-                          titleApp());
-        m_password->setFocus();
-        return;
-    case UserAdministration::Creation::AlreadyExists:
-        messenger.message(tr("This user is already Exist Please Select other name!"),
-                          titleApp());
-        m_userName->setFocus();
-        return;
-    case UserAdministration::Creation::Created:
-        break;
     }
     messenger.message(tr("User is created"), titleApp());
     m_userName->clear();

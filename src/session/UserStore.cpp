@@ -5,10 +5,9 @@ namespace kest {
 namespace {
 const QString kSelectUserNames = QStringLiteral("select user_name from login");
 const QString kCountUsers = QStringLiteral("select count(*) from login");
-const QString kSelectUser = QStringLiteral(
-    "select user_name, user_pwd from login where lower(trim(user_name)) = lower(?)");
-const QString kInsertUser =
-    QStringLiteral("insert into login (user_name, user_pwd) values (?, ?)");
+const QString kSelectUser =
+    QStringLiteral("select user_name, user_pwd from login where lower(trim(user_name)) = lower(?)");
+const QString kInsertUser = QStringLiteral("insert into login (user_name, user_pwd) values (?, ?)");
 const QString kUpdatePassword = QStringLiteral("update login set user_pwd = ? where user_name = ?");
 const QString kReplacePassword =
     QStringLiteral("update login set user_pwd = ? where user_name = ? and user_pwd = ?");

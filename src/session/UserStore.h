@@ -12,7 +12,7 @@ namespace kest {
 // One row of table login, as stored.
 struct StoredUser
 {
-    QString userName;  // exactly as stored
+    QString userName; // exactly as stored
     QVariant password; // user_pwd: a hash string, an old scrambled value, or NULL
 };
 

@@ -31,8 +31,9 @@ EmployeeCascade::EmployeeCascade(DeskContext &ctx, const Fields &fields, QObject
     , m_ctx(ctx)
     , m_f(fields)
 {
-    for (QWidget *field : std::initializer_list<QWidget *>{m_f.purpose, m_f.deptCode, m_f.firstName,
-                                                           m_f.middleName, m_f.lastName, m_f.empId})
+    for (QWidget *field :
+         std::initializer_list<QWidget *>{m_f.purpose, m_f.department, m_f.firstName,
+                                          m_f.middleName, m_f.lastName, m_f.employeeId})
         field->installEventFilter(this);
 }
 
@@ -44,18 +45,18 @@ bool EmployeeCascade::userMovedFocus(const QEvent *event)
 
 void EmployeeCascade::clearAll()
 {
-    for (QComboBox *list : {m_f.firstName, m_f.middleName, m_f.lastName, m_f.deptCode}) {
+    for (QComboBox *list : {m_f.firstName, m_f.middleName, m_f.lastName, m_f.department}) {
         list->clear();
         list->setEditText(QString());
     }
-    m_f.empId->clear();
+    m_f.employeeId->clear();
     m_f.email->clear();
-    m_f.deptName->clear();
+    m_f.departmentName->clear();
 }
 
 void EmployeeCascade::clearShownEmployee()
 {
-    m_f.deptName->clear();
+    m_f.departmentName->clear();
     m_f.email->clear();
     for (QComboBox *list : {m_f.firstName, m_f.lastName, m_f.middleName}) {
         list->setCurrentIndex(-1);
@@ -68,7 +69,7 @@ bool EmployeeCascade::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::FocusOut && userMovedFocus(event)) {
         if (watched == m_f.purpose)
             fillDepartments();
-        else if (watched == m_f.deptCode)
+        else if (watched == m_f.department)
             fillFirstNames();
         else if (watched == m_f.firstName)
             fillMiddleNames();
@@ -76,18 +77,18 @@ bool EmployeeCascade::eventFilter(QObject *watched, QEvent *event)
             fillLastNames();
         else if (watched == m_f.lastName)
             fillContact();
-        else if (watched == m_f.empId)
+        else if (watched == m_f.employeeId)
             lookUpById();
     } else if (event->type() == QEvent::FocusIn && userMovedFocus(event)) {
         if (watched == m_f.firstName) {
             m_f.email->clear();
-            m_f.deptName->clear();
-        } else if (watched == m_f.deptCode && m_f.deptCode->count() == 0) {
+            m_f.departmentName->clear();
+        } else if (watched == m_f.department && m_f.department->count() == 0) {
             // The list is filled when the purpose is left; after a Refresh the purpose is
             // already chosen, so the list is offered here as well.
-            const QString typed = m_f.deptCode->currentText();
+            const QString typed = m_f.department->currentText();
             fillDepartments();
-            m_f.deptCode->setEditText(typed);
+            m_f.department->setEditText(typed);
         }
     }
     return QObject::eventFilter(watched, event);
@@ -105,19 +106,19 @@ void EmployeeCascade::fillDepartments()
 {
     const auto codes = DepartmentStore(m_ctx.db).codes();
     if (!failed(codes.error))
-        refill(m_f.deptCode, codes.value);
+        refill(m_f.department, codes.value);
 }
 
 void EmployeeCascade::fillFirstNames()
 {
-    const auto names = VisitStore(m_ctx.db).employeeFirstNames(m_f.deptCode->currentText());
+    const auto names = VisitStore(m_ctx.db).employeeFirstNames(m_f.department->currentText());
     if (!failed(names.error))
         refill(m_f.firstName, names.value);
 }
 
 void EmployeeCascade::fillMiddleNames()
 {
-    const auto names = VisitStore(m_ctx.db).employeeMiddleNames(m_f.deptCode->currentText(),
+    const auto names = VisitStore(m_ctx.db).employeeMiddleNames(m_f.department->currentText(),
                                                                 m_f.firstName->currentText());
     if (!failed(names.error))
         refill(m_f.middleName, names.value);
@@ -126,7 +127,7 @@ void EmployeeCascade::fillMiddleNames()
 void EmployeeCascade::fillLastNames()
 {
     const auto names = VisitStore(m_ctx.db).employeeLastNames(
-        m_f.deptCode->currentText(), m_f.firstName->currentText(), m_f.middleName->currentText());
+        m_f.department->currentText(), m_f.firstName->currentText(), m_f.middleName->currentText());
     if (!failed(names.error))
         refill(m_f.lastName, names.value);
 }
@@ -134,31 +135,31 @@ void EmployeeCascade::fillLastNames()
 void EmployeeCascade::fillContact()
 {
     m_f.email->clear();
-    m_f.deptName->clear();
-    m_f.empId->clear();
+    m_f.departmentName->clear();
+    m_f.employeeId->clear();
     const auto contacts = VisitStore(m_ctx.db).employeeContacts(
-        m_f.deptCode->currentText(), m_f.firstName->currentText(), m_f.middleName->currentText(),
+        m_f.department->currentText(), m_f.firstName->currentText(), m_f.middleName->currentText(),
         m_f.lastName->currentText());
     if (failed(contacts.error) || contacts.value.isEmpty())
         return;
-    // With two employees of the same names the last one found stays, as it always has.
+    // With two employees of the same names, the last one found is shown.
     const EmployeeContact &contact = contacts.value.constLast();
-    m_f.email->setText(contact.mailId);
-    m_f.deptName->setText(contact.deptName);
-    m_f.empId->setText(contact.empId);
+    m_f.email->setText(contact.mailAddress);
+    m_f.departmentName->setText(contact.departmentName);
+    m_f.employeeId->setText(contact.employeeId);
 }
 
 void EmployeeCascade::lookUpById()
 {
-    const auto found = EmployeeStore(m_ctx.db).find(m_f.empId->text());
+    const auto found = EmployeeStore(m_ctx.db).find(m_f.employeeId->text());
     if (failed(found.error) || !found.value)
         return;
     const Employee &employee = found.value->employee;
     m_f.firstName->setEditText(employee.firstName);
     m_f.middleName->setEditText(employee.middleName);
     m_f.lastName->setEditText(employee.lastName);
-    m_f.deptName->setText(employee.departmentCode);
-    m_f.email->setText(employee.mailId);
+    m_f.departmentName->setText(employee.departmentCode);
+    m_f.email->setText(employee.mailAddress);
 }
 
 } // namespace kest

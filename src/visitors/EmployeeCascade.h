@@ -21,13 +21,13 @@ public:
     struct Fields
     {
         QComboBox *purpose;
-        QComboBox *deptCode;   // txtDeptName
-        QComboBox *firstName;  // txtEmpFirst
+        QComboBox *department; // txtDeptName
+        QComboBox *firstName; // txtEmpFirst
         QComboBox *middleName; // txtEmpMiddle
-        QComboBox *lastName;   // txtEmpLast
-        QLineEdit *email;      // txtEmail
-        QLineEdit *deptName;   // txtDept
-        QLineEdit *empId;      // txtEmpID
+        QComboBox *lastName; // txtEmpLast
+        QLineEdit *email; // txtEmail
+        QLineEdit *departmentName; // txtDept
+        QLineEdit *employeeId; // txtEmpID
     };
 
     EmployeeCascade(DeskContext &ctx, const Fields &fields, QObject *parent = nullptr);

@@ -20,36 +20,35 @@ bool badText(const QString &text, int maxLength)
 std::optional<FailedCheck> firstFailedCheck(const VisitForm &form)
 {
     using namespace visitLimits;
-    const auto fail = [](VisitField field, const char *message) {
-        return std::optional<FailedCheck>(FailedCheck{field, QString::fromLatin1(message)});
+    const auto fail = [](VisitField field, VisitCheck check) {
+        return std::optional<FailedCheck>(FailedCheck{field, check});
     };
     if (badText(form.firstName, kNameChecked))
-        return fail(VisitField::FirstName, "Fill the Visitor first name of 1-25 char alphabets only!");
+        return fail(VisitField::FirstName, VisitCheck::FirstName);
     if (badText(form.lastName, kNameChecked))
-        return fail(VisitField::LastName, "Enter the Visitor last name of 1-25 char alphabets only!");
+        return fail(VisitField::LastName, VisitCheck::LastName);
     if (isNumeric(form.middleName))
-        return fail(VisitField::MiddleName, "Enter middle name in alphabets only");
+        return fail(VisitField::MiddleName, VisitCheck::MiddleName);
     if (badText(form.company, kCompanyChecked))
-        return fail(VisitField::Company,
-                    "Enter the Visitor's company name  of 1-50 char aplhabets only!");
-    if (form.contact.size() > kTelephoneChecked || !isNumeric(form.contact))
-        return fail(VisitField::Telephone, "Enter Telephone number with Std code of 15 digits");
+        return fail(VisitField::Company, VisitCheck::Company);
+    if (form.telephone.size() > kTelephoneChecked || !isNumeric(form.telephone))
+        return fail(VisitField::Telephone, VisitCheck::Telephone);
     if (badText(form.address, kAddressChecked))
-        return fail(VisitField::Address, "Enter address between 1-60 char");
+        return fail(VisitField::Address, VisitCheck::Address);
     if (blank(form.cardNumber) || !isNumeric(form.cardNumber))
-        return fail(VisitField::CardNumber, "Please Enter a Valid Visitor Card Number!");
+        return fail(VisitField::CardNumber, VisitCheck::CardNumber);
     if (blank(form.purpose))
-        return fail(VisitField::Purpose, "Select the Visitor purpose!");
-    if (blank(form.empFirstName))
-        return fail(VisitField::EmployeeFirstName, "Select the Employee first name!");
-    if (blank(form.empLastName))
-        return fail(VisitField::EmployeeLastName, "Select the Employee last name!");
+        return fail(VisitField::Purpose, VisitCheck::Purpose);
+    if (blank(form.employeeFirstName))
+        return fail(VisitField::EmployeeFirstName, VisitCheck::EmployeeFirstName);
+    if (blank(form.employeeLastName))
+        return fail(VisitField::EmployeeLastName, VisitCheck::EmployeeLastName);
     if (blank(form.email))
-        return fail(VisitField::Email, "Select the E-Mail Id!");
-    if (blank(form.deptName))
-        return fail(VisitField::Department, "Select the Employee Department!");
+        return fail(VisitField::Email, VisitCheck::EmailMissing);
+    if (blank(form.departmentName))
+        return fail(VisitField::Department, VisitCheck::Department);
     if (!isValidEmail(form.email))
-        return fail(VisitField::Email, "Select the Correct Mail ID!");
+        return fail(VisitField::Email, VisitCheck::EmailInvalid);
     return std::nullopt;
 }
 

@@ -12,16 +12,16 @@ struct VisitForm
     QString middleName;
     QString lastName;
     QString company;
-    QString contact;
+    QString telephone;
     QString address;
     QString cardNumber;
     QString purpose;
-    QString empFirstName;
-    QString empLastName;
+    QString employeeFirstName;
+    QString employeeLastName;
     QString email;
-    QString deptName;
-    QString empMiddleName; // not checked
-    QString empId;         // the hidden employee id: not checked
+    QString departmentName;
+    QString employeeMiddleName; // not checked
+    QString employeeId; // the hidden employee id: not checked
 };
 
 // The fields a check of "Gate Pass" can fail on.
@@ -40,21 +40,38 @@ enum class VisitField {
     Department,
 };
 
-// The first check a visit fails: the field and the message to show.
+// What a check of "Gate Pass" finds wrong; the entry panel words it.
+enum class VisitCheck {
+    FirstName, // empty, too long or a number
+    LastName, // empty, too long or a number
+    MiddleName, // a number
+    Company, // empty, too long or a number
+    Telephone, // too long or not a number
+    Address, // empty, too long or a number
+    CardNumber, // empty or not a number
+    Purpose, // not chosen
+    EmployeeFirstName, // not chosen
+    EmployeeLastName, // not chosen
+    EmailMissing, // no mail address
+    Department, // no department
+    EmailInvalid, // not a mail address
+};
+
+// The first check a visit fails: what is wrong and the field it names.
 struct FailedCheck
 {
     VisitField field;
-    QString message;
+    VisitCheck check;
 };
 
 // How long the checks let each text be. The entry panel's fields take fewer characters for
 // the first name (15) and the telephone (12) than the checks allow; the others as many.
 namespace visitLimits {
-constexpr int kNameChecked = 25;        // first and last name
-constexpr int kFirstNameTyped = 15;     // what the first-name field takes
+constexpr int kNameChecked = 25; // first and last name
+constexpr int kFirstNameTyped = 15; // what the first-name field takes
 constexpr int kCompanyChecked = 50;
 constexpr int kTelephoneChecked = 15;
-constexpr int kTelephoneTyped = 12;     // what the telephone field takes
+constexpr int kTelephoneTyped = 12; // what the telephone field takes
 constexpr int kAddressChecked = 60;
 } // namespace visitLimits
 

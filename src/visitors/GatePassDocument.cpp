@@ -37,12 +37,12 @@ struct Metrics
 {
     qreal pointSize = 10;
     qreal em = 0;
-    qreal pad = 0;          // between the frame and the contents
-    qreal width = 0;        // width of the contents
-    bool narrow = false;    // slip roll: pass number on its own line, signatures one below the other
-    qreal rowGap = 0;       // room added between the fields where the page has it to spare
-    qreal signRoom = 0;     // room added above the signature lines
-    qreal sectionGap = 0;   // room added between heading, strip, fields and footer
+    qreal pad = 0; // between the frame and the contents
+    qreal width = 0; // width of the contents
+    bool narrow = false; // slip roll: pass number on its own line, signatures one below the other
+    qreal rowGap = 0; // room added between the fields where the page has it to spare
+    qreal signRoom = 0; // room added above the signature lines
+    qreal sectionGap = 0; // room added between heading, strip, fields and footer
 };
 
 Metrics metricsFor(qreal pointSize, const QRectF &page, const QPaintDevice &device)
@@ -61,7 +61,11 @@ class PassPainter
 {
 public:
     PassPainter(QPainter &painter, const GatePassSlip &slip, const Metrics &m, bool draw)
-        : m_p(painter), m_slip(slip), m_m(m), m_draw(draw), m_em(m.em)
+        : m_p(painter)
+        , m_slip(slip)
+        , m_m(m)
+        , m_draw(draw)
+        , m_em(m.em)
     {
     }
 
@@ -90,7 +94,7 @@ public:
 
     // Where spare room is shared out: the field rows and item lines, and the gaps between
     // heading, strip, fields and footer.
-    static constexpr int kStretchRows = 5 + gatepass::kItemLines;
+    static constexpr int kStretchRows = 5 + kItemSlots;
     static constexpr int kSections = 3;
 
 private:
@@ -182,12 +186,13 @@ private:
             boxWidth = std::max(captionWidth, numberWidth) + 1.8 * m_em;
         // The code the gate scans sits beside the number on a sheet, under it on a slip roll.
         const PassQrCode code(m_slip.passCode);
-        const qreal codeSide = code.isNull() ? 0 : m_m.narrow ? std::min(0.5 * m_m.width, 10 * m_em)
-                                                              : 5.5 * m_em;
+        const qreal codeSide = code.isNull() ? 0
+            : m_m.narrow                     ? std::min(0.5 * m_m.width, 10 * m_em)
+                                             : 5.5 * m_em;
         const qreal codeRoom = !m_m.narrow && codeSide > 0 ? codeSide + 0.8 * m_em : 0;
         const qreal titleX = m_x + logo + 0.9 * m_em;
-        const qreal titleWidth = m_m.width - logo - 0.9 * m_em
-                                 - (boxWidth > 0 ? boxWidth + 0.8 * m_em : 0) - codeRoom;
+        const qreal titleWidth =
+            m_m.width - logo - 0.9 * m_em - (boxWidth > 0 ? boxWidth + 0.8 * m_em : 0) - codeRoom;
         const qreal titleHeight = measure(gatepass::shown(gatepass::kTitle), title, titleWidth);
         const qreal stampHeight =
             measure(gatepass::shown(gatepass::kNotTransferable), stamp, titleWidth);
@@ -195,8 +200,7 @@ private:
             std::max({logo, titleHeight + stampHeight, m_m.narrow ? 0.0 : codeSide});
         if (m_draw) {
             const int pixels = std::clamp(int(logo), 64, 512);
-            m_p.drawImage(QRectF(m_x, y + (headHeight - logo) / 2, logo, logo),
-                          logoImage(pixels));
+            m_p.drawImage(QRectF(m_x, y + (headHeight - logo) / 2, logo, logo), logoImage(pixels));
         }
         const qreal titleY = y + (headHeight - titleHeight - stampHeight) / 2;
         paragraph(gatepass::shown(gatepass::kTitle), title, kTeal, titleX, titleY, titleWidth);
@@ -214,8 +218,9 @@ private:
             paragraph(passNumber, number, kInk, numberBox.x(), top + captionHeight, boxWidth,
                       Qt::AlignHCenter);
             if (m_draw && codeSide > 0)
-                code.paint(m_p, QRectF(numberBox.x() - codeRoom, y + (headHeight - codeSide) / 2,
-                                       codeSide, codeSide));
+                code.paint(m_p,
+                           QRectF(numberBox.x() - codeRoom, y + (headHeight - codeSide) / 2,
+                                  codeSide, codeSide));
             y += headHeight;
         } else {
             // On a slip roll the number gets a line of its own, caption and number side by side.
@@ -236,7 +241,8 @@ private:
             if (codeSide > 0) {
                 y += 0.5 * m_em;
                 if (m_draw)
-                    code.paint(m_p, QRectF(m_x + (m_m.width - codeSide) / 2, y, codeSide, codeSide));
+                    code.paint(m_p,
+                               QRectF(m_x + (m_m.width - codeSide) / 2, y, codeSide, codeSide));
                 y += codeSide;
             }
         }
@@ -275,11 +281,11 @@ private:
         qreal rowHeights[4] = {};
         for (int i = 0; i < count; ++i) {
             // The time out is written by hand: it gets a roomy blank.
-            const qreal valueHeight = std::max(measure(cells[i].second, value, inner),
-                                               1.5 * metrics(value).height());
-            rowHeights[i / columns] = std::max(rowHeights[i / columns],
-                                               0.45 * m_em + captionHeight + 0.1 * m_em
-                                                   + valueHeight + 0.35 * m_em);
+            const qreal valueHeight =
+                std::max(measure(cells[i].second, value, inner), 1.5 * metrics(value).height());
+            rowHeights[i / columns] =
+                std::max(rowHeights[i / columns],
+                         0.45 * m_em + captionHeight + 0.1 * m_em + valueHeight + 0.35 * m_em);
         }
         qreal total = 0;
         for (int r = 0; r < rows; ++r)
@@ -332,8 +338,8 @@ private:
             qreal photoWidth = m_m.narrow ? std::min(0.45 * m_m.width, 9 * m_em)
                                           : std::min(8.5 * m_em, 0.26 * m_m.width);
             const qreal photoHeight = photoWidth * 4 / 3;
-            const qreal photoX = m_m.narrow ? m_x + (m_m.width - photoWidth) / 2
-                                            : m_x + m_m.width - photoWidth;
+            const qreal photoX =
+                m_m.narrow ? m_x + (m_m.width - photoWidth) / 2 : m_x + m_m.width - photoWidth;
             photo(QRectF(photoX, y, photoWidth, photoHeight));
             if (m_m.narrow)
                 y += photoHeight + 0.9 * m_em;
@@ -371,7 +377,7 @@ private:
             ruled(row.first, row.second, valueX, valueWidth);
 
         const qreal numberWidth = textWidth(QStringLiteral("0. "), itemNumber);
-        for (int i = 0; i < gatepass::kItemLines; ++i) {
+        for (int i = 0; i < kItemSlots; ++i) {
             const QString label = i == 0 ? gatepass::shown(gatepass::kItems) : QString();
             if (stacked && !label.isEmpty())
                 y += paragraph(label, caption, kCaption, m_x, y, fieldWidth) + 0.05 * m_em;
@@ -417,8 +423,9 @@ private:
         for (int i = 0; i < 2; ++i) {
             const qreal left = m_x + i * (columnWidth + 3 * m_em);
             line(left, y, left + columnWidth, y, kInk, 0.06 * m_em);
-            height = std::max(height, paragraph(labels[i], caption, kCaption, left,
-                                                y + 0.25 * m_em, columnWidth, Qt::AlignHCenter));
+            height = std::max(height,
+                              paragraph(labels[i], caption, kCaption, left, y + 0.25 * m_em,
+                                        columnWidth, Qt::AlignHCenter));
         }
         return y + 0.25 * m_em + height;
     }
@@ -435,8 +442,8 @@ private:
         paragraph(gatepass::shown(gatepass::kReturnAtGate), note, kTeal, m_x + 0.6 * m_em,
                   y + 0.4 * m_em, m_m.width - 1.2 * m_em, Qt::AlignHCenter);
         y += bandHeight + 0.5 * m_em;
-        y += paragraph(gatepass::shown(gatepass::kCredit).arg(kVersion), credit, kCaption, m_x, y, m_m.width,
-                       Qt::AlignHCenter);
+        y += paragraph(gatepass::shown(gatepass::kCredit).arg(kVersion), credit, kCaption, m_x, y,
+                       m_m.width, Qt::AlignHCenter);
         return y;
     }
 

@@ -1,7 +1,7 @@
 #include "visitors/GatePassIssue.h"
 
-#include "desk/Clock.h"
 #include "data/Values.h"
+#include "desk/Clock.h"
 #include "visitors/PassCode.h"
 #include "visitors/VisitStore.h"
 
@@ -15,10 +15,8 @@ GatePassIssue::GatePassIssue(QSqlDatabase db, const Clock &clock)
 
 GatePassIssue::Result GatePassIssue::issue(const VisitForm &form)
 {
-    Result result;
-    result.failedCheck = firstFailedCheck(form);
-    if (result.failedCheck)
-        return result;
+    if (const std::optional<FailedCheck> failed = firstFailedCheck(form))
+        return *failed;
 
     // One reading: a visit stored at midnight gets the date and the time of the same moment.
     const QDateTime now = m_clock.now();
@@ -29,32 +27,29 @@ GatePassIssue::Result GatePassIssue::issue(const VisitForm &form)
     visit.lastName = form.lastName;
     visit.address = form.address;
     visit.company = form.company;
-    visit.contactNo = form.contact.trimmed();
-    visit.empId = form.empId;
+    visit.telephone = form.telephone.trimmed();
+    visit.employeeId = form.employeeId;
     visit.purpose = form.purpose;
     visit.meetingDate = now.date();
     visit.timeIn = timeIn;
 
-    const QStringList entry = {form.firstName, form.middleName, form.lastName, form.address,
-                               form.company,   form.contact,    form.empId,    form.purpose};
+    const QStringList entry = {form.firstName, form.middleName, form.lastName,   form.address,
+                               form.company,   form.telephone,  form.employeeId, form.purpose};
     if (!m_pending || m_pending->entry != entry)
         m_pending = Pending{entry, VisitStore::newIssueToken()};
     // The key of the pass's code is read (made, on a new database) before the pass is stored,
     // so an issued pass always prints with its code.
     const auto passCode = PassCode::ofDatabase(m_db);
-    if (!passCode.ok()) {
-        result.error = passCode.error;
-        return result;
-    }
+    if (!passCode.ok())
+        return passCode.error;
     const auto stored = VisitStore(m_db).issue(visit, m_pending->token);
-    if (!stored.ok()) {
-        result.error = stored.error;
-        return result;
-    }
+    if (!stored.ok())
+        return stored.error;
     m_pending.reset();
 
-    result.issuedAt = QDateTime(now.date(), timeIn);
-    GatePassSlip &slip = result.slip;
+    IssuedPass issued;
+    issued.issuedAt = QDateTime(now.date(), timeIn);
+    GatePassSlip &slip = issued.slip;
     slip.gatePassNumber = stored.value;
     // The visit's date, month-day-year as the exit date field writes it.
     slip.date = formatDate(visit.meetingDate, DateForm::MonthDayYearHyphen);
@@ -63,15 +58,39 @@ GatePassIssue::Result GatePassIssue::issue(const VisitForm &form)
     slip.visitorMiddleName = form.middleName;
     slip.visitorLastName = form.lastName;
     slip.company = form.company;
-    slip.department = form.deptName;
-    slip.employeeFirstName = form.empFirstName;
-    slip.employeeMiddleName = form.empMiddleName;
-    slip.employeeLastName = form.empLastName;
+    slip.department = form.departmentName;
+    slip.employeeFirstName = form.employeeFirstName;
+    slip.employeeMiddleName = form.employeeMiddleName;
+    slip.employeeLastName = form.employeeLastName;
     slip.purpose = form.purpose;
     slip.items = QStringList(kItemSlots, QString());
     slip.visitorCardNumber = form.cardNumber;
     slip.passCode = passCode.value.payloadFor(stored.value);
-    return result;
+    return issued;
+}
+
+GatePassIssue::ItemsResult GatePassIssue::recordItems(const GatePassSlip &issued,
+                                                      const QList<CarriedItem> &slots,
+                                                      const QString &total) const
+{
+    const QString typedTotal = total.trimmed();
+    if (typedTotal.isEmpty() || !isNumeric(typedTotal))
+        return ItemsCheck::TotalQuantity;
+    const int quantity = int(leadingNumber(typedTotal));
+    if (const DbStatus stored = VisitStore(m_db).storeItems(issued.gatePassNumber, slots, quantity);
+        !stored.ok())
+        return stored.error;
+    RecordedItems recorded{issued, quantity};
+    recorded.slip.items.clear();
+    for (const CarriedItem &slot : slots)
+        recorded.slip.items.append(slot.description);
+    return recorded;
+}
+
+DbStatus GatePassIssue::recordPrinted(const GatePassSlip &slip,
+                                      std::optional<int> itemQuantity) const
+{
+    return VisitStore(m_db).storeSlipItems(slip.gatePassNumber, slip.items, itemQuantity);
 }
 
 } // namespace kest

@@ -2,6 +2,7 @@
 
 #include "visitors/GatePassChecks.h"
 #include "visitors/GatePassSlip.h"
+#include "visitors/VisitStore.h"
 
 #include <QDateTime>
 #include <QSqlDatabase>
@@ -22,16 +23,36 @@ class GatePassIssue
 public:
     GatePassIssue(QSqlDatabase db, const Clock &clock);
 
-    struct Result
+    // The pass as issued.
+    struct IssuedPass
     {
-        std::optional<FailedCheck> failedCheck; // a check failed: nothing was stored
-        QSqlError error;                        // storing failed
-        GatePassSlip slip;                      // the issued pass (no photo)
-        QDateTime issuedAt;                     // the date and time in stored with it
-
-        bool issued() const { return !failedCheck && !error.isValid(); }
+        GatePassSlip slip; // the issued pass (no photo)
+        QDateTime issuedAt; // the date and time in stored with it
     };
+    // Refused: the check that failed (nothing was stored); failed: storing failed.
+    using Result = DbResult<IssuedPass, FailedCheck>;
     Result issue(const VisitForm &form);
+
+    // What the items frame's "Ok" can fail on.
+    enum class ItemsCheck {
+        TotalQuantity, // the total is empty or not a number
+    };
+    // The items as recorded.
+    struct RecordedItems
+    {
+        GatePassSlip slip; // the issued pass listing the items carried
+        std::optional<int> itemQuantity; // the total stored with the items
+    };
+    // Refused: the check that failed (nothing was stored); failed: storing failed.
+    using ItemsResult = DbResult<RecordedItems, ItemsCheck>;
+    // The items carried on the pass just issued (`issued`): the slots as typed, empty ones
+    // included, and the total typed. The slip then lists the slots' descriptions.
+    ItemsResult recordItems(const GatePassSlip &issued, const QList<CarriedItem> &slots,
+                            const QString &total) const;
+
+    // The slip is printed: its item texts and the total (none: the visitor carries nothing)
+    // go onto the visit's row.
+    DbStatus recordPrinted(const GatePassSlip &slip, std::optional<int> itemQuantity) const;
 
     // The entry is done with (Refresh, the next visitor): its token is not used again.
     void forgetEntry() { m_pending.reset(); }

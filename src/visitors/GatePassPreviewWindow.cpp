@@ -23,9 +23,8 @@ GatePassPreviewWindow::GatePassPreviewWindow(QWidget *parent)
     setWindowTitle(tr("Gate Pass"));
     m_pages->setObjectName(QStringLiteral("previewPages"));
     m_pages->fitInView();
-    connect(m_pages, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter *printer) {
-        GatePassDocument(m_slip).paintOn(*printer);
-    });
+    connect(m_pages, &QPrintPreviewWidget::paintRequested, this,
+            [this](QPrinter *printer) { GatePassDocument(m_slip).paintOn(*printer); });
 
     auto *zoomIn = makeButton(this, QStringLiteral("cmdZoomIn"), tr("Zoom In"));
     auto *zoomOut = makeButton(this, QStringLiteral("cmdZoomOut"), tr("Zoom Out"));

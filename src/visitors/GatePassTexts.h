@@ -35,17 +35,13 @@ inline const QString kOfficialSignature =
 inline const QString kReceptionist =
     QString::fromUtf8(QT_TRANSLATE_NOOP("kest::gatepass", "Receptionist"));
 // The version is put in when the credit is shown (kVersion).
-inline const QString kCredit =
-    QString::fromUtf8(QT_TRANSLATE_NOOP("kest::gatepass",
-                                        "KEST Ver %1 \u00b7 Visitor and gate pass management"));
+inline const QString kCredit = QString::fromUtf8(
+    QT_TRANSLATE_NOOP("kest::gatepass", "KEST Ver %1 \u00b7 Visitor and gate pass management"));
 
 // One of the texts above as shown and printed, through the translation of the running program.
 inline QString shown(const QString &text)
 {
     return QCoreApplication::translate("kest::gatepass", text.toUtf8().constData());
 }
-
-// A pass lists three item lines, whether or not the visitor carries that many.
-inline constexpr int kItemLines = 3;
 
 } // namespace kest::gatepass

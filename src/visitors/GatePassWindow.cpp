@@ -5,24 +5,27 @@
 #include "desk/Form.h"
 #include "desk/Logo.h"
 #include "desk/Messenger.h"
-#include "desk/Titles.h"
 #include "desk/Palette.h"
+#include "desk/Titles.h"
 #include "visitors/GatePassDocument.h"
+#include "visitors/GatePassIssue.h"
 #include "visitors/GatePassPreviewWindow.h"
 #include "visitors/Photo.h"
-#include "visitors/VisitStore.h"
 
 #include <QCloseEvent>
 #include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPrinter>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace kest {
 
 namespace {
-// The message after a printed slip has always carried the title without the trailing blank.
+// The message after a printed slip carries the title without the trailing blank.
 QString titleSlipStored() { return titleVersionNoBlank(); }
 
 QFrame *rule(QWidget *parent)
@@ -56,9 +59,9 @@ GatePassWindow::GatePassWindow(DeskContext &ctx, QWidget *mainWindow)
     , m_company(addField(QStringLiteral("txtCompany")))
     , m_date(addField(QStringLiteral("txtDate")))
     , m_dept(addField(QStringLiteral("txtDept")))
-    , m_empFirst(addField(QStringLiteral("txtEmpFirstName")))
-    , m_empMiddle(addField(QStringLiteral("txtEmpMiddleName")))
-    , m_empLast(addField(QStringLiteral("txtEmpLastName")))
+    , m_employeeFirst(addField(QStringLiteral("txtEmpFirstName")))
+    , m_employeeMiddle(addField(QStringLiteral("txtEmpMiddleName")))
+    , m_employeeLast(addField(QStringLiteral("txtEmpLastName")))
     , m_timeIn(addField(QStringLiteral("txtTimeIn")))
     , m_items{addField(QStringLiteral("txtitem1")), addField(QStringLiteral("txtitem2")),
               addField(QStringLiteral("txtitem3"))}
@@ -75,9 +78,9 @@ GatePassWindow::GatePassWindow(DeskContext &ctx, QWidget *mainWindow)
     m_cardNo->setStyleSheet(QStringLiteral("font-weight: 700;"));
     m_picture->setFixedSize(120, 150);
     m_picture->setAlignment(Qt::AlignCenter);
-    m_picture->setStyleSheet(QStringLiteral("border: 1px solid %1; background: %2;")
-                                 .arg(palette::css(palette::kBorder),
-                                      palette::css(palette::kPhotoBack)));
+    m_picture->setStyleSheet(
+        QStringLiteral("border: 1px solid %1; background: %2;")
+            .arg(palette::css(palette::kBorder), palette::css(palette::kPhotoBack)));
     m_picture->hide();
 
     // One grid for the whole visit, so the columns of the three parts line up.
@@ -103,15 +106,14 @@ GatePassWindow::GatePassWindow(DeskContext &ctx, QWidget *mainWindow)
     field(1, tr("In Time"), m_timeIn);
     ++row;
     section(tr("To see"));
-    field(0, tr("Emp First Name"), m_empFirst);
-    field(1, tr("Emp Middle Name"), m_empMiddle);
-    field(2, tr("Emp Last Name"), m_empLast);
+    field(0, tr("Emp First Name"), m_employeeFirst);
+    field(1, tr("Emp Middle Name"), m_employeeMiddle);
+    field(2, tr("Emp Last Name"), m_employeeLast);
     ++row;
     field(0, tr("Department"), m_dept, 5);
     ++row;
     section(tr("Items carried"));
-    const QStringList captions = {tr("Item 1"), tr("Item2"),
-                                  tr("Item 3")};
+    const QStringList captions = {tr("Item 1"), tr("Item2"), tr("Item 3")};
     for (int slot = 0; slot < kItemSlots; ++slot)
         field(slot, captions.at(slot), m_items[slot]);
     for (int column : {1, 3, 5})
@@ -195,8 +197,7 @@ QWidget *GatePassWindow::buildSignatures()
     auto *layout = new QGridLayout(area);
     layout->setContentsMargins(0, 24, 0, 0);
     layout->setHorizontalSpacing(60);
-    const QStringList captions = {tr("Employee Signature"),
-                                  tr("Visitor Signature")};
+    const QStringList captions = {tr("Employee Signature"), tr("Visitor Signature")};
     for (int column = 0; column < 2; ++column) {
         auto *line = new QFrame(area);
         line->setFrameShape(QFrame::HLine);
@@ -205,8 +206,9 @@ QWidget *GatePassWindow::buildSignatures()
         layout->addWidget(line, 0, column);
         layout->addWidget(makeLabel(area, captions.at(column)), 1, column, Qt::AlignHCenter);
     }
-    auto *credit = makeLabel(area, tr("Issued at the reception desk with ") + productName()
-                                       + tr(" ver. %1").arg(kVersion));
+    auto *credit = makeLabel(area,
+                             tr("Issued at the reception desk with ") + productName()
+                                 + tr(" ver. %1").arg(kVersion));
     credit->setStyleSheet(
         QStringLiteral("color: %1; font-size: 8pt;").arg(palette::css(palette::kFaint)));
     layout->addWidget(credit, 2, 0, 1, 2, Qt::AlignHCenter);
@@ -225,9 +227,9 @@ void GatePassWindow::showSlip(const GatePassSlip &slip, std::optional<int> itemQ
     m_company->setText(slip.company);
     m_date->setText(slip.date);
     m_dept->setText(slip.department);
-    m_empFirst->setText(slip.employeeFirstName);
-    m_empMiddle->setText(slip.employeeMiddleName);
-    m_empLast->setText(slip.employeeLastName);
+    m_employeeFirst->setText(slip.employeeFirstName);
+    m_employeeMiddle->setText(slip.employeeMiddleName);
+    m_employeeLast->setText(slip.employeeLastName);
     m_timeIn->setText(slip.timeIn);
     for (int slot = 0; slot < kItemSlots; ++slot)
         m_items[slot]->setText(slot < slip.items.size() ? slip.items.at(slot) : QString());
@@ -256,10 +258,10 @@ void GatePassWindow::print()
         printed = GatePassDocument(m_slip).paintOn(printer);
     }
     if (printed) {
-        const QSqlError error =
-            VisitStore(m_ctx.db).storeSlipItems(m_slip.gatePassNumber, m_slip.items, m_itemQuantity).error;
-        if (error.isValid())
-            m_ctx.messenger.message(error.text(), titleApp(), MessageIcon::Critical);
+        const DbStatus recorded =
+            GatePassIssue(m_ctx.db, m_ctx.clock).recordPrinted(m_slip, m_itemQuantity);
+        if (!recorded.ok())
+            m_ctx.messenger.message(recorded.error.text(), titleApp(), MessageIcon::Critical);
         else
             m_ctx.messenger.message(tr("Visitor Information Inserted"), titleSlipStored(),
                                     MessageIcon::Information);
@@ -279,18 +281,17 @@ void GatePassWindow::saveAsPdf()
 {
     const QString suggested = QStringLiteral("gatepass-%1.pdf").arg(m_slip.gatePassNumber);
     QString path = m_choosePdfPath
-                       ? m_choosePdfPath(suggested)
-                       : FileDialogs::saveFileName(this, tr("Save Gate Pass as PDF"),
-                                                      QDir::home().filePath(suggested),
-                                                      tr("PDF files (*.pdf)"));
+        ? m_choosePdfPath(suggested)
+        : FileDialogs::saveFileName(this, tr("Save Gate Pass as PDF"),
+                                    QDir::home().filePath(suggested), tr("PDF files (*.pdf)"));
     if (path.isEmpty())
         return;
     if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
         path += QLatin1String(".pdf");
     if (!GatePassDocument(m_slip).writePdf(path))
-        m_ctx.messenger.message(tr("The gate pass could not be saved as %1.")
-                                    .arg(QDir::toNativeSeparators(path)),
-                                titleVersion(), MessageIcon::Warning);
+        m_ctx.messenger.message(
+            tr("The gate pass could not be saved as %1.").arg(QDir::toNativeSeparators(path)),
+            titleVersion(), MessageIcon::Warning);
 }
 
 void GatePassWindow::leave()

@@ -89,9 +89,9 @@ private:
     QLineEdit *m_company;
     QLineEdit *m_date;
     QLineEdit *m_dept;
-    QLineEdit *m_empFirst;
-    QLineEdit *m_empMiddle;
-    QLineEdit *m_empLast;
+    QLineEdit *m_employeeFirst;
+    QLineEdit *m_employeeMiddle;
+    QLineEdit *m_employeeLast;
     QLineEdit *m_timeIn;
     QLineEdit *m_items[kItemSlots];
     QPushButton *m_print;

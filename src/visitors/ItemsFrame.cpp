@@ -4,6 +4,9 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace kest {
@@ -68,11 +71,6 @@ QList<CarriedItem> ItemsFrame::carriedItems() const
     for (int slot = 0; slot < kItemSlots; ++slot)
         all.append({m_serials[slot]->text(), m_items[slot]->text()});
     return all;
-}
-
-QStringList ItemsFrame::itemTexts() const
-{
-    return {m_items[0]->text(), m_items[1]->text(), m_items[2]->text()};
 }
 
 QString ItemsFrame::totalText() const { return m_total->text(); }

@@ -25,8 +25,6 @@ public:
 
     // The three slots as typed (empty slots included).
     QList<CarriedItem> carriedItems() const;
-    // The three item descriptions, for the slip.
-    QStringList itemTexts() const;
     QString totalText() const;
 
     QLineEdit *itemField(int slot) const { return m_items[slot]; }

@@ -23,13 +23,13 @@ const QString kSelectEarlierVisitorWithoutNumber = QStringLiteral(
     "select middle_name, last_name, address, vist_company, contact_no from visitor_information "
     "where lower(first_name) = lower(?) and gatepass_num is null limit 1");
 
-const QString kSelectEmpFirstNames = QStringLiteral(
-    "select distinct first_name from empmast where lower(dept_code) = lower(?) "
-    "order by first_name");
+const QString kSelectEmpFirstNames =
+    QStringLiteral("select distinct first_name from empmast where lower(dept_code) = lower(?) "
+                   "order by first_name");
 // A missing middle name reads as the empty text, so such an employee can still be chosen.
-const QString kSelectEmpMiddleNames = QStringLiteral(
-    "select distinct coalesce(middle_name, '') from empmast "
-    "where lower(first_name) = lower(?) and lower(dept_code) = lower(?) order by 1");
+const QString kSelectEmpMiddleNames =
+    QStringLiteral("select distinct coalesce(middle_name, '') from empmast "
+                   "where lower(first_name) = lower(?) and lower(dept_code) = lower(?) order by 1");
 const QString kSelectEmpLastNames = QStringLiteral(
     "select distinct last_name from empmast where lower(first_name) = lower(?) "
     "and lower(coalesce(middle_name, '')) = lower(?) and lower(dept_code) = lower(?) "
@@ -56,9 +56,6 @@ const QString kInsertVisit = QStringLiteral(
     "address, vist_company, contact_no, emp_id, purpose, meeting_date, timein, timeout) "
     "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, null)");
 
-const QString kDeleteItemsOfPass = QStringLiteral("delete from itemdetail where gatepass_no = ?");
-const QString kInsertItem = QStringLiteral(
-    "insert into itemdetail (gatepass_no, item1, item1SrNo, totNoItem) values (?, ?, ?, ?)");
 const QString kUpdateItemQuantity =
     QStringLiteral("update visitor_information set itemquantity = ? where gatepass_num = ?");
 const QString kUpdateSlipItems = QStringLiteral(
@@ -68,15 +65,11 @@ const QString kUpdateSlipItems = QStringLiteral(
 const QString kSelectOpenPasses = QStringLiteral(
     "select gatepass_num from visitor_information where meeting_date = ? and timeout is null "
     "and gatepass_num is not null order by gatepass_num");
-const QString kSelectItemsOfPass =
-    QStringLiteral("select item1, item1SrNo from itemdetail where gatepass_no = ?");
 const QString kUpdateTimeOut =
     QStringLiteral("update visitor_information set timeout = ? where gatepass_num = ?");
-const QString kDeleteReturnedItem = QStringLiteral(
-    "delete from itemdetail where gatepass_no = ? and lower(trim(item1)) = lower(?)");
 
-const QString kSelectPassAtGate = QStringLiteral(
-    "select meeting_date, timeout from visitor_information where gatepass_num = ?");
+const QString kSelectPassAtGate =
+    QStringLiteral("select meeting_date, timeout from visitor_information where gatepass_num = ?");
 
 QSqlError passNotStored(qint64 number)
 {
@@ -98,7 +91,8 @@ DbResult<qint64> VisitStore::nextGatePassNumber() const
     return max.value.isNull() ? 1 : max.value.toLongLong() + 1;
 }
 
-DbResult<std::optional<EarlierVisitor>> VisitStore::findEarlierVisitor(const QString &firstName) const
+DbResult<std::optional<EarlierVisitor>> VisitStore::findEarlierVisitor(
+    const QString &firstName) const
 {
     const auto read = [](const QSqlQuery &query) {
         return EarlierVisitor{textFromSql(query.value(0)), textFromSql(query.value(1)),
@@ -112,43 +106,40 @@ DbResult<std::optional<EarlierVisitor>> VisitStore::findEarlierVisitor(const QSt
     return queryFirstRow(m_db, kSelectEarlierVisitorWithoutNumber, {sqlText(firstName)}, read);
 }
 
-DbResult<QStringList> VisitStore::employeeFirstNames(const QString &deptCode) const
+DbResult<QStringList> VisitStore::employeeFirstNames(const QString &departmentCode) const
 {
-    return queryTexts(m_db, kSelectEmpFirstNames, {sqlText(deptCode)});
+    return queryTexts(m_db, kSelectEmpFirstNames, {sqlText(departmentCode)});
 }
 
-DbResult<QStringList> VisitStore::employeeMiddleNames(const QString &deptCode,
+DbResult<QStringList> VisitStore::employeeMiddleNames(const QString &departmentCode,
                                                       const QString &firstName) const
 {
-    return queryTexts(m_db, kSelectEmpMiddleNames, {sqlText(firstName), sqlText(deptCode)});
+    return queryTexts(m_db, kSelectEmpMiddleNames, {sqlText(firstName), sqlText(departmentCode)});
 }
 
-DbResult<QStringList> VisitStore::employeeLastNames(const QString &deptCode,
+DbResult<QStringList> VisitStore::employeeLastNames(const QString &departmentCode,
                                                     const QString &firstName,
                                                     const QString &middleName) const
 {
     return queryTexts(m_db, kSelectEmpLastNames,
-                      {sqlText(firstName), sqlText(middleName), sqlText(deptCode)});
+                      {sqlText(firstName), sqlText(middleName), sqlText(departmentCode)});
 }
 
-DbResult<QList<EmployeeContact>> VisitStore::employeeContacts(const QString &deptCode,
+DbResult<QList<EmployeeContact>> VisitStore::employeeContacts(const QString &departmentCode,
                                                               const QString &firstName,
                                                               const QString &middleName,
                                                               const QString &lastName) const
 {
-    return queryRows(m_db, kSelectEmpContacts,
-                     {sqlText(firstName), sqlText(middleName), sqlText(lastName), sqlText(deptCode)},
-                     [](const QSqlQuery &query) {
-                         return EmployeeContact{textFromSql(query.value(0)),
-                                                textFromSql(query.value(1)),
-                                                textFromSql(query.value(2))};
-                     });
+    return queryRows(
+        m_db, kSelectEmpContacts,
+        {sqlText(firstName), sqlText(middleName), sqlText(lastName), sqlText(departmentCode)},
+        [](const QSqlQuery &query) {
+            return EmployeeContact{textFromSql(query.value(0)), textFromSql(query.value(1)),
+                                   textFromSql(query.value(2))};
+        });
 }
 
-qint64 VisitStore::newIssueToken()
-{
-    return qint64(QRandomGenerator::system()->generate64() >> 1);
-}
+qint64 VisitStore::newIssueToken() { return qint64(QRandomGenerator::system()->generate64() >> 1); }
 
 DbResult<std::optional<qint64>> VisitStore::passOfToken(qint64 issueToken) const
 {
@@ -167,8 +158,10 @@ DbResult<qint64> VisitStore::issue(const VisitEntry &visit, qint64 issueToken) c
     // first, so a try whose commit went unanswered is settled before anything is stored again.
     return withReconnect(m_db, Rerun::EvenAfterCommit, [&] {
         const auto earlier = passOfToken(issueToken);
-        if (!earlier.ok() || earlier.value)
-            return DbResult<qint64>(earlier.value.value_or(0), earlier.error);
+        if (!earlier.ok())
+            return DbResult<qint64>(earlier.error);
+        if (earlier.value)
+            return DbResult<qint64>(*earlier.value);
         return storeNewPass(visit, issueToken);
     });
 }
@@ -185,12 +178,13 @@ DbResult<qint64> VisitStore::storeNewPass(const VisitEntry &visit, qint64 issueT
         const DbResult<qint64> next = nextGatePassNumber();
         if (!next.ok())
             return next.status();
-        if (const DbStatus inserted = runStatement(
-                query, kInsertVisit,
-                {next.value, sqlText(visit.firstName), sqlText(visit.middleName),
-                 sqlText(visit.lastName), sqlText(visit.address), sqlText(visit.company),
-                 sqlText(visit.contactNo), sqlText(visit.empId), visit.purpose + QLatin1Char(' '),
-                 sqlDate(visit.meetingDate), sqlTime(visit.timeIn)});
+        if (const DbStatus inserted =
+                runStatement(query, kInsertVisit,
+                             {next.value, sqlText(visit.firstName), sqlText(visit.middleName),
+                              sqlText(visit.lastName), sqlText(visit.address),
+                              sqlText(visit.company), sqlText(visit.telephone),
+                              sqlText(visit.employeeId), visit.purpose + QLatin1Char(' '),
+                              sqlDate(visit.meetingDate), sqlTime(visit.timeIn)});
             !inserted.ok())
             return inserted;
         return runStatement(query, kInsertToken, {issueToken, next.value});
@@ -212,16 +206,9 @@ DbStatus VisitStore::storeItems(qint64 gatePassNumber, const QList<CarriedItem> 
     // Running it twice stores the same: it is made again after a lost connection.
     return changeWithReconnect(m_db, Rerun::EvenAfterCommit, [&](QSqlQuery &query) -> DbStatus {
         // A second "Ok" for the same pass replaces its items instead of adding more.
-        if (const DbStatus deleted = runStatement(query, kDeleteItemsOfPass, {gatePassNumber});
-            !deleted.ok())
-            return deleted;
-        for (const CarriedItem &slot : slots) {
-            if (const DbStatus inserted = runStatement(query, kInsertItem,
-                                                       {gatePassNumber, sqlText(slot.serial),
-                                                        sqlText(slot.description), total});
-                !inserted.ok())
-                return inserted;
-        }
+        if (const DbStatus replaced = ItemStore::replaceItems(query, gatePassNumber, slots, total);
+            !replaced.ok())
+            return replaced;
         return updateOnePass(query, kUpdateItemQuantity, {total, gatePassNumber}, gatePassNumber);
     });
 }
@@ -246,9 +233,7 @@ DbResult<QList<qint64>> VisitStore::openPasses(const QDate &day) const
 
 DbResult<QList<CarriedItem>> VisitStore::itemsOf(qint64 gatePassNumber) const
 {
-    return queryRows(m_db, kSelectItemsOfPass, {gatePassNumber}, [](const QSqlQuery &query) {
-        return CarriedItem{textFromSql(query.value(0)), textFromSql(query.value(1))};
-    });
+    return ItemStore(m_db).itemsOf(gatePassNumber);
 }
 
 DbStatus VisitStore::recordTimeOut(qint64 gatePassNumber, const QTime &timeOut,
@@ -256,20 +241,11 @@ DbStatus VisitStore::recordTimeOut(qint64 gatePassNumber, const QTime &timeOut,
 {
     // Running it twice stores the same: it is made again after a lost connection.
     return changeWithReconnect(m_db, Rerun::EvenAfterCommit, [&](QSqlQuery &query) -> DbStatus {
-        if (const DbStatus updated = updateOnePass(query, kUpdateTimeOut,
-                                                   {sqlTime(timeOut), gatePassNumber},
-                                                   gatePassNumber);
+        if (const DbStatus updated = updateOnePass(
+                query, kUpdateTimeOut, {sqlTime(timeOut), gatePassNumber}, gatePassNumber);
             !updated.ok())
             return updated;
-        for (const QString &serial : returnedSerials) {
-            if (serial.trimmed().isEmpty())
-                continue; // an item without a serial number cannot be told apart: it stays
-            if (const DbStatus deleted = runStatement(query, kDeleteReturnedItem,
-                                                      {gatePassNumber, serial.trimmed()});
-                !deleted.ok())
-                return deleted;
-        }
-        return {};
+        return ItemStore::removeReturned(query, gatePassNumber, returnedSerials);
     });
 }
 
@@ -283,8 +259,8 @@ DbResult<std::optional<PassAtGate>> VisitStore::passAtGate(qint64 gatePassNumber
     });
 }
 
-DbStatus VisitStore::updateOnePass(QSqlQuery &query, const QString &sql,
-                                   const QVariantList &values, qint64 gatePassNumber)
+DbStatus VisitStore::updateOnePass(QSqlQuery &query, const QString &sql, const QVariantList &values,
+                                   qint64 gatePassNumber)
 {
     if (const DbStatus updated = runStatement(query, sql, values); !updated.ok())
         return updated;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/ItemStore.h"
 #include "data/Sql.h"
 
 #include <QCoreApplication>
@@ -20,9 +21,9 @@ struct VisitEntry
     QString lastName;
     QString address;
     QString company;
-    QString contactNo;     // the telephone as typed digits: a leading zero is kept
-    QString empId;
-    QString purpose;       // as chosen; stored with its trailing blank, as it always was
+    QString telephone; // the telephone as typed digits: a leading zero is kept
+    QString employeeId;
+    QString purpose; // as chosen; stored with a trailing blank after it
     QDate meetingDate;
     QTime timeIn;
 };
@@ -34,23 +35,15 @@ struct EarlierVisitor
     QString lastName;
     QString address;
     QString company;
-    QString contactNo;
+    QString telephone;
 };
 
 // The employee met, as the last-name look-up finds it.
 struct EmployeeContact
 {
-    QString mailId;
-    QString deptName;
-    QString empId;
-};
-
-// One row of itemdetail. The item1 column has always held the serial number and item1SrNo the
-// description; stored files rely on that, so the names below say what the columns hold.
-struct CarriedItem
-{
-    QString serial;       // item1
-    QString description;  // item1SrNo
+    QString mailAddress;
+    QString departmentName;
+    QString employeeId;
 };
 
 // A pass as the gate finds it by its number, whatever day it was issued.
@@ -61,7 +54,8 @@ struct PassAtGate
     std::optional<QTime> timeOut; // none: the visitor is still inside
 };
 
-// The visits (visitor_information) and the items carried (itemdetail).
+// The visits (visitor_information): every change of the table is made here, the items carried
+// with them through ItemStore in the same transaction.
 class VisitStore
 {
     Q_DECLARE_TR_FUNCTIONS(VisitStore)
@@ -77,13 +71,13 @@ public:
 
     // The cascade from department (DepartmentStore::codes) to employee. Codes and names match
     // whatever their case.
-    DbResult<QStringList> employeeFirstNames(const QString &deptCode) const;
-    DbResult<QStringList> employeeMiddleNames(const QString &deptCode,
+    DbResult<QStringList> employeeFirstNames(const QString &departmentCode) const;
+    DbResult<QStringList> employeeMiddleNames(const QString &departmentCode,
                                               const QString &firstName) const;
-    DbResult<QStringList> employeeLastNames(const QString &deptCode, const QString &firstName,
+    DbResult<QStringList> employeeLastNames(const QString &departmentCode, const QString &firstName,
                                             const QString &middleName) const;
     // Every employee of the department with these three names, in id order.
-    DbResult<QList<EmployeeContact>> employeeContacts(const QString &deptCode,
+    DbResult<QList<EmployeeContact>> employeeContacts(const QString &departmentCode,
                                                       const QString &firstName,
                                                       const QString &middleName,
                                                       const QString &lastName) const;
@@ -106,7 +100,7 @@ public:
 
     // The printed slip's item texts and total on the visit's own row. `quantity` null: none.
     DbStatus storeSlipItems(qint64 gatePassNumber, const QStringList &itemTexts,
-                             std::optional<int> quantity) const;
+                            std::optional<int> quantity) const;
 
     // Numbers of the passes of `day` that have no time out yet, in number order.
     DbResult<QList<qint64>> openPasses(const QDate &day) const;
@@ -124,8 +118,8 @@ public:
 private:
     DbResult<qint64> storeNewPass(const VisitEntry &visit, qint64 issueToken) const;
     // Runs an update of one pass; a number that matches no stored pass is an error.
-    static DbStatus updateOnePass(QSqlQuery &query, const QString &sql,
-                                  const QVariantList &values, qint64 gatePassNumber);
+    static DbStatus updateOnePass(QSqlQuery &query, const QString &sql, const QVariantList &values,
+                                  qint64 gatePassNumber);
 
     QSqlDatabase m_db;
 };

@@ -1,25 +1,29 @@
 #include "visitors/VisitorEntryPanel.h"
 
+#include "data/Values.h"
 #include "desk/Clock.h"
 #include "desk/DeskContext.h"
 #include "desk/Form.h"
 #include "desk/Messenger.h"
 #include "desk/Palette.h"
-#include "visitors/Photo.h"
 #include "desk/Titles.h"
-#include "data/Values.h"
 #include "input/EnterMoves.h"
 #include "input/KeyRuleFilter.h"
 #include "visitors/EmployeeCascade.h"
 #include "visitors/GatePassIssue.h"
 #include "visitors/GatePassWindow.h"
 #include "visitors/ItemsFrame.h"
+#include "visitors/Photo.h"
 #include "visitors/VisitStore.h"
 
+#include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -34,11 +38,11 @@ const QString kPurposePersonal = QStringLiteral("Personal");
 } // namespace
 
 VisitorEntryPanel::VisitorEntryPanel(DeskContext &ctx, QWidget *parent)
-    : Panel(ctx, QStringLiteral("frmVistManagementSys"),
-            tr("VISITOR INFORMATION ENTRY"), parent)
+    : Panel(ctx, QStringLiteral("frmVistManagementSys"), tr("VISITOR INFORMATION ENTRY"), parent)
     , m_groups(new QHBoxLayout)
     , m_side(new QWidget(this))
-    , m_firstName(makeLineEdit(this, QStringLiteral("txtVisitorFirstName"), visitLimits::kFirstNameTyped,
+    , m_firstName(makeLineEdit(this, QStringLiteral("txtVisitorFirstName"),
+                               visitLimits::kFirstNameTyped,
                                tr("Visitor's first name (letters only)")))
     , m_middleName(makeLineEdit(this, QStringLiteral("txtVisitorMiddleName")))
     , m_lastName(makeLineEdit(this, QStringLiteral("txtVisitorLastName")))
@@ -48,13 +52,13 @@ VisitorEntryPanel::VisitorEntryPanel(DeskContext &ctx, QWidget *parent)
     , m_address(new QPlainTextEdit(this))
     , m_cardNo(makeLineEdit(this, QStringLiteral("txtVisitorcardno")))
     , m_purpose(makeComboBox(this, QStringLiteral("txtpurpose"), false))
-    , m_deptCode(makeComboBox(this, QStringLiteral("txtDeptName"), true))
-    , m_empFirst(makeComboBox(this, QStringLiteral("txtEmpFirst"), true))
-    , m_empMiddle(makeComboBox(this, QStringLiteral("txtEmpMiddle"), true))
-    , m_empLast(makeComboBox(this, QStringLiteral("txtEmpLast"), true))
+    , m_departmentCode(makeComboBox(this, QStringLiteral("txtDeptName"), true))
+    , m_employeeFirst(makeComboBox(this, QStringLiteral("txtEmpFirst"), true))
+    , m_employeeMiddle(makeComboBox(this, QStringLiteral("txtEmpMiddle"), true))
+    , m_employeeLast(makeComboBox(this, QStringLiteral("txtEmpLast"), true))
     , m_email(makeLineEdit(this, QStringLiteral("txtEmail")))
-    , m_deptName(makeLineEdit(this, QStringLiteral("txtDept")))
-    , m_empId(makeLineEdit(this, QStringLiteral("txtEmpID")))
+    , m_departmentName(makeLineEdit(this, QStringLiteral("txtDept")))
+    , m_employeeId(makeLineEdit(this, QStringLiteral("txtEmpID")))
     , m_meetingDate(makeLineEdit(this, QStringLiteral("txtMeetingDate")))
     , m_timeIn(makeLineEdit(this, QStringLiteral("txtTimeIn")))
     , m_gatePassNum(makeLabel(this, QString(), nullptr, QStringLiteral("lblGatePassNum")))
@@ -64,8 +68,9 @@ VisitorEntryPanel::VisitorEntryPanel(DeskContext &ctx, QWidget *parent)
     , m_refresh(makeButton(this, QStringLiteral("cmdVisitorFormRefresh"), tr("Refresh")))
     , m_exit(makeButton(this, QStringLiteral("cmdVisitorFormExit"), tr("Exit")))
     , m_itemsFrame(new ItemsFrame(this))
-    , m_cascade(new EmployeeCascade(ctx, {m_purpose, m_deptCode, m_empFirst, m_empMiddle, m_empLast,
-                                          m_email, m_deptName, m_empId},
+    , m_cascade(new EmployeeCascade(ctx,
+                                    {m_purpose, m_departmentCode, m_employeeFirst, m_employeeMiddle,
+                                     m_employeeLast, m_email, m_departmentName, m_employeeId},
                                     this))
     , m_issue(ctx.db, ctx.clock)
     , m_dateForm(DateForm::DayMonthYearSlash)
@@ -77,9 +82,9 @@ VisitorEntryPanel::VisitorEntryPanel(DeskContext &ctx, QWidget *parent)
     m_purpose->addItems({kPurposeOfficial, kPurposePersonal});
     m_purpose->setCurrentIndex(-1);
     m_email->setReadOnly(true);
-    m_deptName->setReadOnly(true);
-    m_deptName->setEnabled(false);
-    m_empId->hide();
+    m_departmentName->setReadOnly(true);
+    m_departmentName->setEnabled(false);
+    m_employeeId->hide();
     m_picturePath->hide();
     m_meetingDate->setReadOnly(true);
     m_timeIn->setReadOnly(true);
@@ -145,7 +150,7 @@ QWidget *VisitorEntryPanel::buildVisitorGroup()
     grid->addWidget(m_address, 5, 1, 1, 2);
     row(6, tr("Visitor Card Number"), m_cardNo);
     grid->addWidget(m_picture, 0, 2, 5, 1, Qt::AlignTop | Qt::AlignRight);
-    grid->addWidget(m_empId, 7, 1);
+    grid->addWidget(m_employeeId, 7, 1);
     grid->setColumnStretch(1, 1);
     return group;
 }
@@ -164,12 +169,12 @@ QWidget *VisitorEntryPanel::buildVisitGroup()
     row(1, tr("Date"), m_meetingDate);
     row(2, tr("In Time"), m_timeIn);
     row(3, tr("PurPose"), m_purpose);
-    row(4, tr("Department"), m_deptCode);
-    row(5, tr("Emp First Name"), m_empFirst);
-    row(6, tr("Emp Middle Name"), m_empMiddle);
-    row(7, tr("Emp Last Name"), m_empLast);
+    row(4, tr("Department"), m_departmentCode);
+    row(5, tr("Emp First Name"), m_employeeFirst);
+    row(6, tr("Emp Middle Name"), m_employeeMiddle);
+    row(7, tr("Emp Last Name"), m_employeeLast);
     row(8, tr("Emp Mail Id"), m_email);
-    row(9, tr("Department"), m_deptName);
+    row(9, tr("Department"), m_departmentName);
     grid->setColumnStretch(1, 1);
     return group;
 }
@@ -187,14 +192,14 @@ void VisitorEntryPanel::registerKeys()
     moves.add(m_lastName, m_company);
     moves.add(m_company, m_contact);
     moves.add(m_contact, m_address);
-    moves.add(m_purpose, m_deptCode);
-    moves.add(m_deptCode, m_empFirst);
-    moves.add(m_empFirst, m_empMiddle);
-    moves.add(m_empMiddle, m_empLast);
-    moves.add(m_empId, m_email);
+    moves.add(m_purpose, m_departmentCode);
+    moves.add(m_departmentCode, m_employeeFirst);
+    moves.add(m_employeeFirst, m_employeeMiddle);
+    moves.add(m_employeeMiddle, m_employeeLast);
+    moves.add(m_employeeId, m_email);
     // The department name cannot take the focus: Enter in the mail field goes on to the command.
-    moves.add(m_email, {m_deptName, m_gatePass});
-    moves.addAnyKey(m_deptName, m_gatePass);
+    moves.add(m_email, {m_departmentName, m_gatePass});
+    moves.addAnyKey(m_departmentName, m_gatePass);
 
     using On = EnterMoves::On;
     moves.add(m_itemsFrame->itemField(0), m_itemsFrame->itemField(1), On::KeyPress);
@@ -242,7 +247,7 @@ void VisitorEntryPanel::lookUpEarlierVisit()
     m_lastName->setText(found.value->lastName);
     m_address->setPlainText(found.value->address);
     m_company->setText(found.value->company);
-    m_contact->setText(found.value->contactNo);
+    m_contact->setText(found.value->telephone);
 }
 
 void VisitorEntryPanel::setPhoto(const QImage &photo)
@@ -311,6 +316,13 @@ void VisitorEntryPanel::clearVisitorFields()
 
 QString VisitorEntryPanel::meetingDateText() const { return m_meetingDate->text(); }
 
+VisitorDetails VisitorEntryPanel::visitorDetails() const
+{
+    const VisitForm visit = readForm();
+    return VisitorDetails{visit.firstName, visit.middleName, visit.lastName,   visit.company,
+                          visit.address,   visit.telephone,  meetingDateText()};
+}
+
 void VisitorEntryPanel::setCompactLayout(bool compact)
 {
     // Visitor above visit instead of beside it: half the width, the other half for the inbox.
@@ -377,32 +389,86 @@ void VisitorEntryPanel::refresh()
 
 VisitForm VisitorEntryPanel::readForm() const
 {
-    return VisitForm{m_firstName->text(),         m_middleName->text(),
-                     m_lastName->text(),          m_company->text(),
-                     m_contact->text(),           m_address->toPlainText(),
-                     m_cardNo->text(),            m_purpose->currentText(),
-                     m_empFirst->currentText(),   m_empLast->currentText(),
-                     m_email->text(),             m_deptName->text(),
-                     m_empMiddle->currentText(),  m_empId->text()};
+    return VisitForm{m_firstName->text(),
+                     m_middleName->text(),
+                     m_lastName->text(),
+                     m_company->text(),
+                     m_contact->text(),
+                     m_address->toPlainText(),
+                     m_cardNo->text(),
+                     m_purpose->currentText(),
+                     m_employeeFirst->currentText(),
+                     m_employeeLast->currentText(),
+                     m_email->text(),
+                     m_departmentName->text(),
+                     m_employeeMiddle->currentText(),
+                     m_employeeId->text()};
 }
 
 QWidget *VisitorEntryPanel::widgetOf(VisitField field) const
 {
     switch (field) {
-    case VisitField::FirstName: return m_firstName;
-    case VisitField::LastName: return m_lastName;
-    case VisitField::MiddleName: return m_middleName;
-    case VisitField::Company: return m_company;
-    case VisitField::Telephone: return m_contact;
-    case VisitField::Address: return m_address;
-    case VisitField::CardNumber: return m_cardNo;
-    case VisitField::Purpose: return m_purpose;
-    case VisitField::EmployeeFirstName: return m_empFirst;
-    case VisitField::EmployeeLastName: return m_empLast;
-    case VisitField::Email: return m_email;
-    case VisitField::Department: return nullptr; // filled by the look-up; it takes no focus
+    case VisitField::FirstName:
+        return m_firstName;
+    case VisitField::LastName:
+        return m_lastName;
+    case VisitField::MiddleName:
+        return m_middleName;
+    case VisitField::Company:
+        return m_company;
+    case VisitField::Telephone:
+        return m_contact;
+    case VisitField::Address:
+        return m_address;
+    case VisitField::CardNumber:
+        return m_cardNo;
+    case VisitField::Purpose:
+        return m_purpose;
+    case VisitField::EmployeeFirstName:
+        return m_employeeFirst;
+    case VisitField::EmployeeLastName:
+        return m_employeeLast;
+    case VisitField::Email:
+        return m_email;
+    case VisitField::Department:
+        return nullptr; // filled by the look-up; it takes no focus
     }
     return nullptr;
+}
+
+QString VisitorEntryPanel::checkMessage(VisitCheck check)
+{
+    using namespace visitLimits;
+    switch (check) {
+    case VisitCheck::FirstName:
+        return tr("Fill the Visitor first name of 1-%1 char alphabets only!").arg(kNameChecked);
+    case VisitCheck::LastName:
+        return tr("Enter the Visitor last name of 1-%1 char alphabets only!").arg(kNameChecked);
+    case VisitCheck::MiddleName:
+        return tr("Enter middle name in alphabets only");
+    case VisitCheck::Company:
+        return tr("Enter the Visitor's company name  of 1-%1 char aplhabets only!")
+            .arg(kCompanyChecked);
+    case VisitCheck::Telephone:
+        return tr("Enter Telephone number with Std code of %1 digits").arg(kTelephoneChecked);
+    case VisitCheck::Address:
+        return tr("Enter address between 1-%1 char").arg(kAddressChecked);
+    case VisitCheck::CardNumber:
+        return tr("Please Enter a Valid Visitor Card Number!");
+    case VisitCheck::Purpose:
+        return tr("Select the Visitor purpose!");
+    case VisitCheck::EmployeeFirstName:
+        return tr("Select the Employee first name!");
+    case VisitCheck::EmployeeLastName:
+        return tr("Select the Employee last name!");
+    case VisitCheck::EmailMissing:
+        return tr("Select the E-Mail Id!");
+    case VisitCheck::Department:
+        return tr("Select the Employee Department!");
+    case VisitCheck::EmailInvalid:
+        return tr("Select the Correct Mail ID!");
+    }
+    return {};
 }
 
 void VisitorEntryPanel::issueGatePass()
@@ -410,10 +476,10 @@ void VisitorEntryPanel::issueGatePass()
     if (!m_gatePass->isEnabled())
         return; // issued already: Refresh or reopening the panel starts the next visit
     const GatePassIssue::Result issued = m_issue.issue(readForm());
-    if (issued.failedCheck) {
-        ctx().messenger.message(issued.failedCheck->message, titleVersion(),
+    if (issued.refused()) {
+        ctx().messenger.message(checkMessage(issued.refusal->check), titleVersion(),
                                 MessageIcon::Information);
-        if (QWidget *field = widgetOf(issued.failedCheck->field))
+        if (QWidget *field = widgetOf(issued.refusal->field))
             field->setFocus();
         return;
     }
@@ -421,14 +487,13 @@ void VisitorEntryPanel::issueGatePass()
         return;
 
     m_gatePass->setEnabled(false);
-    m_gatePassNum->setText(QString::number(issued.slip.gatePassNumber));
-    showDateAndTime(issued.issuedAt);
-    GatePassSlip slip = issued.slip;
+    m_gatePassNum->setText(QString::number(issued.value.slip.gatePassNumber));
+    showDateAndTime(issued.value.issuedAt);
+    GatePassSlip slip = issued.value.slip;
     slip.photo = m_photo;
     m_issued = slip;
 
-    if (ctx().messenger.askYesNo(tr("Any Material carried by the visitor ?"),
-                                 titleVersion())) {
+    if (ctx().messenger.askYesNo(tr("Any Material carried by the visitor ?"), titleVersion())) {
         // A total left from an earlier visitor must not pass for this one's.
         m_itemsFrame->clearAll();
         m_itemsFrame->show();
@@ -443,27 +508,25 @@ void VisitorEntryPanel::storeItems()
 {
     if (!m_issued)
         return;
-    const QString total = m_itemsFrame->totalText().trimmed();
-    if (total.isEmpty() || !isNumeric(total)) {
-        ctx().messenger.message(tr("Enter the Total Quantity of items carried!"),
-                                titleVersion(), MessageIcon::Information);
+    const GatePassIssue::ItemsResult recorded =
+        m_issue.recordItems(*m_issued, m_itemsFrame->carriedItems(), m_itemsFrame->totalText());
+    if (recorded.refused()) {
+        ctx().messenger.message(tr("Enter the Total Quantity of items carried!"), titleVersion(),
+                                MessageIcon::Information);
         m_itemsFrame->totalField()->setFocus();
         return;
     }
-    const int quantity = int(leadingNumber(total));
-    if (failed(VisitStore(ctx().db).storeItems(m_issued->gatePassNumber,
-                                               m_itemsFrame->carriedItems(), quantity).error))
+    if (failed(recorded.error))
         return;
-    GatePassSlip slip = *m_issued;
-    slip.items = m_itemsFrame->itemTexts();
-    showSlip(slip, quantity);
+    showSlip(recorded.value.slip, recorded.value.itemQuantity);
 }
 
 void VisitorEntryPanel::showSlip(const GatePassSlip &slip, std::optional<int> itemQuantity)
 {
     if (!m_slip) {
         m_slip = std::make_unique<GatePassWindow>(ctx(), window());
-        connect(m_slip.get(), &GatePassWindow::printDone, this, &VisitorEntryPanel::readyForNextVisitor);
+        connect(m_slip.get(), &GatePassWindow::printDone, this,
+                &VisitorEntryPanel::readyForNextVisitor);
         connect(m_slip.get(), &GatePassWindow::backChosen, this, &Panel::showAlone);
     }
     m_slip->showSlip(slip, itemQuantity);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/VisitorDetails.h"
 #include "desk/Panel.h"
 #include "visitors/GatePassIssue.h"
 #include "visitors/GatePassSlip.h"
@@ -50,9 +51,14 @@ public:
     // The items frame's "Ok": stores the items of the pass just issued and shows its slip.
     void storeItems();
 
+    // The message a failed check of "Gate Pass" shows.
+    static QString checkMessage(VisitCheck check);
+
     // What the panel's fields hold now.
     VisitForm form() const { return readForm(); }
     QString meetingDateText() const;
+    // The visitor as the fields show them, for the mail notice.
+    VisitorDetails visitorDetails() const;
     // The compact arrangement of the fields, which leaves room beside them for the side area
     // (the inbox); the usual arrangement hides the side area again.
     void setCompactLayout(bool compact);
@@ -107,13 +113,13 @@ private:
     QPlainTextEdit *m_address;
     QLineEdit *m_cardNo;
     QComboBox *m_purpose;
-    QComboBox *m_deptCode;
-    QComboBox *m_empFirst;
-    QComboBox *m_empMiddle;
-    QComboBox *m_empLast;
+    QComboBox *m_departmentCode;
+    QComboBox *m_employeeFirst;
+    QComboBox *m_employeeMiddle;
+    QComboBox *m_employeeLast;
     QLineEdit *m_email;
-    QLineEdit *m_deptName;
-    QLineEdit *m_empId;
+    QLineEdit *m_departmentName;
+    QLineEdit *m_employeeId;
     QLineEdit *m_meetingDate;
     QLineEdit *m_timeIn;
     QLabel *m_gatePassNum;
@@ -133,7 +139,6 @@ private:
     QString m_dateForm;
     // The pass issued last, as its slip shows it, until the next visitor.
     std::optional<GatePassSlip> m_issued;
-
 };
 
 } // namespace kest

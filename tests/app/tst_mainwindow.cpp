@@ -13,6 +13,7 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QScopeGuard>
 #include <QScreen>
@@ -30,19 +31,19 @@ class MainWindowTest : public QObject
 private Q_SLOTS:
     void menusCarryTheirCaptions_data();
     void menusCarryTheirCaptions();
-    void startUpMenuStates_data();
-    void startUpMenuStates();
+    void whatEachSessionCanReach_data();
+    void whatEachSessionCanReach();
     void onlyLoginHelpAndExitBeforeLogin();
     void startUpFillsFieldsAndLists();
     void nextGatePassNumber_data();
     void nextGatePassNumber();
     void finishingStartUpEnablesWindowAndFocusesUserName();
-    void loggedInMenusDependOnTheUser_data();
-    void loggedInMenusDependOnTheUser();
+    void loggingInShowsTheVisitorEntry();
     void onePanelAtATime();
     void logoffLocksMenusAndHidesPanels();
     void helpShowsBundledTextOrReportsMissingFile();
     void backupIsTheAdministratorsAndSaysWhereItWent();
+    void endOfDayFailureIsShownOnceUntilItWorksAgain();
     void windowRemembersItsSizeAndPosition();
     void windowOpensInsideTheScreen();
     void datesKeepTheirFormatsInEveryLocale_data();
@@ -66,6 +67,26 @@ QStringList usableTopLevelCommands(MainWindow &window)
             usable << action->objectName();
     }
     return usable;
+}
+
+// The commands a user can choose, with the mouse or the keys: every enabled command on the
+// menu bar whose menus are all enabled too. `all` gets every command, reachable or not.
+void reachableCommands(const QList<QAction *> &actions, bool menusOpen, QStringList &all,
+                       QStringList &reachable)
+{
+    for (QAction *action : actions) {
+        if (action->isSeparator())
+            continue;
+        if (QMenu *menu = action->menu()) {
+            reachableCommands(menu->actions(),
+                              menusOpen && action->isEnabled() && menu->isEnabled(), all,
+                              reachable);
+            continue;
+        }
+        all << action->objectName();
+        if (menusOpen && action->isEnabled())
+            reachable << action->objectName();
+    }
 }
 
 QList<QWidget *> visiblePanels(const MainWindow &window)
@@ -132,36 +153,47 @@ void MainWindowTest::menusCarryTheirCaptions()
     QCOMPARE(action->text(), caption);
 }
 
-void MainWindowTest::startUpMenuStates_data()
+void MainWindowTest::whatEachSessionCanReach_data()
 {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<bool>("enabled");
-    QTest::newRow("LoginMenu") << QStringLiteral("LoginMenu") << true;
-    QTest::newRow("HelpMenu") << QStringLiteral("HelpMenu") << true;
-    QTest::newRow("ExitMenu") << QStringLiteral("ExitMenu") << true;
-    QTest::newRow("LogoffMenu") << QStringLiteral("LogoffMenu") << false;
-    QTest::newRow("ToolsMenu") << QStringLiteral("ToolsMenu") << false;
-    QTest::newRow("AdminMenu") << QStringLiteral("AdminMenu") << false;
-    QTest::newRow("OptionsMenu") << QStringLiteral("OptionsMenu") << false;
-    QTest::newRow("SettingMenu") << QStringLiteral("SettingMenu") << false;
-    QTest::newRow("ReportMenu") << QStringLiteral("ReportMenu") << false;
-    QTest::newRow("SendMailOptions") << QStringLiteral("SendMailOptions") << false;
-    QTest::newRow("ToolsVist") << QStringLiteral("ToolsVist") << false;
-    QTest::newRow("ToolsSearch (under its locked menu)") << QStringLiteral("ToolsSearch") << true;
-    QTest::newRow("AdminCreateUser") << QStringLiteral("AdminCreateUser") << false;
-    QTest::newRow("AdminDelModUser") << QStringLiteral("AdminDelModUser") << false;
-    QTest::newRow("AdminBackupDatabase") << QStringLiteral("AdminBackupDatabase") << false;
-    QTest::newRow("AdminImportOldDatabase") << QStringLiteral("AdminImportOldDatabase") << false;
+    QTest::addColumn<QString>("user"); // empty: nobody has logged in
+    QTest::addColumn<QStringList>("only"); // the commands reachable, when they are few
+    QTest::addColumn<QStringList>("allBut"); // the commands out of reach, when they are few
+    const QStringList loggedOut = {QStringLiteral("LoginMenu"), QStringLiteral("HelpMenu"),
+                                   QStringLiteral("ExitMenu")};
+    QTest::newRow("before login") << QString() << loggedOut << QStringList{};
+    QTest::newRow("desk user") << QStringLiteral("DESK") << QStringList{}
+                               << QStringList{QStringLiteral("LoginMenu"),
+                                              QStringLiteral("AdminCreateUser"),
+                                              QStringLiteral("AdminDelModUser"),
+                                              QStringLiteral("AdminBackupDatabase"),
+                                              QStringLiteral("AdminImportOldDatabase")};
+    QTest::newRow("administrator")
+        << QStringLiteral("CHIEF") << QStringList{} << QStringList{QStringLiteral("LoginMenu")};
 }
 
-void MainWindowTest::startUpMenuStates()
+void MainWindowTest::whatEachSessionCanReach()
 {
-    QFETCH(QString, name);
-    QFETCH(bool, enabled);
+    QFETCH(QString, user);
+    QFETCH(QStringList, only);
+    QFETCH(QStringList, allBut);
     Desk d;
     QVERIFY2(d.desk.database.ok(), qPrintable(d.desk.database.error()));
     d.window.startUp();
-    QCOMPARE(d.window.action(name)->isEnabled(), enabled);
+    if (!user.isEmpty()) {
+        d.desk.ctx.session = Session{true, user};
+        d.window.onLoggedIn();
+    }
+    QStringList all;
+    QStringList reachable;
+    reachableCommands(d.window.menuBar()->actions(), true, all, reachable);
+    if (only.isEmpty()) {
+        only = all;
+        for (const QString &name : std::as_const(allBut))
+            QVERIFY2(only.removeAll(name) == 1, qPrintable(name));
+    }
+    only.sort();
+    reachable.sort();
+    QCOMPARE(reachable, only);
 }
 
 void MainWindowTest::onlyLoginHelpAndExitBeforeLogin()
@@ -178,9 +210,11 @@ void MainWindowTest::onlyLoginHelpAndExitBeforeLogin()
 void MainWindowTest::startUpFillsFieldsAndLists()
 {
     Desk d;
-    const QString dept = QStringLiteral("insert into dept_mast (dept_code, dept_name) values (?, ?)");
+    const QString dept =
+        QStringLiteral("insert into dept_mast (dept_code, dept_name) values (?, ?)");
     KEST_VERIFY_SQL(d.desk.database, dept, {QStringLiteral("FIN"), QStringLiteral("Finance")});
-    KEST_VERIFY_SQL(d.desk.database, dept, {QStringLiteral("ADM"), QStringLiteral("Administration")});
+    KEST_VERIFY_SQL(d.desk.database, dept,
+                    {QStringLiteral("ADM"), QStringLiteral("Administration")});
     KEST_VERIFY_SQL(d.desk.database, QStringLiteral("insert into login (user_name) values (?)"),
                     {QStringLiteral("CHIEF")});
     d.desk.clock.set(QDateTime(QDate(2026, 3, 2), QTime(14, 5, 9)));
@@ -211,8 +245,8 @@ void MainWindowTest::nextGatePassNumber_data()
     QTest::addColumn<QString>("label");
     QTest::newRow("no visit yet") << QVariantList{} << QStringLiteral("1");
     QTest::newRow("largest plus one") << QVariantList{3, 7, 5} << QStringLiteral("8");
-    QTest::newRow("a row without number is not counted") << QVariantList{QVariant(), 2}
-                                                         << QStringLiteral("3");
+    QTest::newRow("a row without number is not counted")
+        << QVariantList{QVariant(), 2} << QStringLiteral("3");
 }
 
 void MainWindowTest::nextGatePassNumber()
@@ -222,7 +256,8 @@ void MainWindowTest::nextGatePassNumber()
     Desk d;
     for (const QVariant &number : stored)
         KEST_VERIFY_SQL(d.desk.database,
-                        QStringLiteral("insert into visitor_information (gatepass_num) values (?)"), {number});
+                        QStringLiteral("insert into visitor_information (gatepass_num) values (?)"),
+                        {number});
     d.window.startUp();
     QCOMPARE(d.window.findChild<QLabel *>(QStringLiteral("lblGatePassNum"))->text(), label);
 }
@@ -243,37 +278,15 @@ void MainWindowTest::finishingStartUpEnablesWindowAndFocusesUserName()
     QTRY_COMPARE(QApplication::focusWidget(), d.window.loginPanel()->userIdField());
 }
 
-void MainWindowTest::loggedInMenusDependOnTheUser_data()
+void MainWindowTest::loggingInShowsTheVisitorEntry()
 {
-    QTest::addColumn<QString>("user");
-    QTest::addColumn<bool>("admin");
-    QTest::newRow("administrator") << QStringLiteral("CHIEF") << true;
-    QTest::newRow("desk user") << QStringLiteral("DESK") << false;
-}
-
-void MainWindowTest::loggedInMenusDependOnTheUser()
-{
-    QFETCH(QString, user);
-    QFETCH(bool, admin);
     Desk d;
     d.window.startUp();
-    d.desk.ctx.session = Session{true, user};
+    d.desk.ctx.session = Session{true, QStringLiteral("DESK")};
     d.window.onLoggedIn();
-    for (const char *name :
-         {"ToolsMenu", "AdminMenu", "OptionsMenu", "SettingMenu", "ReportMenu", "LogoffMenu",
-          "ToolsVist", "ToolsSearch", "VisitorInfo", "ToolsTimeout", "ToolsEmployeeMasterEntry",
-          "ToolsDepartmentMasterEntry", "VisitorReportMenu", "EmployeeReportMenu", "GatePassReport",
-          "EquipmentReport", "ScannerPathSetting", "WebCamPathSetting", "SnapOptions",
-          "LoadPictureOptions", "ScanCardOptions", "UpdateOptions", "SendMailOptions",
-          "MailAccountSetting"})
-        QVERIFY2(d.window.action(QString::fromLatin1(name))->isEnabled(), name);
-    QVERIFY(!d.window.action(QStringLiteral("LoginMenu"))->isEnabled());
-    QCOMPARE(d.window.action(QStringLiteral("AdminCreateUser"))->isEnabled(), admin);
-    QCOMPARE(d.window.action(QStringLiteral("AdminDelModUser"))->isEnabled(), admin);
-    QCOMPARE(d.window.action(QStringLiteral("AdminBackupDatabase"))->isEnabled(), admin);
-    QCOMPARE(d.window.action(QStringLiteral("AdminImportOldDatabase"))->isEnabled(), admin);
-    QCOMPARE(visiblePanels(d.window), QList<QWidget *>{d.window.findChild<QWidget *>(
-                                          QStringLiteral("frmVistManagementSys"))});
+    QCOMPARE(
+        visiblePanels(d.window),
+        QList<QWidget *>{d.window.findChild<QWidget *>(QStringLiteral("frmVistManagementSys"))});
 }
 
 void MainWindowTest::onePanelAtATime()
@@ -399,6 +412,41 @@ void MainWindowTest::backupIsTheAdministratorsAndSaysWhereItWent()
     QVERIFY(!d.window.backUpTo(dir.filePath(QStringLiteral("missing/desk.sqlite"))));
     QCOMPARE(d.desk.messenger.last().icon, MessageIcon::Critical);
     QVERIFY(d.desk.messenger.lastText().contains(QLatin1String("does not exist")));
+}
+
+void MainWindowTest::endOfDayFailureIsShownOnceUntilItWorksAgain()
+{
+    Desk d;
+    QVERIFY2(d.desk.database.ok(), qPrintable(d.desk.database.error()));
+    d.desk.settings.setValue(QStringLiteral("gate/endOfDay"), QStringLiteral("00:00"));
+    const auto hideMarks = [&](bool hide) {
+        const QString from =
+            hide ? QStringLiteral("kest_pass_closed_by_desk") : QStringLiteral("hidden_marks");
+        const QString to =
+            hide ? QStringLiteral("hidden_marks") : QStringLiteral("kest_pass_closed_by_desk");
+        QSqlQuery query(d.desk.database.db());
+        return query.exec(QStringLiteral("alter table %1 rename to %2").arg(from, to));
+    };
+
+    d.window.markEndOfDay();
+    QCOMPARE(d.desk.messenger.shown.size(), 0);
+
+    QVERIFY(hideMarks(true));
+    d.window.markEndOfDay();
+    QCOMPARE(d.desk.messenger.shown.size(), 1);
+    QCOMPARE(d.desk.messenger.last().icon, MessageIcon::Critical);
+    QVERIFY(!d.desk.messenger.lastText().isEmpty());
+    // The next minute's try fails the same way and is not shown again.
+    d.window.markEndOfDay();
+    QCOMPARE(d.desk.messenger.shown.size(), 1);
+
+    QVERIFY(hideMarks(false));
+    d.window.markEndOfDay();
+    QCOMPARE(d.desk.messenger.shown.size(), 1);
+    QVERIFY(hideMarks(true));
+    d.window.markEndOfDay();
+    QCOMPARE(d.desk.messenger.shown.size(), 2);
+    QVERIFY(hideMarks(false));
 }
 
 void MainWindowTest::windowRemembersItsSizeAndPosition()

@@ -39,21 +39,24 @@ void StartupTest::commandLine_data()
     QTest::addColumn<bool>("noSplash");
     const int run = int(CommandLine::Action::Run);
     QTest::newRow("nothing") << QStringList{} << run << QString() << false;
-    QTest::newRow("database file") << QStringList{QStringLiteral("--database"), QStringLiteral("/tmp/x.sqlite")}
-                                   << run << QStringLiteral("/tmp/x.sqlite") << false;
+    QTest::newRow("database file")
+        << QStringList{QStringLiteral("--database"), QStringLiteral("/tmp/x.sqlite")} << run
+        << QStringLiteral("/tmp/x.sqlite") << false;
     QTest::newRow("database url and no splash")
-        << QStringList{QStringLiteral("--no-splash"), QStringLiteral("--database=postgresql://desk@db/kest")}
+        << QStringList{QStringLiteral("--no-splash"),
+                       QStringLiteral("--database=postgresql://desk@db/kest")}
         << run << QStringLiteral("postgresql://desk@db/kest") << true;
-    QTest::newRow("help") << QStringList{QStringLiteral("--help")} << int(CommandLine::Action::ShowHelp)
-                          << QString() << false;
-    QTest::newRow("version") << QStringList{QStringLiteral("-v")} << int(CommandLine::Action::ShowVersion)
-                             << QString() << false;
+    QTest::newRow("help") << QStringList{QStringLiteral("--help")}
+                          << int(CommandLine::Action::ShowHelp) << QString() << false;
+    QTest::newRow("version") << QStringList{QStringLiteral("-v")}
+                             << int(CommandLine::Action::ShowVersion) << QString() << false;
     QTest::newRow("unknown option") << QStringList{QStringLiteral("--colour")}
                                     << int(CommandLine::Action::Error) << QString() << false;
     QTest::newRow("stray argument") << QStringList{QStringLiteral("db2.mdb")}
                                     << int(CommandLine::Action::Error) << QString() << false;
-    QTest::newRow("database without value") << QStringList{QStringLiteral("--database")}
-                                            << int(CommandLine::Action::Error) << QString() << false;
+    QTest::newRow("database without value")
+        << QStringList{QStringLiteral("--database")} << int(CommandLine::Action::Error) << QString()
+        << false;
 }
 
 void StartupTest::commandLine()

@@ -74,8 +74,14 @@ public:
     }
     AsNobody(const AsNobody &) = delete;
     AsNobody &operator=(const AsNobody &) = delete;
-    static uid_t uid() { return geteuid() == 0 && getpwnam("nobody") ? getpwnam("nobody")->pw_uid : geteuid(); }
-    static gid_t gid() { return geteuid() == 0 && getpwnam("nobody") ? getpwnam("nobody")->pw_gid : getegid(); }
+    static uid_t uid()
+    {
+        return geteuid() == 0 && getpwnam("nobody") ? getpwnam("nobody")->pw_uid : geteuid();
+    }
+    static gid_t gid()
+    {
+        return geteuid() == 0 && getpwnam("nobody") ? getpwnam("nobody")->pw_gid : getegid();
+    }
 
 private:
     bool m_active = false;
@@ -93,11 +99,12 @@ bool makeDatabaseFile(const QString &path)
         QSqlQuery query(opened.db);
         ok = query.exec(QStringLiteral("begin"));
         for (int n = 1; ok && n <= 600; ++n) {
-            ok = execBound(query,
-                           QStringLiteral("insert into visitor_information (gatepass_num, "
-                                          "first_name, address) values (?, ?, ?)"),
-                           {n, QStringLiteral("Visitor %1").arg(n),
-                            QStringLiteral("A long enough address to fill some pages, number %1").arg(n)});
+            ok = execBound(
+                query,
+                QStringLiteral("insert into visitor_information (gatepass_num, "
+                               "first_name, address) values (?, ?, ?)"),
+                {n, QStringLiteral("Visitor %1").arg(n),
+                 QStringLiteral("A long enough address to fill some pages, number %1").arg(n)});
         }
         ok = ok && query.exec(QStringLiteral("commit"));
     }
@@ -142,7 +149,8 @@ void SchemaTest::everyDeclaredTableAndIndexIsCreated()
         for (const Schema::Index &index : table.indexes) {
             // An index a later version replaced is there no more.
             const int expected = index.until == 0 || index.until > Schema::kCurrentVersion ? 1 : 0;
-            QVERIFY2(database.scalar(findIndex, {index.name, table.name.toLower()}).toInt() == expected,
+            QVERIFY2(database.scalar(findIndex, {index.name, table.name.toLower()}).toInt()
+                         == expected,
                      qPrintable(index.name));
         }
     }
@@ -153,7 +161,8 @@ void SchemaTest::versionIsStoredAndEnsureIsRepeatable()
     TestDatabase database;
     QVERIFY2(database.ok(), qPrintable(database.error()));
     QCOMPARE(Schema::storedVersion(database.db()), Schema::kCurrentVersion);
-    KEST_VERIFY_SQL(database, QStringLiteral("insert into dept_mast (dept_code, dept_name) values (?, ?)"),
+    KEST_VERIFY_SQL(database,
+                    QStringLiteral("insert into dept_mast (dept_code, dept_name) values (?, ?)"),
                     {QStringLiteral("FIN"), QStringLiteral("Finance")});
     QSqlDatabase db = database.db();
     const Schema::Outcome again = Schema::ensure(db);
@@ -169,19 +178,20 @@ void SchemaTest::keysRefuseDuplicatesAndEmptyValues_data()
     QTest::addColumn<QString>("second");
     QTest::addColumn<QVariantList>("firstValues");
     QTest::addColumn<QVariantList>("secondValues");
-    const QString pass = QStringLiteral("insert into visitor_information (gatepass_num) values (?)");
+    const QString pass =
+        QStringLiteral("insert into visitor_information (gatepass_num) values (?)");
     const QString emp = QStringLiteral("insert into empmast (emp_id) values (?)");
     const QString dept = QStringLiteral("insert into dept_mast (dept_code) values (?)");
     const QString user = QStringLiteral("insert into login (user_name) values (?)");
     QTest::newRow("gate pass number twice") << pass << pass << QVariantList{7} << QVariantList{7};
     QTest::newRow("employee id in other case") << emp << emp << QVariantList{QStringLiteral("E001")}
                                                << QVariantList{QStringLiteral("e001")};
-    QTest::newRow("empty employee id") << QString() << emp << QVariantList{}
-                                       << QVariantList{QString(QLatin1String(""))};
+    QTest::newRow("empty employee id")
+        << QString() << emp << QVariantList{} << QVariantList{QString(QLatin1String(""))};
     QTest::newRow("department code twice") << dept << dept << QVariantList{QStringLiteral("FIN")}
                                            << QVariantList{QStringLiteral("fin")};
-    QTest::newRow("empty department code") << QString() << dept << QVariantList{}
-                                           << QVariantList{QString(QLatin1String(""))};
+    QTest::newRow("empty department code")
+        << QString() << dept << QVariantList{} << QVariantList{QString(QLatin1String(""))};
     QTest::newRow("user name in other case") << user << user << QVariantList{QStringLiteral("DESK")}
                                              << QVariantList{QStringLiteral("desk")};
 }
@@ -209,15 +219,17 @@ void SchemaTest::datesAndTimesRoundTrip()
                                    "timein, timeout) values (?, ?, ?, ?)"),
                     {1, sqlDate(QDate(2026, 3, 2)), sqlTime(QTime(9, 15, 0)), sqlTime(QTime())});
     QSqlQuery query(database.db());
-    QVERIFY(query.exec(QStringLiteral("select meeting_date, timein, timeout from visitor_information")));
+    QVERIFY(query.exec(
+        QStringLiteral("select meeting_date, timein, timeout from visitor_information")));
     QVERIFY(query.next());
     QCOMPARE(dateFromSql(query.value(0)), QDate(2026, 3, 2));
     QCOMPARE(timeFromSql(query.value(1)), QTime(9, 15, 0));
     QVERIFY(query.value(2).isNull());
     // A date compares as a date: the range is inclusive at both ends.
-    QCOMPARE(database.scalar(QStringLiteral("select count(*) from visitor_information where "
-                                            "meeting_date between ? and ?"),
-                             {sqlDate(QDate(2026, 3, 2)), sqlDate(QDate(2026, 3, 2))})
+    QCOMPARE(database
+                 .scalar(QStringLiteral("select count(*) from visitor_information where "
+                                        "meeting_date between ? and ?"),
+                         {sqlDate(QDate(2026, 3, 2)), sqlDate(QDate(2026, 3, 2))})
                  .toInt(),
              1);
 }
@@ -233,7 +245,8 @@ void SchemaTest::newerSchemaIsRefused()
     const Database::Opened reopened =
         Database::open(DatabaseLocation::parse(database.location()), QStringLiteral("newer"));
     QVERIFY(!reopened.ok());
-    QVERIFY2(reopened.error.contains(QLatin1String("newer version of kest")), qPrintable(reopened.error));
+    QVERIFY2(reopened.error.contains(QLatin1String("newer version of kest")),
+             qPrintable(reopened.error));
 }
 
 void SchemaTest::upgradeAddsTheSearchIndexes()
@@ -241,18 +254,19 @@ void SchemaTest::upgradeAddsTheSearchIndexes()
     // A database as the first version left it: single-column indexes on the searched values.
     TestDatabase database;
     QVERIFY2(database.ok(), qPrintable(database.error()));
-    const QStringList searchIndexes = {
-        QStringLiteral("visitor_information_first_name_date"),
-        QStringLiteral("visitor_information_emp_id_date"),
-        QStringLiteral("visitor_information_contact_no_date"),
-        QStringLiteral("visitor_information_first_name_pass"),
-        QStringLiteral("visitor_information_open_passes")};
+    const QStringList searchIndexes = {QStringLiteral("visitor_information_first_name_date"),
+                                       QStringLiteral("visitor_information_emp_id_date"),
+                                       QStringLiteral("visitor_information_contact_no_date"),
+                                       QStringLiteral("visitor_information_first_name_pass"),
+                                       QStringLiteral("visitor_information_open_passes")};
     for (const QString &index : searchIndexes)
         KEST_VERIFY_SQL(database, QStringLiteral("drop index ") + index);
-    KEST_VERIFY_SQL(database, QStringLiteral("create index visitor_information_first_name "
-                                             "on visitor_information (lower(first_name))"));
-    KEST_VERIFY_SQL(database, QStringLiteral("insert into visitor_information (gatepass_num, "
-                                             "first_name) values (1, 'Asha')"));
+    KEST_VERIFY_SQL(database,
+                    QStringLiteral("create index visitor_information_first_name "
+                                   "on visitor_information (lower(first_name))"));
+    KEST_VERIFY_SQL(database,
+                    QStringLiteral("insert into visitor_information (gatepass_num, "
+                                   "first_name) values (1, 'Asha')"));
     KEST_VERIFY_SQL(database, QStringLiteral("update kest_schema set version = 1"));
 
     const QString name = QStringLiteral("upgraded");
@@ -292,10 +306,12 @@ void SchemaTest::upgradeKeepsTelephoneNumbersAsTexts()
          Schema::tableAt(QStringLiteral("visitor_information"), 3, database.backend()))
         KEST_VERIFY_SQL(database, statement);
     KEST_VERIFY_SQL(database, QStringLiteral("update kest_schema set version = 3"));
-    KEST_VERIFY_SQL(database, QStringLiteral("insert into dept_mast (dept_code, dept_name) "
-                                             "values ('FIN', 'Finance')"));
-    KEST_VERIFY_SQL(database, QStringLiteral("insert into empmast (emp_id, first_name, dept_code) "
-                                             "values ('E1', 'Asha', 'FIN')"));
+    KEST_VERIFY_SQL(database,
+                    QStringLiteral("insert into dept_mast (dept_code, dept_name) "
+                                   "values ('FIN', 'Finance')"));
+    KEST_VERIFY_SQL(database,
+                    QStringLiteral("insert into empmast (emp_id, first_name, dept_code) "
+                                   "values ('E1', 'Asha', 'FIN')"));
     const QString visit = QStringLiteral(
         "insert into visitor_information (gatepass_num, first_name, contact_no, emp_id, "
         "meeting_date, timein) values (?, ?, ?, 'E1', ?, '09:15:00')");
@@ -303,10 +319,12 @@ void SchemaTest::upgradeKeepsTelephoneNumbersAsTexts()
     KEST_VERIFY_SQL(database, visit, {1, QStringLiteral("Rahul"), qint64(9812345678), day});
     // A landline stored as a number lost its zero long ago; it stays as it was stored.
     KEST_VERIFY_SQL(database, visit, {2, QStringLiteral("Meera"), qint64(2025550143), day});
-    KEST_VERIFY_SQL(database, visit, {3, QStringLiteral("Priya"), QVariant(QMetaType(QMetaType::LongLong)), day});
+    KEST_VERIFY_SQL(database, visit,
+                    {3, QStringLiteral("Priya"), QVariant(QMetaType(QMetaType::LongLong)), day});
     // A row without a gate pass number, as older files have them.
-    KEST_VERIFY_SQL(database, visit, {QVariant(QMetaType(QMetaType::Int)), QStringLiteral("Daniel"),
-                                      qint64(4930123456), day});
+    KEST_VERIFY_SQL(
+        database, visit,
+        {QVariant(QMetaType(QMetaType::Int)), QStringLiteral("Daniel"), qint64(4930123456), day});
     if (sqlite) // older SQLite files may hold a whole number as a real
         KEST_VERIFY_SQL(database, visit, {5, QStringLiteral("Sara"), 9920011223.0, day});
     const QString readRows = sqlite
@@ -339,9 +357,11 @@ void SchemaTest::upgradeKeepsTelephoneNumbersAsTexts()
     if (sqlite)
         QCOMPARE(database.rows(readRows).at(4).at(3), QStringLiteral("9920011223"));
     else
-        QCOMPARE(database.scalar(QStringLiteral(
-                     "select data_type from information_schema.columns where "
-                     "table_name = 'visitor_information' and column_name = 'contact_no'")).toString(),
+        QCOMPARE(database
+                     .scalar(QStringLiteral(
+                         "select data_type from information_schema.columns where "
+                         "table_name = 'visitor_information' and column_name = 'contact_no'"))
+                     .toString(),
                  QStringLiteral("text"));
     // The table keeps every index of the current version.
     const QString findIndex = sqlite
@@ -352,7 +372,8 @@ void SchemaTest::upgradeKeepsTelephoneNumbersAsTexts()
             continue;
         for (const Schema::Index &index : table.indexes) {
             if (index.until == 0)
-                QVERIFY2(database.scalar(findIndex, {index.name}).toInt() == 1, qPrintable(index.name));
+                QVERIFY2(database.scalar(findIndex, {index.name}).toInt() == 1,
+                         qPrintable(index.name));
         }
     }
 
@@ -366,14 +387,16 @@ void SchemaTest::upgradeKeepsTelephoneNumbersAsTexts()
     QCOMPARE(search(QStringLiteral("2025550143")), 1);
     VisitEntry meera;
     meera.firstName = QStringLiteral("Meera");
-    meera.contactNo = QStringLiteral("02025550143");
-    meera.empId = QStringLiteral("E1");
+    meera.telephone = QStringLiteral("02025550143");
+    meera.employeeId = QStringLiteral("E1");
     meera.meetingDate = QDate(2026, 3, 2);
     meera.timeIn = QTime(10, 0);
     QVERIFY(VisitStore(database.db()).issue(meera).ok());
     QCOMPARE(search(QStringLiteral("02025550143")), 1);
-    QCOMPARE(database.scalar(QStringLiteral("select contact_no from visitor_information "
-                                            "where contact_no like '0%'")).toString(),
+    QCOMPARE(database
+                 .scalar(QStringLiteral("select contact_no from visitor_information "
+                                        "where contact_no like '0%'"))
+                 .toString(),
              QStringLiteral("02025550143"));
 
     // Opened again, nothing is upgraded a second time.
@@ -435,8 +458,8 @@ void SchemaTest::unversionedFileWithRealTelephonesIsUpgradedToDigits()
     // A new pass keeps its leading zero.
     VisitEntry meera;
     meera.firstName = QStringLiteral("Meera");
-    meera.contactNo = QStringLiteral("02025550143");
-    meera.empId = QStringLiteral("E1");
+    meera.telephone = QStringLiteral("02025550143");
+    meera.employeeId = QStringLiteral("E1");
     meera.meetingDate = QDate(2026, 3, 2);
     meera.timeIn = QTime(10, 0);
     QVERIFY(VisitStore(database.db()).issue(meera).ok());
@@ -452,7 +475,8 @@ void SchemaTest::missingFileIsCreated()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("new.sqlite"));
     {
-        const Database::Opened opened = Database::open(DatabaseLocation::parse(path), QStringLiteral("created"));
+        const Database::Opened opened =
+            Database::open(DatabaseLocation::parse(path), QStringLiteral("created"));
         QVERIFY2(opened.ok(), qPrintable(opened.error));
         QVERIFY(QFile::exists(path));
         QCOMPARE(Schema::storedVersion(opened.db), Schema::kCurrentVersion);
@@ -465,11 +489,12 @@ void SchemaTest::unusableFilesAreReportedClearly_data()
     QTest::addColumn<QString>("fileName");
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("missing folder") << QStringLiteral("nowhere/db2.sqlite") << QByteArray()
-                                    << QStringLiteral("does not exist");
-    QTest::newRow("not a database") << QStringLiteral("notes.sqlite")
-                                    << QByteArray("These are notes, not a database.\n").repeated(200)
-                                    << QStringLiteral("not a database");
+    QTest::newRow("missing folder")
+        << QStringLiteral("nowhere/db2.sqlite") << QByteArray() << QStringLiteral("does not exist");
+    QTest::newRow("not a database")
+        << QStringLiteral("notes.sqlite")
+        << QByteArray("These are notes, not a database.\n").repeated(200)
+        << QStringLiteral("not a database");
     QTest::newRow("a folder") << QStringLiteral("folder.sqlite") << QByteArray("dir")
                               << QStringLiteral("is a folder");
 }
@@ -488,7 +513,8 @@ void SchemaTest::unusableFilesAreReportedClearly()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(content);
     }
-    const Database::Opened opened = Database::open(DatabaseLocation::parse(path), QStringLiteral("bad"));
+    const Database::Opened opened =
+        Database::open(DatabaseLocation::parse(path), QStringLiteral("bad"));
     QVERIFY(!opened.ok());
     QVERIFY2(opened.error.contains(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())),
              qPrintable(opened.error));
@@ -551,17 +577,18 @@ void SchemaTest::startUpNamesADamagedFile()
 void SchemaTest::startUpNamesAFolderThatCannotBeWritten()
 {
     QTemporaryDir dir;
-    QVERIFY(QFile::setPermissions(dir.path(), QFile::permissions(dir.path()) | QFile::ExeOther
-                                                  | QFile::ReadOther | QFile::ExeGroup));
+    QVERIFY(QFile::setPermissions(dir.path(),
+                                  QFile::permissions(dir.path()) | QFile::ExeOther
+                                      | QFile::ReadOther | QFile::ExeGroup));
     const QString folder = dir.filePath(QStringLiteral("desk"));
     QVERIFY(QDir().mkpath(folder));
     const QString path = folder + QStringLiteral("/db2.sqlite");
     QVERIFY(makeDatabaseFile(path));
     // The file itself can be written by the desk's user; its folder cannot.
     QVERIFY(::chown(path.toLocal8Bit().constData(), AsNobody::uid(), AsNobody::gid()) == 0);
-    QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther
-                                              | QFile::ExeOther | QFile::ReadGroup
-                                              | QFile::ExeGroup));
+    QVERIFY(QFile::setPermissions(folder,
+                                  QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther
+                                      | QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup));
     Database::Opened opened;
     {
         AsNobody nobody;
@@ -569,7 +596,8 @@ void SchemaTest::startUpNamesAFolderThatCannotBeWritten()
     }
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QVERIFY(!opened.ok());
-    QVERIFY2(opened.error.contains(QLatin1String("cannot be written to")), qPrintable(opened.error));
+    QVERIFY2(opened.error.contains(QLatin1String("cannot be written to")),
+             qPrintable(opened.error));
     QVERIFY2(opened.error.contains(QDir::toNativeSeparators(folder)), qPrintable(opened.error));
 }
 
@@ -583,7 +611,8 @@ void SchemaTest::newFileIsReadableByItsOwnerOnly()
         QVERIFY2(opened.ok(), qPrintable(opened.error));
         QSqlQuery query(opened.db);
         QVERIFY(query.exec(QStringLiteral("insert into dept_mast (dept_code) values ('FIN')")));
-        const auto ownerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser;
+        const auto ownerOnly =
+            QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser;
         QCOMPARE(QFile::permissions(path), ownerOnly);
         QVERIFY(QFile::exists(path + QStringLiteral("-wal")));
         QCOMPARE(QFile::permissions(path + QStringLiteral("-wal")), ownerOnly);
@@ -694,7 +723,8 @@ void SchemaTest::writeAheadLogIsInForce()
             db.setDatabaseName(path);
             QVERIFY(db.open());
             QSqlQuery query(db);
-            QVERIFY(query.exec(QStringLiteral("create table kest_schema (version integer not null)")));
+            QVERIFY(
+                query.exec(QStringLiteral("create table kest_schema (version integer not null)")));
             QVERIFY(query.exec(QStringLiteral("insert into kest_schema values (1)")));
             QVERIFY(query.exec(QStringLiteral(
                 "create table visitor_information (gatepass_num integer, first_name text, "
@@ -741,7 +771,8 @@ void SchemaTest::desksStartingAtOnceAllOpenTheDatabase()
             const QString name = QStringLiteral("desk%1").arg(i);
             start.arrive_and_wait();
             {
-                const Database::Opened opened = Database::open(DatabaseLocation::parse(location), name);
+                const Database::Opened opened =
+                    Database::open(DatabaseLocation::parse(location), name);
                 errors[i] = opened.error;
             }
             QSqlDatabase::removeDatabase(name);
@@ -754,10 +785,12 @@ void SchemaTest::desksStartingAtOnceAllOpenTheDatabase()
     }
     for (const QString &error : std::as_const(errors))
         QVERIFY2(error.isEmpty(), qPrintable(error));
-    const Database::Opened check = Database::open(DatabaseLocation::parse(location), QStringLiteral("check"));
+    const Database::Opened check =
+        Database::open(DatabaseLocation::parse(location), QStringLiteral("check"));
     QVERIFY2(check.ok(), qPrintable(check.error));
     QSqlQuery query(check.db);
-    QVERIFY(query.exec(QStringLiteral("select count(*), max(version) from kest_schema")) && query.next());
+    QVERIFY(query.exec(QStringLiteral("select count(*), max(version) from kest_schema"))
+            && query.next());
     QCOMPARE(query.value(0).toInt(), 1);
     QCOMPARE(query.value(1).toInt(), Schema::kCurrentVersion);
 }

@@ -50,7 +50,8 @@ void SqlTest::queryTextsListsFirstColumnInOrder()
 {
     const auto texts = queryTexts(
         m_db->db(),
-        QStringLiteral("select middle_name, first_name from visitor_information order by gatepass_num"));
+        QStringLiteral(
+            "select middle_name, first_name from visitor_information order by gatepass_num"));
     QVERIFY2(texts.ok(), qPrintable(texts.error.text()));
     // NULL skipped, the empty text kept, only the first column used, duplicates kept.
     QCOMPARE(texts.value, (QStringList{QStringLiteral("S"), QStringLiteral("S"), QString()}));
@@ -74,9 +75,11 @@ void SqlTest::queryTextsOfNullOrEmptyColumnIsEmpty()
 void SqlTest::queryTextsBindsValues()
 {
     const QString quoted = QStringLiteral("O'Brien");
-    KEST_VERIFY_SQL(*m_db, QStringLiteral("insert into visitor_information (gatepass_num, first_name, last_name) "
-                                          "values (?, ?, ?)"),
-                    {5, quoted, QStringLiteral("Kelly")});
+    KEST_VERIFY_SQL(
+        *m_db,
+        QStringLiteral("insert into visitor_information (gatepass_num, first_name, last_name) "
+                       "values (?, ?, ?)"),
+        {5, quoted, QStringLiteral("Kelly")});
     const auto texts = queryTexts(m_db->db(),
                                   QStringLiteral("select last_name from visitor_information "
                                                  "where lower(first_name) = lower(?)"),
@@ -100,12 +103,14 @@ void SqlTest::brokenStatementIsAFailure()
 
 void SqlTest::queryValueWithoutARowIsAFailure()
 {
-    const auto count = queryValue(m_db->db(), QStringLiteral("select count(*) from visitor_information"));
+    const auto count =
+        queryValue(m_db->db(), QStringLiteral("select count(*) from visitor_information"));
     QVERIFY(count.ok());
     QCOMPARE(count.value.toInt(), 4);
     // A statement that should always answer a row but answers none is never taken for a value.
-    const auto none = queryValue(m_db->db(), QStringLiteral("select gatepass_num from visitor_information "
-                                                            "where gatepass_num = ?"),
+    const auto none = queryValue(m_db->db(),
+                                 QStringLiteral("select gatepass_num from visitor_information "
+                                                "where gatepass_num = ?"),
                                  {99});
     QVERIFY(!none.ok());
     QVERIFY(!none.error.text().isEmpty());
@@ -124,8 +129,9 @@ void SqlTest::rowsAndFirstRowAreRead()
     QCOMPARE(*first.value, 3);
     const auto none = queryFirstRow(m_db->db(), sql, {9}, read);
     QVERIFY(none.ok() && !none.value);
-    const auto changed = runChange(m_db->db(), QStringLiteral("update visitor_information set purpose = ? "
-                                                              "where first_name = ?"),
+    const auto changed = runChange(m_db->db(),
+                                   QStringLiteral("update visitor_information set purpose = ? "
+                                                  "where first_name = ?"),
                                    {QStringLiteral("Audit"), QStringLiteral("Rahul")});
     QVERIFY(changed.ok());
     QCOMPARE(changed.value, 2);
@@ -133,7 +139,8 @@ void SqlTest::rowsAndFirstRowAreRead()
 
 void SqlTest::transactionRollsBackUnlessCommitted()
 {
-    const QString insert = QStringLiteral("insert into dept_mast (dept_code, dept_name) values (?, ?)");
+    const QString insert =
+        QStringLiteral("insert into dept_mast (dept_code, dept_name) values (?, ?)");
     {
         Transaction tx(m_db->db(), true);
         QVERIFY(tx.begin());
@@ -154,7 +161,8 @@ void SqlTest::transactionRollsBackUnlessCommitted()
 
 void SqlTest::failedWorkLeavesNothingStored()
 {
-    const QString insert = QStringLiteral("insert into dept_mast (dept_code, dept_name) values (?, ?)");
+    const QString insert =
+        QStringLiteral("insert into dept_mast (dept_code, dept_name) values (?, ?)");
     const DbStatus failed = inTransaction(m_db->db(), [&](QSqlQuery &query) -> DbStatus {
         if (const DbStatus done = runStatement(query, insert, {QStringLiteral("ADM"), QString()});
             !done.ok())
@@ -164,7 +172,8 @@ void SqlTest::failedWorkLeavesNothingStored()
     QVERIFY(!failed.ok());
     QCOMPARE(m_db->scalar(QStringLiteral("select count(*) from dept_mast")).toInt(), 0);
     const DbStatus done = inTransaction(m_db->db(), [&](QSqlQuery &query) {
-        return runStatement(query, insert, {QStringLiteral("ADM"), QStringLiteral("Administration")});
+        return runStatement(query, insert,
+                            {QStringLiteral("ADM"), QStringLiteral("Administration")});
     });
     QVERIFY2(done.ok(), qPrintable(done.error.text()));
     QCOMPARE(m_db->scalar(QStringLiteral("select count(*) from dept_mast")).toInt(), 1);

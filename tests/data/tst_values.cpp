@@ -13,6 +13,8 @@ private Q_SLOTS:
     void leadingNumber();
     void isNumeric_data();
     void isNumeric();
+    void typedPassNumber_data();
+    void typedPassNumber();
     void dateForms();
     void readsDatesAndTimesOfEitherDatabase_data();
     void readsDatesAndTimesOfEitherDatabase();
@@ -65,6 +67,33 @@ void ValuesTest::isNumeric()
     QCOMPARE(kest::isNumeric(text), numeric);
 }
 
+void ValuesTest::typedPassNumber_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qint64>("expected"); // -1: no pass number
+    QTest::newRow("digits") << QStringLiteral("42") << qint64(42);
+    QTest::newRow("leading zeros") << QStringLiteral("0007") << qint64(7);
+    QTest::newRow("blanks around") << QStringLiteral(" 12 ") << qint64(12);
+    QTest::newRow("eighteen digits")
+        << QStringLiteral("999999999999999999") << qint64(999999999999999999);
+    QTest::newRow("nineteen digits") << QStringLiteral("1000000000000000000") << qint64(-1);
+    QTest::newRow("empty") << QString() << qint64(-1);
+    QTest::newRow("blanks only") << QStringLiteral("   ") << qint64(-1);
+    QTest::newRow("signed") << QStringLiteral("-3") << qint64(-1);
+    QTest::newRow("plus sign") << QStringLiteral("+3") << qint64(-1);
+    QTest::newRow("digits then letters") << QStringLiteral("12ab") << qint64(-1);
+    QTest::newRow("two numbers") << QStringLiteral("1 2") << qint64(-1);
+    QTest::newRow("a scanned code") << QStringLiteral("KEST-1-0A1B") << qint64(-1);
+}
+
+void ValuesTest::typedPassNumber()
+{
+    QFETCH(QString, text);
+    QFETCH(qint64, expected);
+    const std::optional<qint64> number = kest::typedPassNumber(text);
+    QCOMPARE(number.value_or(-1), expected);
+}
+
 void ValuesTest::dateForms()
 {
     const QDate date(2026, 3, 2);
@@ -84,7 +113,8 @@ void ValuesTest::readsDatesAndTimesOfEitherDatabase_data()
     QTest::addColumn<QVariant>("stored");
     QTest::addColumn<QDate>("date");
     QTest::addColumn<QTime>("time");
-    QTest::newRow("iso text") << QVariant(QStringLiteral("2026-03-02")) << QDate(2026, 3, 2) << QTime();
+    QTest::newRow("iso text") << QVariant(QStringLiteral("2026-03-02")) << QDate(2026, 3, 2)
+                              << QTime();
     QTest::newRow("date value") << QVariant(QDate(2026, 3, 2)) << QDate(2026, 3, 2) << QTime();
     QTest::newRow("time text") << QVariant(QStringLiteral("09:15:00")) << QDate() << QTime(9, 15);
     QTest::newRow("time value") << QVariant(QTime(9, 15)) << QDate() << QTime(9, 15);
@@ -113,12 +143,12 @@ void ValuesTest::telephoneReadsAsItsDigits_data()
 {
     QTest::addColumn<QVariant>("stored");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("text with a leading zero") << QVariant(QStringLiteral("02025550143"))
-                                              << QStringLiteral("02025550143");
-    QTest::newRow("number of an older database") << QVariant(qint64(9812345678))
-                                                 << QStringLiteral("9812345678");
-    QTest::newRow("real of an older SQLite file") << QVariant(9812345678.0)
-                                                  << QStringLiteral("9812345678");
+    QTest::newRow("text with a leading zero")
+        << QVariant(QStringLiteral("02025550143")) << QStringLiteral("02025550143");
+    QTest::newRow("number of an older database")
+        << QVariant(qint64(9812345678)) << QStringLiteral("9812345678");
+    QTest::newRow("real of an older SQLite file")
+        << QVariant(9812345678.0) << QStringLiteral("9812345678");
     QTest::newRow("null") << QVariant(QMetaType(QMetaType::QString)) << QString();
 }
 

@@ -1,15 +1,16 @@
 // The Setting menu and the device commands of the Options menu: the scanned card into the
 // visitor entry, the programs' paths, starting the programs, and loading a picture.
+#include "../visitors/VisitorFixtures.h"
+#include "desk/Settings.h"
 #include "devices/DeviceCommands.h"
 #include "devices/DevicePathStore.h"
 #include "devices/PictureFile.h"
-#include "desk/Settings.h"
+#include "support/Fixtures.h"
+#include "support/PdfText.h"
+#include "support/TestDesk.h"
 #include "visitors/GatePassDocument.h"
 #include "visitors/GatePassWindow.h"
 #include "visitors/VisitorEntryPanel.h"
-#include "support/Fixtures.h"
-#include "support/TestDesk.h"
-#include "../visitors/VisitorFixtures.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -18,7 +19,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -50,14 +50,22 @@ struct DeviceDesk
 {
     TestDesk desk;
     VisitorEntryPanel panel{desk.ctx};
-    DeviceCommands commands{desk.ctx, [this] { return &panel; }, nullptr};
+    DeviceCommands commands{desk.ctx, nullptr};
     QStringList answers; // what the file dialogs answer, in turn
-    QStringList asked;   // the filters they were shown
+    QStringList asked; // the filters they were shown
 
     DeviceDesk()
     {
         seedStaff(desk.database);
         panel.prepareAtStartUp();
+        // What the window does with what the commands hand over.
+        QObject::connect(&commands, &DeviceCommands::entryWanted, &panel, &Panel::showAlone);
+        QObject::connect(&commands, &DeviceCommands::pictureLoaded, &panel,
+                         &VisitorEntryPanel::showLoadedPicture);
+        QObject::connect(
+            &commands, &DeviceCommands::cardRead, &panel, [this](const ScannedCard &card) {
+                panel.fillFromCard(card.name, card.company, card.address, card.telephone);
+            });
         commands.setCardReader(ScannedCardReader(MdbTableReader(kReaderProgram)));
         commands.setFileChooser([this](const QString &, const QString &filter) {
             asked << filter;
@@ -81,12 +89,18 @@ struct DeviceDesk
             paths << row.first();
         return paths;
     }
-    void useCardFile(const QString &path) { desk.settings.setValue(ScannedCardReader::kSettingsKey, path); }
+    void useCardFile(const QString &path)
+    {
+        desk.settings.setValue(ScannedCardReader::kSettingsKey, path);
+    }
     // The four fields a card fills and two it leaves alone.
     QStringList fields() const
     {
-        return {edit("txtVisitorFirstName")->text(), edit("txtCompany")->text(), address(),
-                edit("txtcontact")->text(), edit("txtVisitorMiddleName")->text(),
+        return {edit("txtVisitorFirstName")->text(),
+                edit("txtCompany")->text(),
+                address(),
+                edit("txtcontact")->text(),
+                edit("txtVisitorMiddleName")->text(),
                 edit("txtVisitorLastName")->text()};
     }
 };
@@ -132,18 +146,22 @@ void DeviceCommandsTest::scannedCardFillsTheFourFields()
     d.setText("txtVisitorLastName", QStringLiteral("Rao"));
     d.commands.updateVisitorRecord();
     QVERIFY(d.desk.messenger.shown.isEmpty());
-    QCOMPARE(d.fields(), (QStringList{QStringLiteral("Meera"), QStringLiteral("Lakeside Textiles"),
-                                      QStringLiteral("14 Canal Street, Pune"),
-                                      QStringLiteral("02025550143"), QStringLiteral("K"),
-                                      QStringLiteral("Rao")}));
+    QCOMPARE(d.fields(),
+             (QStringList{QStringLiteral("Meera"), QStringLiteral("Lakeside Textiles"),
+                          QStringLiteral("14 Canal Street, Pune"), QStringLiteral("02025550143"),
+                          QStringLiteral("K"), QStringLiteral("Rao")}));
 
     // The telephone keeps its zero on the pass too.
     d.setText("txtVisitorcardno", QStringLiteral("0001"));
     d.panel.findChild<QComboBox *>(QStringLiteral("txtpurpose"))->setCurrentIndex(0);
-    d.panel.findChild<QComboBox *>(QStringLiteral("txtDeptName"))->setEditText(QStringLiteral("FIN"));
-    d.panel.findChild<QComboBox *>(QStringLiteral("txtEmpFirst"))->setEditText(QStringLiteral("Ravi"));
-    d.panel.findChild<QComboBox *>(QStringLiteral("txtEmpMiddle"))->setEditText(QStringLiteral("Kumar"));
-    d.panel.findChild<QComboBox *>(QStringLiteral("txtEmpLast"))->setEditText(QStringLiteral("Nair"));
+    d.panel.findChild<QComboBox *>(QStringLiteral("txtDeptName"))
+        ->setEditText(QStringLiteral("FIN"));
+    d.panel.findChild<QComboBox *>(QStringLiteral("txtEmpFirst"))
+        ->setEditText(QStringLiteral("Ravi"));
+    d.panel.findChild<QComboBox *>(QStringLiteral("txtEmpMiddle"))
+        ->setEditText(QStringLiteral("Kumar"));
+    d.panel.findChild<QComboBox *>(QStringLiteral("txtEmpLast"))
+        ->setEditText(QStringLiteral("Nair"));
     d.setText("txtEmail", QStringLiteral("ravi.nair@example.com"));
     d.setText("txtDept", QStringLiteral("Finance"));
     d.setText("txtEmpID", QStringLiteral("E1"));
@@ -159,11 +177,11 @@ void DeviceCommandsTest::cardValuesAreTakenWholeBeyondTheTypingLimits()
 {
     DeviceDesk d;
     const QString name = QStringLiteral("Venkataramanan Subrahmanyam"); // 27 characters
-    const QString telephone = QStringLiteral("00912025550143");          // 14 digits
+    const QString telephone = QStringLiteral("00912025550143"); // 14 digits
     d.panel.fillFromCard(name, QStringLiteral("Acme"), QStringLiteral("1 Road"), telephone);
     QCOMPARE(d.edit("txtVisitorFirstName")->text(), name);
     QCOMPARE(d.edit("txtcontact")->text(), telephone);
-    // Emptied, the fields take what they always took while typing.
+    // Emptied, the fields take as many characters as typing allows.
     d.panel.refresh();
     QCOMPARE(d.edit("txtVisitorFirstName")->maxLength(), 15);
     QCOMPARE(d.edit("txtcontact")->maxLength(), 12);
@@ -180,8 +198,8 @@ void DeviceCommandsTest::scannedCardThatCannotBeReadChangesNothing_data()
     for (qsizetype i = 0; i < garbled.size(); i += 13)
         garbled[i] = char(~garbled.at(i));
     const QString notRead = QStringLiteral("could not be read");
-    QTest::newRow("no scanner file") << QStringLiteral("KEST.mdb") << QByteArray("-")
-                                     << QStringLiteral("was not found");
+    QTest::newRow("no scanner file")
+        << QStringLiteral("KEST.mdb") << QByteArray("-") << QStringLiteral("was not found");
     QTest::newRow("scanner file without cards")
         << QDir(kFixtures).filePath(QStringLiteral("KEST-empty.mdb")) << QByteArray()
         << QStringLiteral("holds no card");
@@ -189,8 +207,8 @@ void DeviceCommandsTest::scannedCardThatCannotBeReadChangesNothing_data()
         << QDir(kFixtures).filePath(QStringLiteral("db2.mdb")) << QByteArray()
         << QStringLiteral("holds no card table");
     QTest::newRow("zero-length copy") << QStringLiteral("KEST.mdb") << QByteArray("0") << notRead;
-    QTest::newRow("copy cut in its first pages") << QStringLiteral("KEST.mdb") << scanner.left(10000)
-                                                 << notRead;
+    QTest::newRow("copy cut in its first pages")
+        << QStringLiteral("KEST.mdb") << scanner.left(10000) << notRead;
     QTest::newRow("copy cut before the table") << QStringLiteral("KEST.mdb") << scanner.left(40000)
                                                << QStringLiteral("holds no card table");
     QTest::newRow("garbled copy") << QStringLiteral("KEST.mdb") << garbled << notRead;
@@ -219,7 +237,8 @@ void DeviceCommandsTest::scannedCardThatCannotBeReadChangesNothing()
     QCOMPARE(d.fields(), before);
     QCOMPARE(d.desk.messenger.shown.size(), 1);
     const QString shown = d.desk.messenger.shown.constFirst().text;
-    QVERIFY2(shown.contains(message) && shown.contains(QDir::toNativeSeparators(path)), qPrintable(shown));
+    QVERIFY2(shown.contains(message) && shown.contains(QDir::toNativeSeparators(path)),
+             qPrintable(shown));
 }
 
 void DeviceCommandsTest::pathSettingReplacesAndCancelRemoves()
@@ -248,7 +267,8 @@ void DeviceCommandsTest::pathSettingReplacesAndCancelRemoves()
 void DeviceCommandsTest::programIsStartedDetachedWithoutAShell()
 {
     // A folder and a program whose names a shell would read as commands.
-    const QString folder = m_dir.filePath(QStringLiteral("cam folder; touch pwned $(touch pwned2)"));
+    const QString folder =
+        m_dir.filePath(QStringLiteral("cam folder; touch pwned $(touch pwned2)"));
     QVERIFY(QDir().mkpath(folder));
     const QString marker = m_dir.filePath(QStringLiteral("started"));
     const QString program = QDir(folder).filePath(QStringLiteral("snap `touch pwned3` & it.sh"));
@@ -257,7 +277,8 @@ void DeviceCommandsTest::programIsStartedDetachedWithoutAShell()
                           + ".tmp' '" + marker.toUtf8() + "'\n",
                       true));
     DeviceDesk d;
-    QVERIFY(DevicePathStore(d.desk.database.db()).setProgramPath(DeviceProgram::Camera, program).ok());
+    QVERIFY(
+        DevicePathStore(d.desk.database.db()).setProgramPath(DeviceProgram::Camera, program).ok());
     d.commands.launch(DeviceProgram::Camera);
     QVERIFY(d.desk.messenger.shown.isEmpty());
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), 10000);
@@ -279,14 +300,14 @@ void DeviceCommandsTest::programThatCannotStartIsReported_data()
     QTest::addColumn<QString>("message");
     const int scanner = int(DeviceProgram::CardScanner);
     const int camera = int(DeviceProgram::Camera);
-    QTest::newRow("scanner program missing") << scanner << QStringLiteral("/nowhere/syscan.exe")
-                                             << QString() << kScannerMissing;
-    QTest::newRow("camera program missing") << camera << QStringLiteral("/nowhere/webcam")
-                                            << QString() << kCameraMissing;
-    QTest::newRow("scanner path not executable") << scanner << QStringLiteral("plain.txt")
-                                                 << QStringLiteral("file") << kScannerMissing;
-    QTest::newRow("camera path a folder") << camera << QStringLiteral("a-folder")
-                                          << QStringLiteral("folder") << kCameraMissing;
+    QTest::newRow("scanner program missing")
+        << scanner << QStringLiteral("/nowhere/syscan.exe") << QString() << kScannerMissing;
+    QTest::newRow("camera program missing")
+        << camera << QStringLiteral("/nowhere/webcam") << QString() << kCameraMissing;
+    QTest::newRow("scanner path not executable")
+        << scanner << QStringLiteral("plain.txt") << QStringLiteral("file") << kScannerMissing;
+    QTest::newRow("camera path a folder")
+        << camera << QStringLiteral("a-folder") << QStringLiteral("folder") << kCameraMissing;
     QTest::newRow("empty stored path") << scanner << QString() << QString() << kScannerMissing;
 }
 
@@ -306,8 +327,10 @@ void DeviceCommandsTest::programThatCannotStartIsReported()
     }
     DeviceDesk d;
     // Stored straight into the table: an empty path is a row the setting never writes.
-    const char *table = program == int(DeviceProgram::CardScanner) ? "scanner_path" : "web_cam_path";
-    KEST_VERIFY_SQL(d.desk.database, QStringLiteral("insert into %1 (path) values (?)").arg(QLatin1String(table)),
+    const char *table =
+        program == int(DeviceProgram::CardScanner) ? "scanner_path" : "web_cam_path";
+    KEST_VERIFY_SQL(d.desk.database,
+                    QStringLiteral("insert into %1 (path) values (?)").arg(QLatin1String(table)),
                     {QString(stored.isNull() ? QStringLiteral("") : stored)});
     d.commands.launch(DeviceProgram(program));
     QCOMPARE(d.desk.messenger.shown.size(), 1);
@@ -405,16 +428,21 @@ void DeviceCommandsTest::largePhotoIsScaledOnceAndPrinted()
 
     // The slip of the next pass carries it, and so does the printed page.
     d.desk.messenger.answers = {false};
-    d.panel.findChild<QLineEdit *>(QStringLiteral("txtVisitorFirstName"))->setText(QStringLiteral("Priya"));
+    d.panel.findChild<QLineEdit *>(QStringLiteral("txtVisitorFirstName"))
+        ->setText(QStringLiteral("Priya"));
     d.setText("txtVisitorLastName", QStringLiteral("Menon"));
     d.setText("txtCompany", QStringLiteral("Sunrise Traders"));
     d.setText("txtcontact", QStringLiteral("04842345678"));
-    d.panel.findChild<QPlainTextEdit *>(QStringLiteral("txtAddr"))->setPlainText(QStringLiteral("12 Lake Road"));
+    d.panel.findChild<QPlainTextEdit *>(QStringLiteral("txtAddr"))
+        ->setPlainText(QStringLiteral("12 Lake Road"));
     d.setText("txtVisitorcardno", QStringLiteral("7"));
     d.panel.findChild<QComboBox *>(QStringLiteral("txtpurpose"))->setCurrentIndex(0);
-    d.panel.findChild<QComboBox *>(QStringLiteral("txtDeptName"))->setEditText(QStringLiteral("FIN"));
-    d.panel.findChild<QComboBox *>(QStringLiteral("txtEmpFirst"))->setEditText(QStringLiteral("Ravi"));
-    d.panel.findChild<QComboBox *>(QStringLiteral("txtEmpLast"))->setEditText(QStringLiteral("Nair"));
+    d.panel.findChild<QComboBox *>(QStringLiteral("txtDeptName"))
+        ->setEditText(QStringLiteral("FIN"));
+    d.panel.findChild<QComboBox *>(QStringLiteral("txtEmpFirst"))
+        ->setEditText(QStringLiteral("Ravi"));
+    d.panel.findChild<QComboBox *>(QStringLiteral("txtEmpLast"))
+        ->setEditText(QStringLiteral("Nair"));
     d.setText("txtEmail", QStringLiteral("ravi.nair@example.com"));
     d.setText("txtDept", QStringLiteral("Finance"));
     d.setText("txtEmpID", QStringLiteral("E1"));
@@ -427,11 +455,7 @@ void DeviceCommandsTest::largePhotoIsScaledOnceAndPrinted()
         const QString pdf = m_dir.filePath(name);
         if (!GatePassDocument(slip).writePdf(pdf))
             return -1;
-        QProcess images;
-        images.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
-        if (!images.waitForFinished(30000) || images.exitCode() != 0)
-            return -1;
-        return int(images.readAllStandardOutput().trimmed().split('\n').size()) - 2;
+        return pdfImageCount(pdf);
     };
     const int plain = imagesPrinted(withoutPhoto, QStringLiteral("plain.pdf"));
     QVERIFY2(plain >= 1, "pdfimages did not run");

@@ -48,10 +48,10 @@ void InputTest::rulesKeepTheirCodes_data()
                                  << QList<int>{9,  13, 32,  45,   48,   57,     64,
                                                92, 95, 123, 0xA0, 0xD7, 0x2013, 0x0966};
     QTest::newRow("digitsOnly") << KeyRule(digitsOnly) << QList<int>{48, 53, 57}
-                                   << QList<int>{8, 13, 32, 47, 58, 65};
-    QTest::newRow("newPasswordKeys") << KeyRule(newPasswordKeys)
-                                    << QList<int>{33, 48, 64, 92, 97, 122, 126}
-                                    << QList<int>{8, 32, 65, 77, 90, 91};
+                                << QList<int>{8, 13, 32, 47, 58, 65};
+    QTest::newRow("newPasswordKeys")
+        << KeyRule(newPasswordKeys) << QList<int>{33, 48, 64, 92, 97, 122, 126}
+        << QList<int>{8, 32, 65, 77, 90, 91};
 }
 
 void InputTest::rulesKeepTheirCodes()
@@ -83,17 +83,17 @@ void InputTest::typingThroughAField_data()
     QTest::newRow("letters of every script")
         << KeyRule(lettersOnly) << QString() << QStringLiteral("José Nuñez, Gößl 2 हिंदी")
         << QList<int>{} << QStringLiteral("JoséNuñezGößlहिंदी");
-    QTest::newRow("letters: backspace works") << KeyRule(lettersOnly) << QStringLiteral("abc")
-                                              << QString() << QList<int>{Qt::Key_Backspace}
-                                              << QStringLiteral("ab");
+    QTest::newRow("letters: backspace works")
+        << KeyRule(lettersOnly) << QStringLiteral("abc") << QString()
+        << QList<int>{Qt::Key_Backspace} << QStringLiteral("ab");
     QTest::newRow("digits only") << KeyRule(digitsOnly) << QString() << QStringLiteral("0a9 8")
                                  << QList<int>{} << QStringLiteral("098");
     QTest::newRow("digits: backspace refused, delete works")
         << KeyRule(digitsOnly) << QStringLiteral("123") << QString()
         << QList<int>{Qt::Key_Backspace, Qt::Key_Home, Qt::Key_Delete} << QStringLiteral("23");
-    QTest::newRow("password: no capitals or blanks") << KeyRule(newPasswordKeys) << QString()
-                                                     << QStringLiteral("Ab c9!") << QList<int>{}
-                                                     << QStringLiteral("bc9!");
+    QTest::newRow("password: no capitals or blanks")
+        << KeyRule(newPasswordKeys) << QString() << QStringLiteral("Ab c9!") << QList<int>{}
+        << QStringLiteral("bc9!");
     QTest::newRow("password: backspace refused")
         << KeyRule(newPasswordKeys) << QStringLiteral("abc") << QString()
         << QList<int>{Qt::Key_Backspace} << QStringLiteral("abc");
@@ -314,7 +314,8 @@ void InputTest::enterRunsAnAction()
     QVERIFY(QTest::qWaitForWindowActive(&form.window));
     EnterMoves moves;
     int runs = 0;
-    moves.addAction(form.second, [&runs] { ++runs; }, EnterMoves::On::KeyPress);
+    moves.addAction(
+        form.second, [&runs] { ++runs; }, EnterMoves::On::KeyPress);
     moves.add(form.second, form.button);
     clickInto(form.second);
     keyDown(&form.window, Qt::Key_Return);

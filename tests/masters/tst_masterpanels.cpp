@@ -60,14 +60,17 @@ void MasterPanelsTest::init()
 {
     m_desk = std::make_unique<TestDesk>();
     QVERIFY2(m_desk->database.ok(), qPrintable(m_desk->database.error()));
-    const QString dept = QStringLiteral("insert into dept_mast (dept_code, dept_name) values (?, ?)");
+    const QString dept =
+        QStringLiteral("insert into dept_mast (dept_code, dept_name) values (?, ?)");
     KEST_VERIFY_SQL(m_desk->database, dept, {QStringLiteral("FIN"), QStringLiteral("Finance")});
-    KEST_VERIFY_SQL(m_desk->database, dept, {QStringLiteral("ADM"), QStringLiteral("Administration")});
-    KEST_VERIFY_SQL(m_desk->database,
-                    QStringLiteral("insert into empmast (emp_id, first_name, middle_name, last_name, "
-                                   "dept_code, mailid) values (?, ?, ?, ?, ?, ?)"),
-                    {QStringLiteral("E003"), QStringLiteral("Lena"), QStringLiteral("M"),
-                     QStringLiteral("Ortiz"), QStringLiteral("ADM"), QVariant()});
+    KEST_VERIFY_SQL(m_desk->database, dept,
+                    {QStringLiteral("ADM"), QStringLiteral("Administration")});
+    KEST_VERIFY_SQL(
+        m_desk->database,
+        QStringLiteral("insert into empmast (emp_id, first_name, middle_name, last_name, "
+                       "dept_code, mailid) values (?, ?, ?, ?, ?, ?)"),
+        {QStringLiteral("E003"), QStringLiteral("Lena"), QStringLiteral("M"),
+         QStringLiteral("Ortiz"), QStringLiteral("ADM"), QVariant()});
     m_employees = std::make_unique<EmployeePanel>(m_desk->ctx);
     m_departments = std::make_unique<DepartmentPanel>(m_desk->ctx);
 }
@@ -120,10 +123,11 @@ void MasterPanelsTest::addAnEmployeeThroughThePanel()
              QStringList{QStringLiteral("Employee Information Inserted Successfully")});
     QCOMPARE(m_desk->messenger.last().title, QStringLiteral("KEST Ver 1.1 "));
     QCOMPARE(m_desk->messenger.last().icon, MessageIcon::Information);
-    QCOMPARE(m_desk->database.rows(QStringLiteral("select emp_id, first_name, middle_name, last_name, "
-                                                  "dept_code, mailid from empmast where emp_id = 'E001'")),
-             (QList<QStringList>{{QStringLiteral("E001"), QStringLiteral("Asha"), QStringLiteral("K"),
-                                  QStringLiteral("Rao"), QStringLiteral("FIN"),
+    QCOMPARE(m_desk->database.rows(
+                 QStringLiteral("select emp_id, first_name, middle_name, last_name, "
+                                "dept_code, mailid from empmast where emp_id = 'E001'")),
+             (QList<QStringList>{{QStringLiteral("E001"), QStringLiteral("Asha"),
+                                  QStringLiteral("K"), QStringLiteral("Rao"), QStringLiteral("FIN"),
                                   QStringLiteral("asha.rao@example.com")}}));
     QCOMPARE(field<QLineEdit>(panel, "txtEmp_Id")->text(), QString());
     QCOMPARE(field<QLineEdit>(panel, "txtEmpMail_Id")->text(), QString());
@@ -136,14 +140,15 @@ void MasterPanelsTest::addRefused_data()
     QTest::addColumn<QString>("mail");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("title");
-    QTest::newRow("empty mail address") << QStringLiteral("E010") << QString()
-                                        << QStringLiteral("Enter the Correct Mail ID!")
-                                        << QStringLiteral("KEST Ver 1.1 ");
-    QTest::newRow("invalid mail address") << QStringLiteral("E010") << QStringLiteral("asha@example")
-                                          << QStringLiteral("Enter the Correct Mail ID!")
-                                          << QStringLiteral("KEST Ver 1.1 ");
-    QTest::newRow("id already stored") << QStringLiteral("e003") << QStringLiteral("lena@example.com")
-                                       << QStringLiteral("Fill the valid entry") << QStringLiteral("KEST");
+    QTest::newRow("empty mail address")
+        << QStringLiteral("E010") << QString() << QStringLiteral("Enter the Correct Mail ID!")
+        << QStringLiteral("KEST Ver 1.1 ");
+    QTest::newRow("invalid mail address")
+        << QStringLiteral("E010") << QStringLiteral("asha@example")
+        << QStringLiteral("Enter the Correct Mail ID!") << QStringLiteral("KEST Ver 1.1 ");
+    QTest::newRow("id already stored")
+        << QStringLiteral("e003") << QStringLiteral("lena@example.com")
+        << QStringLiteral("Fill the valid entry") << QStringLiteral("KEST");
     QTest::newRow("empty id") << QString() << QStringLiteral("lena@example.com")
                               << QStringLiteral("Fill the valid entry") << QStringLiteral("KEST");
 }
@@ -176,8 +181,8 @@ void MasterPanelsTest::leavingTheIdLoadsTheEmployee_data()
     QTest::addColumn<QStringList>("expected"); // first, middle, last, mail, department
     QTest::newRow("stored employee overwrites what was typed")
         << QStringLiteral("e003")
-        << QStringList{QStringLiteral("Lena"), QStringLiteral("M"), QStringLiteral("Ortiz"), QString(),
-                       QStringLiteral("ADM")};
+        << QStringList{QStringLiteral("Lena"), QStringLiteral("M"), QStringLiteral("Ortiz"),
+                       QString(), QStringLiteral("ADM")};
     QTest::newRow("unknown id changes nothing")
         << QStringLiteral("E404")
         << QStringList{QStringLiteral("Typed"), QStringLiteral("T"), QStringLiteral("Name"),
@@ -215,15 +220,17 @@ void MasterPanelsTest::updateReportsAfterCommitOrSaysNobodyHasTheId_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<bool>("emptied");
     const QString mail = QStringLiteral("lena.ortiz@example.com");
-    QTest::newRow("stored employee") << QStringLiteral("E003") << mail
-                                     << QStringLiteral("Record Updated Successfully!") << true;
-    QTest::newRow("id in other letter case") << QStringLiteral("e003") << mail
-                                             << QStringLiteral("Record Updated Successfully!") << true;
-    QTest::newRow("no such employee") << QStringLiteral("E404") << mail
-                                      << QStringLiteral("No employee has the Emp ID \"E404\".") << false;
+    QTest::newRow("stored employee")
+        << QStringLiteral("E003") << mail << QStringLiteral("Record Updated Successfully!") << true;
+    QTest::newRow("id in other letter case")
+        << QStringLiteral("e003") << mail << QStringLiteral("Record Updated Successfully!") << true;
+    QTest::newRow("no such employee")
+        << QStringLiteral("E404") << mail << QStringLiteral("No employee has the Emp ID \"E404\".")
+        << false;
     // The mail address is checked on update as on add.
-    QTest::newRow("mail address not valid") << QStringLiteral("E003") << QString()
-                                            << QStringLiteral("Enter the Correct Mail ID!") << false;
+    QTest::newRow("mail address not valid")
+        << QStringLiteral("E003") << QString() << QStringLiteral("Enter the Correct Mail ID!")
+        << false;
 }
 
 void MasterPanelsTest::updateReportsAfterCommitOrSaysNobodyHasTheId()
@@ -304,8 +311,8 @@ void MasterPanelsTest::everyFieldIsEmptyAfter()
     field<QLineEdit>(panel, "txtEmpMail_Id")->setText(QStringLiteral("ravi@example.com"));
     field<QComboBox>(panel, "cmbDept_code")->setEditText(QStringLiteral("FIN"));
     click(panel, qPrintable(button));
-    for (const char *name : {"txtEmp_Id", "txtEmpFirst_Name", "txtEmpMiddle_Name",
-                             "txtEmpLast_Name", "txtEmpMail_Id"})
+    for (const char *name :
+         {"txtEmp_Id", "txtEmpFirst_Name", "txtEmpMiddle_Name", "txtEmpLast_Name", "txtEmpMail_Id"})
         QVERIFY2(field<QLineEdit>(panel, name)->text().isEmpty(), name);
     QCOMPARE(field<QComboBox>(panel, "cmbDept_code")->currentText(), QString());
 }
@@ -318,7 +325,8 @@ void MasterPanelsTest::deleteAsksFirst_data()
     QTest::addColumn<int>("left");
     const QString question = QStringLiteral("Are you sure you want to delete Employee details ?");
     QTest::newRow("yes") << QStringLiteral("E003") << true
-                         << QStringList{question, QStringLiteral("! Employee Details Deleted !")} << 0;
+                         << QStringList{question, QStringLiteral("! Employee Details Deleted !")}
+                         << 0;
     QTest::newRow("no") << QStringLiteral("E003") << false << QStringList{question} << 1;
     QTest::newRow("yes, but nobody has the id")
         << QStringLiteral("E404") << true
@@ -331,9 +339,10 @@ void MasterPanelsTest::deleteAsksFirst()
     QFETCH(bool, answer);
     QFETCH(QStringList, messages);
     QFETCH(int, left);
-    KEST_VERIFY_SQL(m_desk->database,
-                    QStringLiteral("insert into visitor_information (gatepass_num, emp_id) values (?, ?)"),
-                    {1, QStringLiteral("E003")});
+    KEST_VERIFY_SQL(
+        m_desk->database,
+        QStringLiteral("insert into visitor_information (gatepass_num, emp_id) values (?, ?)"),
+        {1, QStringLiteral("E003")});
     EmployeePanel *panel = m_employees.get();
     panel->open();
     field<QLineEdit>(panel, "txtEmp_Id")->setText(id);
@@ -383,7 +392,8 @@ void MasterPanelsTest::departmentFieldRules()
     QVERIFY(name->hasFocus());
     keyUp(panel, Qt::Key_Return);
     typeKeys(panel, QStringLiteral("Human Resources 2"));
-    QCOMPARE(name->text(), QStringLiteral("HumanResources")); // letters only: blank and digit swallowed
+    QCOMPARE(name->text(),
+             QStringLiteral("HumanResources")); // letters only: blank and digit swallowed
     name->clear();
     typeKeys(panel, QStringLiteral("abcdefghijklmnopqrstuvwxyzABC"));
     QCOMPARE(name->text().size(), 25);
@@ -395,9 +405,10 @@ void MasterPanelsTest::addDepartment_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<bool>("stored");
     QTest::newRow("new code") << QStringLiteral("HR")
-                              << QStringLiteral("Department Information Inserted Successfully") << true;
-    QTest::newRow("code already stored") << QStringLiteral("fin") << QStringLiteral("Fill the valid entry")
-                                         << false;
+                              << QStringLiteral("Department Information Inserted Successfully")
+                              << true;
+    QTest::newRow("code already stored")
+        << QStringLiteral("fin") << QStringLiteral("Fill the valid entry") << false;
     QTest::newRow("empty code") << QString() << QStringLiteral("Fill the valid entry") << false;
 }
 

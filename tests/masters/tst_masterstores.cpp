@@ -28,8 +28,9 @@ private Q_SLOTS:
 private:
     Employee asha() const
     {
-        return {QStringLiteral("E001"), QStringLiteral("Asha"), QStringLiteral("K"),
-                QStringLiteral("Rao"), QStringLiteral("FIN"), QStringLiteral("asha.rao@example.com")};
+        return {QStringLiteral("E001"), QStringLiteral("Asha"),
+                QStringLiteral("K"),    QStringLiteral("Rao"),
+                QStringLiteral("FIN"),  QStringLiteral("asha.rao@example.com")};
     }
     std::unique_ptr<TestDatabase> m_db;
 };
@@ -59,11 +60,11 @@ void MasterStoresTest::employeeRoundTrip()
 
     Employee moved = asha();
     moved.departmentCode = QStringLiteral("ENG");
-    moved.mailId = QString(QLatin1String("")); // an update may empty the mail address
+    moved.mailAddress = QString(QLatin1String("")); // an update may empty the mail address
     QCOMPARE(store.update(moved).value, 1);
     loaded = store.load(QStringLiteral("E001"));
     QCOMPARE(loaded.value->departmentCode, QStringLiteral("ENG"));
-    QCOMPARE(loaded.value->mailId, QString());
+    QCOMPARE(loaded.value->mailAddress, QString());
     QCOMPARE(m_db->scalar(QStringLiteral("select mailid from empmast")).toString(), QString());
     QVERIFY(!m_db->scalar(QStringLiteral("select mailid from empmast")).isNull());
 
@@ -98,9 +99,9 @@ void MasterStoresTest::employeeKeysRefused()
 void MasterStoresTest::textsStoredExactly()
 {
     const EmployeeStore store(m_db->db());
-    const Employee quoted{QStringLiteral("E'07"), QStringLiteral("Sean"), QStringLiteral(" "),
-                          QStringLiteral("O'Brien "), QStringLiteral("FIN"),
-                          QStringLiteral("sean.obrien@example.com")};
+    const Employee quoted{QStringLiteral("E'07"), QStringLiteral("Sean"),
+                          QStringLiteral(" "),    QStringLiteral("O'Brien "),
+                          QStringLiteral("FIN"),  QStringLiteral("sean.obrien@example.com")};
     QVERIFY(!store.add(quoted).error.isValid());
     QCOMPARE(*store.load(QStringLiteral("E'07")).value, quoted);
     QCOMPARE(m_db->scalar(QStringLiteral("select last_name from empmast")).toString(),
@@ -109,15 +110,16 @@ void MasterStoresTest::textsStoredExactly()
 
 void MasterStoresTest::nullNamesAndMailLoadAsEmpty()
 {
-    QVERIFY(m_db->exec(QStringLiteral("insert into empmast (emp_id, first_name, middle_name, last_name, "
-                                      "dept_code, mailid) values (?, ?, ?, ?, ?, ?)"),
-                       {QStringLiteral("E003"), QStringLiteral("Lena"), QVariant(), QVariant(),
-                        QStringLiteral("fin"), QVariant()}));
+    QVERIFY(m_db->exec(
+        QStringLiteral("insert into empmast (emp_id, first_name, middle_name, last_name, "
+                       "dept_code, mailid) values (?, ?, ?, ?, ?, ?)"),
+        {QStringLiteral("E003"), QStringLiteral("Lena"), QVariant(), QVariant(),
+         QStringLiteral("fin"), QVariant()}));
     const auto loaded = EmployeeStore(m_db->db()).load(QStringLiteral("E003"));
     QVERIFY(loaded.value.has_value());
     QCOMPARE(loaded.value->middleName, QString());
     QCOMPARE(loaded.value->lastName, QString());
-    QCOMPARE(loaded.value->mailId, QString());
+    QCOMPARE(loaded.value->mailAddress, QString());
     // The department as the department master spells it.
     QCOMPARE(loaded.value->departmentCode, QStringLiteral("FIN"));
 }
@@ -161,22 +163,26 @@ void MasterStoresTest::departments()
 
 void MasterStoresTest::visitorDeskFindsWhatTheMastersAdd()
 {
-    QVERIFY(!DepartmentStore(m_db->db()).add(QStringLiteral("HR"), QStringLiteral("Human Resources")).error.isValid());
+    QVERIFY(!DepartmentStore(m_db->db())
+                 .add(QStringLiteral("HR"), QStringLiteral("Human Resources"))
+                 .error.isValid());
     QVERIFY(!EmployeeStore(m_db->db())
                  .add({QStringLiteral("E020"), QStringLiteral("Nadia"), QString(QLatin1String("")),
-                       QStringLiteral("D'Souza"), QStringLiteral("HR"), QStringLiteral("nadia@example.com")}).error
-                 .isValid());
+                       QStringLiteral("D'Souza"), QStringLiteral("HR"),
+                       QStringLiteral("nadia@example.com")})
+                 .error.isValid());
     const VisitStore desk(m_db->db());
     QVERIFY(DepartmentStore(m_db->db()).codes().value.contains(QStringLiteral("HR")));
-    QCOMPARE(desk.employeeFirstNames(QStringLiteral("hr")).value, QStringList{QStringLiteral("Nadia")});
+    QCOMPARE(desk.employeeFirstNames(QStringLiteral("hr")).value,
+             QStringList{QStringLiteral("Nadia")});
     QCOMPARE(desk.employeeLastNames(QStringLiteral("HR"), QStringLiteral("Nadia"), QString()).value,
              QStringList{QStringLiteral("D'Souza")});
-    const auto contacts = desk.employeeContacts(QStringLiteral("HR"), QStringLiteral("Nadia"), QString(),
-                                                QStringLiteral("D'Souza"));
+    const auto contacts = desk.employeeContacts(QStringLiteral("HR"), QStringLiteral("Nadia"),
+                                                QString(), QStringLiteral("D'Souza"));
     QCOMPARE(contacts.value.size(), 1);
-    QCOMPARE(contacts.value.constFirst().empId, QStringLiteral("E020"));
-    QCOMPARE(contacts.value.constFirst().deptName, QStringLiteral("Human Resources"));
-    QCOMPARE(contacts.value.constFirst().mailId, QStringLiteral("nadia@example.com"));
+    QCOMPARE(contacts.value.constFirst().employeeId, QStringLiteral("E020"));
+    QCOMPARE(contacts.value.constFirst().departmentName, QStringLiteral("Human Resources"));
+    QCOMPARE(contacts.value.constFirst().mailAddress, QStringLiteral("nadia@example.com"));
 }
 
 QTEST_GUILESS_MAIN(MasterStoresTest)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/Values.h"
-#include "support/TestDatabase.h"
+#include "support/SeedData.h"
 
 #include <QDate>
 #include <QTime>
@@ -22,29 +22,23 @@ namespace kest::test {
 //  8     rahul s SHARMA     Acme     E1                     03-03
 inline bool addReportFixture(const TestDatabase &db)
 {
-    bool ok = db.exec(QStringLiteral("insert into dept_mast (dept_code, dept_name) values (?, ?)"),
-                      {QStringLiteral("ACC"), QStringLiteral("Accounts")})
-        && db.exec(QStringLiteral("insert into dept_mast (dept_code, dept_name) values (?, ?)"),
-                   {QStringLiteral("HR"), QStringLiteral("Human Resources")});
-    const QString employee = QStringLiteral(
-        "insert into empmast (emp_id, first_name, middle_name, last_name, dept_code) "
-        "values (?, ?, ?, ?, ?)");
-    const QVariant null(QMetaType(QMetaType::QString));
-    ok = ok
-        && db.exec(employee,
-                   {QStringLiteral("E1"), QStringLiteral("Anil"), QStringLiteral("Kumar"),
-                    QStringLiteral("Mehta"), QStringLiteral("ACC")})
-        && db.exec(employee,
-                   {QStringLiteral("E2"), QStringLiteral("Sunita"), null, QStringLiteral("Rao"),
-                    QStringLiteral("hr")})
-        && db.exec(employee,
-                   {QStringLiteral("E3"), QStringLiteral("Ravi"), QStringLiteral(""),
-                    QStringLiteral("Das"), QStringLiteral("XX")});
+    const QVariant null = SeedData::null();
+    SeedData seed(db);
+    seed.department(QStringLiteral("ACC"), QStringLiteral("Accounts"))
+        .department(QStringLiteral("HR"), QStringLiteral("Human Resources"))
+        .employee(QStringLiteral("E1"), QStringLiteral("Anil"), QStringLiteral("Kumar"),
+                  QStringLiteral("Mehta"), QStringLiteral("ACC"))
+        .employee(QStringLiteral("E2"), QStringLiteral("Sunita"), null, QStringLiteral("Rao"),
+                  QStringLiteral("hr"))
+        .employee(QStringLiteral("E3"), QStringLiteral("Ravi"), QStringLiteral(""),
+                  QStringLiteral("Das"), QStringLiteral("XX"));
 
-    const QString visit = QStringLiteral(
-        "insert into visitor_information (gatepass_num, first_name, middle_name, last_name, "
-        "vist_company, emp_id, meeting_date, timein, timeout, item1, item2, item3) "
-        "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    const QStringList columns = {QStringLiteral("gatepass_num"), QStringLiteral("first_name"),
+                                 QStringLiteral("middle_name"),  QStringLiteral("last_name"),
+                                 QStringLiteral("vist_company"), QStringLiteral("emp_id"),
+                                 QStringLiteral("meeting_date"), QStringLiteral("timein"),
+                                 QStringLiteral("timeout"),      QStringLiteral("item1"),
+                                 QStringLiteral("item2"),        QStringLiteral("item3")};
     struct Visit
     {
         int pass;
@@ -69,14 +63,12 @@ inline bool addReportFixture(const TestDatabase &db)
     };
     for (const Visit &v : visits) {
         const QTime in(9, v.pass, 0);
-        ok = ok
-            && db.exec(visit,
-                       {v.pass, text(v.first), text(v.middle), text(v.last), text(v.company),
-                        text(v.emp), sqlDate(v.date), sqlTime(in),
-                        v.inside ? null : sqlTime(in.addSecs(3600)), text(v.item1), text(v.item2),
-                        null});
+        seed.row(QStringLiteral("visitor_information"), columns,
+                 {v.pass, text(v.first), text(v.middle), text(v.last), text(v.company), text(v.emp),
+                  sqlDate(v.date), sqlTime(in), v.inside ? null : sqlTime(in.addSecs(3600)),
+                  text(v.item1), text(v.item2), null});
     }
-    return ok;
+    return seed.ok();
 }
 
 inline const QDate kReportFrom(2026, 3, 1);

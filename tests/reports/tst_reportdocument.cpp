@@ -2,13 +2,14 @@
 // caption, headings and rows of every layout; headings and page numbers on every page of a
 // long report; an empty report; a long value wrapped, never cut; a file that cannot be written.
 #include "reports/ReportDocument.h"
+#include "support/PdfText.h"
 
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
 using namespace kest;
+using namespace kest::test;
 
 using Rows = QList<QStringList>;
 Q_DECLARE_METATYPE(Rows)
@@ -16,86 +17,20 @@ Q_DECLARE_METATYPE(ReportLayout)
 
 namespace {
 
-struct ToolRun
-{
-    bool ok = false;
-    QString output;
-    QString errors;
-};
-
-ToolRun runTool(const QString &program, const QStringList &arguments)
-{
-    ToolRun run;
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForStarted(10000) || !process.waitForFinished(60000)) {
-        run.errors = process.errorString();
-        return run;
-    }
-    run.ok = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-    run.output = QString::fromUtf8(process.readAllStandardOutput());
-    run.errors = QString::fromUtf8(process.readAllStandardError());
-    return run;
-}
-
-// The text of a PDF, or of one page of it, each line's runs of blanks made one blank.
-QStringList pdfLines(const QString &path, int page = 0)
-{
-    QStringList arguments = {QStringLiteral("-layout")};
-    if (page > 0)
-        arguments << QStringLiteral("-f") << QString::number(page) << QStringLiteral("-l")
-                  << QString::number(page);
-    arguments << path << QStringLiteral("-");
-    const ToolRun run = runTool(QStringLiteral("pdftotext"), arguments);
-    if (!run.ok)
-        qWarning().noquote() << "pdftotext failed:" << run.errors;
-    QStringList lines;
-    for (const QString &line : run.output.split(QLatin1Char('\n'))) {
-        const QString simple = line.simplified();
-        if (!simple.isEmpty())
-            lines << simple;
-    }
-    return lines;
-}
-
-// The words of one page with their boxes, top to bottom (pdftotext -bbox).
-struct Word
-{
-    QString text;
-    double top = 0;
-    double bottom = 0;
-};
-QList<Word> pdfWords(const QString &path, int page)
-{
-    const ToolRun run =
-        runTool(QStringLiteral("pdftotext"),
-                {QStringLiteral("-bbox"), QStringLiteral("-f"), QString::number(page),
-                 QStringLiteral("-l"), QString::number(page), path, QStringLiteral("-")});
-    static const QRegularExpression word(QStringLiteral(
-        R"re(<word xMin="[-\d.]+" yMin="([-\d.]+)" xMax="[-\d.]+" yMax="([-\d.]+)">([^<]*)</word>)re"));
-    QList<Word> words;
-    for (auto m = word.globalMatch(run.output); m.hasNext();) {
-        const QRegularExpressionMatch found = m.next();
-        words << Word{found.captured(3), found.captured(1).toDouble(),
-                      found.captured(2).toDouble()};
-    }
-    return words;
-}
-
 // Whether everything printed on the page stays above its page number ("Page n of m", the
 // lowest line), and the page number is there.
 bool footerClear(const QString &path, int page, int pages)
 {
-    const QList<Word> words = pdfWords(path, page);
-    const Word *footer = nullptr;
-    for (const Word &word : words) {
+    const QList<PdfWord> words = pdfWords(path, page);
+    const PdfWord *footer = nullptr;
+    for (const PdfWord &word : words) {
         if (word.text == QLatin1String("Page") && (!footer || word.top > footer->top))
             footer = &word;
     }
     if (!footer)
         return false;
     QStringList footerLine;
-    for (const Word &word : words) {
+    for (const PdfWord &word : words) {
         if (qAbs(word.top - footer->top) < 0.5) {
             footerLine << word.text;
             continue;
@@ -106,13 +41,6 @@ bool footerClear(const QString &path, int page, int pages)
         }
     }
     return footerLine.join(QLatin1Char(' ')) == reporttext::pageOf(page, pages);
-}
-
-int pdfPages(const QString &path)
-{
-    const ToolRun run = runTool(QStringLiteral("pdfinfo"), {path});
-    const auto match = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(run.output);
-    return match.hasMatch() ? match.captured(1).toInt() : -1;
 }
 
 QString s(const char *text) { return QString::fromUtf8(text); }
@@ -215,7 +143,7 @@ void ReportDocumentTest::longReportRepeatsHeadingsAndNumbersPages()
     const Report report = gatePassRows(300);
     const QString path = pdf("long.pdf");
     QVERIFY(ReportDocument(report).writePdf(path));
-    const int pages = pdfPages(path);
+    const int pages = pdfPageCount(path);
     QVERIFY2(pages >= 4, qPrintable(QString::number(pages)));
 
     const QString headings = report.headings().join(QLatin1Char(' '));
@@ -239,7 +167,7 @@ void ReportDocumentTest::longReportRepeatsHeadingsAndNumbersPages()
     QCOMPARE(passesSeen.first(), s("1001"));
     QCOMPARE(passesSeen.last(), s("1300"));
     QCOMPARE(ReportDocument(report).writePdf(pdf("again.pdf")), true);
-    QCOMPARE(pdfPages(pdf("again.pdf")), pages);
+    QCOMPARE(pdfPageCount(pdf("again.pdf")), pages);
 }
 
 void ReportDocumentTest::emptyReportShowsHeadingsOnly()
@@ -247,7 +175,7 @@ void ReportDocumentTest::emptyReportShowsHeadingsOnly()
     const Report report{ReportLayout::EmployeeWise, {}};
     const QString path = pdf("empty.pdf");
     QVERIFY(ReportDocument(report).writePdf(path));
-    QCOMPARE(pdfPages(path), 1);
+    QCOMPARE(pdfPageCount(path), 1);
     QCOMPARE(pdfLines(path),
              (QStringList{report.title(), reporttext::versionCaption(),
                           report.headings().join(QLatin1Char(' ')),
@@ -289,7 +217,7 @@ void ReportDocumentTest::cellTallerThanAPageRunsOnOverTheNextPages()
     report.rows[1][2] = address;
     const QString path = pdf("tall.pdf");
     QVERIFY(ReportDocument(report).writePdf(path));
-    const int pages = pdfPages(path);
+    const int pages = pdfPageCount(path);
     QVERIFY2(pages >= 3, qPrintable(QString::number(pages)));
 
     QStringList found;
@@ -328,7 +256,7 @@ void ReportDocumentTest::rowsFillingTheLastPageLeaveTheCreditAPageOfItsOwn()
     const Report report = gatePassRows(perPage);
     const QString path = pdf("exact.pdf");
     QVERIFY(ReportDocument(report).writePdf(path));
-    QCOMPARE(pdfPages(path), 2);
+    QCOMPARE(pdfPageCount(path), 2);
     const QStringList first = pdfLines(path, 1);
     QCOMPARE(first.filter(QLatin1String("Rahul Sharma")).size(), perPage);
     QVERIFY(!first.contains(reporttext::credit().simplified()));

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/Values.h"
-#include "support/TestDatabase.h"
+#include "support/SeedData.h"
 
 #include <QDate>
 #include <QTime>
@@ -24,25 +24,22 @@ namespace kest::test {
 //  09:10  Rahul K Kapoor        Omega       9555555555  E2                   03-03
 inline bool addVisitFixture(const TestDatabase &db)
 {
-    bool ok = db.exec(QStringLiteral("insert into dept_mast (dept_code, dept_name) values (?, ?)"),
-                      {QStringLiteral("ACC"), QStringLiteral("Accounts")})
-        && db.exec(QStringLiteral("insert into dept_mast (dept_code, dept_name) values (?, ?)"),
-                   {QStringLiteral("HR"), QStringLiteral("Human Resources")});
-    const QString employee = QStringLiteral(
-        "insert into empmast (emp_id, first_name, middle_name, last_name, dept_code) "
-        "values (?, ?, ?, ?, ?)");
-    ok = ok
-        && db.exec(employee, {QStringLiteral("E1"), QStringLiteral("Anil"), QStringLiteral("Kumar"),
-                              QStringLiteral("Mehta"), QStringLiteral("ACC")})
-        && db.exec(employee, {QStringLiteral("E2"), QStringLiteral("Sunita"), QStringLiteral(""),
-                              QStringLiteral("Rao"), QStringLiteral("hr")})
-        && db.exec(employee, {QStringLiteral("E3"), QStringLiteral("Ravi"), QStringLiteral(""),
-                              QStringLiteral("Das"), QStringLiteral("XX")});
+    SeedData seed(db);
+    seed.department(QStringLiteral("ACC"), QStringLiteral("Accounts"))
+        .department(QStringLiteral("HR"), QStringLiteral("Human Resources"))
+        .employee(QStringLiteral("E1"), QStringLiteral("Anil"), QStringLiteral("Kumar"),
+                  QStringLiteral("Mehta"), QStringLiteral("ACC"))
+        .employee(QStringLiteral("E2"), QStringLiteral("Sunita"), QStringLiteral(""),
+                  QStringLiteral("Rao"), QStringLiteral("hr"))
+        .employee(QStringLiteral("E3"), QStringLiteral("Ravi"), QStringLiteral(""),
+                  QStringLiteral("Das"), QStringLiteral("XX"));
 
-    const QString visit = QStringLiteral(
-        "insert into visitor_information (gatepass_num, first_name, middle_name, last_name, "
-        "vist_company, contact_no, address, emp_id, purpose, meeting_date, timein, timeout) "
-        "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    const QStringList columns = {QStringLiteral("gatepass_num"), QStringLiteral("first_name"),
+                                 QStringLiteral("middle_name"),  QStringLiteral("last_name"),
+                                 QStringLiteral("vist_company"), QStringLiteral("contact_no"),
+                                 QStringLiteral("address"),      QStringLiteral("emp_id"),
+                                 QStringLiteral("purpose"),      QStringLiteral("meeting_date"),
+                                 QStringLiteral("timein"),       QStringLiteral("timeout")};
     struct Visit
     {
         int pass;
@@ -50,21 +47,31 @@ inline bool addVisitFixture(const TestDatabase &db)
         const char *phone; // stored as the digits typed
         const char *address, *emp, *purpose;
         QDate date;
-        int minute;     // time in: 09:minute:00
-        bool inside;    // no time out yet
+        int minute; // time in: 09:minute:00
+        bool inside; // no time out yet
     };
     const QDate d28(2026, 2, 28), d1(2026, 3, 1), d2(2026, 3, 2), d3(2026, 3, 3), d4(2026, 3, 4);
     const Visit visits[] = {
-        {1, "Rahul", "S", "Sharma", "Acme", "9876543210", "12 Park St", "E1", "Official ", d1, 1, false},
-        {2, "Rahul", "S", "Sharma", "Acme", "9876543210", "12 Park St", "e2", "Personal ", d2, 2, true},
-        {3, "Rahul", "", "Verma", "Beta", "9123456780", "4 Hill Rd", "E1", "Official ", d3, 3, false},
-        {4, "Priya", "", "Nair", "Gamma", "9000000001", "7 Lake View", "E1", "Interview ", d2, 4, false},
-        {5, "D'Souza", "", "Pinto", "Delta, Ltd", "9000000002", "Flat \"2\"", "E2", "Official ", d2, 5, false},
-        {6, "Rahul", "S", "Sharma", "Acme", "9876543210", "12 Park St", "E9", "Official ", d2, 6, false},
-        {7, "Rahul", "S", "Sharma", "Acme", "9876543210", "12 Park St", "E3", "Official ", d2, 7, false},
-        {8, "Rahul", "S", "Sharma", "Acme", "9876543210", "12 Park St", "E1", "Official ", d28, 8, false},
-        {9, "Rahul", "S", "Sharma", "Acme", "9876543210", "12 Park St", "E1", "Official ", d4, 9, false},
-        {10, "Rahul", "K", "Kapoor", "Omega", "9555555555", "1 Bay Rd", "E2", "Official ", d3, 10, false},
+        {1, "Rahul", "S", "Sharma", "Acme", "9876543210", "12 Park St", "E1", "Official ", d1, 1,
+         false},
+        {2, "Rahul", "S", "Sharma", "Acme", "9876543210", "12 Park St", "e2", "Personal ", d2, 2,
+         true},
+        {3, "Rahul", "", "Verma", "Beta", "9123456780", "4 Hill Rd", "E1", "Official ", d3, 3,
+         false},
+        {4, "Priya", "", "Nair", "Gamma", "9000000001", "7 Lake View", "E1", "Interview ", d2, 4,
+         false},
+        {5, "D'Souza", "", "Pinto", "Delta, Ltd", "9000000002", "Flat \"2\"", "E2", "Official ", d2,
+         5, false},
+        {6, "Rahul", "S", "Sharma", "Acme", "9876543210", "12 Park St", "E9", "Official ", d2, 6,
+         false},
+        {7, "Rahul", "S", "Sharma", "Acme", "9876543210", "12 Park St", "E3", "Official ", d2, 7,
+         false},
+        {8, "Rahul", "S", "Sharma", "Acme", "9876543210", "12 Park St", "E1", "Official ", d28, 8,
+         false},
+        {9, "Rahul", "S", "Sharma", "Acme", "9876543210", "12 Park St", "E1", "Official ", d4, 9,
+         false},
+        {10, "Rahul", "K", "Kapoor", "Omega", "9555555555", "1 Bay Rd", "E2", "Official ", d3, 10,
+         false},
     };
     // Empty names are stored as the empty text, as the desk stores them, not as NULL.
     const auto text = [](const char *value) {
@@ -73,15 +80,12 @@ inline bool addVisitFixture(const TestDatabase &db)
     };
     for (const Visit &v : visits) {
         const QTime in(9, v.minute, 0);
-        ok = ok
-            && db.exec(visit, {v.pass, text(v.first), text(v.middle),
-                               text(v.last), text(v.company), text(v.phone),
-                               text(v.address), text(v.emp),
-                               text(v.purpose), sqlDate(v.date), sqlTime(in),
-                               v.inside ? QVariant(QMetaType(QMetaType::QString))
-                                        : sqlTime(in.addSecs(3600))});
+        seed.row(QStringLiteral("visitor_information"), columns,
+                 {v.pass, text(v.first), text(v.middle), text(v.last), text(v.company),
+                  text(v.phone), text(v.address), text(v.emp), text(v.purpose), sqlDate(v.date),
+                  sqlTime(in), v.inside ? SeedData::null() : sqlTime(in.addSecs(3600))});
     }
-    return ok;
+    return seed.ok();
 }
 
 inline const QDate kRangeFrom(2026, 3, 1);

@@ -131,7 +131,8 @@ void SearchPanelTest::trimmedFirstNameOffersItsMiddleNames()
     pressEnter(first);
     QVERIFY(combo("txtVistMiddleName")->hasFocus());
     // Stored empty middle names are not offered.
-    QCOMPARE(itemsOf(combo("txtVistMiddleName")), (QStringList{QStringLiteral("K"), QStringLiteral("S")}));
+    QCOMPARE(itemsOf(combo("txtVistMiddleName")),
+             (QStringList{QStringLiteral("K"), QStringLiteral("S")}));
     QCOMPARE(first->currentText(), QStringLiteral("Rahul "));
     QCOMPARE(combo("txtVistMiddleName")->currentText(), QString());
 
@@ -153,7 +154,8 @@ void SearchPanelTest::middleNameWithoutFirstNameOffersEveryMiddleName()
     clickInto(combo("txtVistMiddleName"));
     QCOMPARE(combo("txtVistFirstName")->count(), 0);
     QCOMPARE(combo("txtVistFirstName")->currentText(), QString());
-    QCOMPARE(itemsOf(combo("txtVistMiddleName")), (QStringList{QStringLiteral("K"), QStringLiteral("S")}));
+    QCOMPARE(itemsOf(combo("txtVistMiddleName")),
+             (QStringList{QStringLiteral("K"), QStringLiteral("S")}));
 }
 
 void SearchPanelTest::leavingMiddleNameFillsLastNames_data()
@@ -198,7 +200,8 @@ void SearchPanelTest::lastNameFocus_data()
     QTest::addColumn<QString>("middle");
     QTest::addColumn<QStringList>("lastNames");
     QTest::newRow("first and middle name, trimmed")
-        << QStringLiteral(" Rahul") << QStringLiteral("S ") << QStringList{QStringLiteral("Sharma")};
+        << QStringLiteral(" Rahul") << QStringLiteral("S ")
+        << QStringList{QStringLiteral("Sharma")};
     QTest::newRow("first name alone")
         << QStringLiteral("Rahul") << QString()
         << QStringList{QStringLiteral("Kapoor"), QStringLiteral("Sharma"), QStringLiteral("Verma")};
@@ -244,10 +247,11 @@ void SearchPanelTest::leavingLastName_data()
     QTest::addColumn<QStringList>("firstNames");
     QTest::addColumn<QStringList>("middleNames");
 
-    QTest::newRow("full name")
-        << QStringLiteral("Rahul") << QStringLiteral("S") << QStringLiteral("sharma ")
-        << QStringList{QStringLiteral("9876543210")} << QStringList{QStringLiteral("Acme")}
-        << QStringList{} << QStringList{};
+    QTest::newRow("full name") << QStringLiteral("Rahul") << QStringLiteral("S")
+                               << QStringLiteral("sharma ")
+                               << QStringList{QStringLiteral("9876543210")}
+                               << QStringList{QStringLiteral("Acme")} << QStringList{}
+                               << QStringList{};
     QTest::newRow("no middle name: visits stored without one")
         << QStringLiteral("Rahul") << QString() << QStringLiteral("Verma")
         << QStringList{QStringLiteral("9123456780")} << QStringList{QStringLiteral("Beta")}
@@ -297,22 +301,25 @@ void SearchPanelTest::employeeIdShowsItsEmployee()
     typeKeys(id, QStringLiteral("e1"));
     pressEnter(id);
     QVERIFY(edit("txtempdept")->hasFocus());
-    QCOMPARE(shown(), (QStringList{QStringLiteral("Anil"), QStringLiteral("Kumar"),
-                                   QStringLiteral("Mehta"), QStringLiteral("Accounts")}));
+    QCOMPARE(shown(),
+             (QStringList{QStringLiteral("Anil"), QStringLiteral("Kumar"), QStringLiteral("Mehta"),
+                          QStringLiteral("Accounts")}));
 
     // A department code stored in another letter case still joins.
     id->setText(QStringLiteral("E2"));
     clickInto(id);
     clickInto(edit("txtempdept"));
-    QCOMPARE(shown(), (QStringList{QStringLiteral("Sunita"), QString(), QStringLiteral("Rao"),
-                                   QStringLiteral("Human Resources")}));
+    QCOMPARE(shown(),
+             (QStringList{QStringLiteral("Sunita"), QString(), QStringLiteral("Rao"),
+                          QStringLiteral("Human Resources")}));
 
     // No employee (or none with a department on record): the boxes keep what they showed.
     id->setText(QStringLiteral("E3"));
     clickInto(id);
     clickInto(edit("txtempdept"));
-    QCOMPARE(shown(), (QStringList{QStringLiteral("Sunita"), QString(), QStringLiteral("Rao"),
-                                   QStringLiteral("Human Resources")}));
+    QCOMPARE(shown(),
+             (QStringList{QStringLiteral("Sunita"), QString(), QStringLiteral("Rao"),
+                          QStringLiteral("Human Resources")}));
     for (const char *name : {"txtEmpFirstName", "txtEmpMiddleName", "txtEmpLastName", "txtempdept"})
         QVERIFY(edit(name)->isReadOnly());
 }
@@ -372,7 +379,8 @@ void SearchPanelTest::failedSearchIsReportedAndKeepsTheGrid()
     m_panel->search();
     QCOMPARE(m_desk->messenger.shown.size(), 1);
     QCOMPARE(m_desk->messenger.last().title, QStringLiteral("KEST Ver 1.1 "));
-    QVERIFY(m_desk->messenger.lastText().startsWith(QStringLiteral("The search could not be run.")));
+    QVERIFY(
+        m_desk->messenger.lastText().startsWith(QStringLiteral("The search could not be run.")));
     QCOMPARE(m_panel->gridModel()->rowCount(), 1);
     QCOMPARE(m_panel->gridModel()->index(0, 0).data().toString(), QStringLiteral("Priya"));
 }
@@ -391,17 +399,18 @@ void SearchPanelTest::refreshEmptiesFieldsAndBlanksGrid()
 
     QTest::mouseClick(field<QPushButton>("cmdSearchInformationRefresh"), Qt::LeftButton);
 
-    for (const char *name : {"txtVistFirstName", "txtVistMiddleName", "txtVistLastName",
-                             "txtVistCompany", "txtTelNo"})
+    for (const char *name :
+         {"txtVistFirstName", "txtVistMiddleName", "txtVistLastName", "txtVistCompany", "txtTelNo"})
         QCOMPARE(combo(name)->currentText(), QString());
     QCOMPARE(combo("txtVistMiddleName")->count(), 0);
     QCOMPARE(combo("txtVistCompany")->count(), 0);
-    for (const char *name : {"txtEmployeeId", "txtEmpFirstName", "txtEmpMiddleName",
-                             "txtEmpLastName", "txtempdept"})
+    for (const char *name :
+         {"txtEmployeeId", "txtEmpFirstName", "txtEmpMiddleName", "txtEmpLastName", "txtempdept"})
         QCOMPARE(edit(name)->text(), QString());
     // Once per value, not once per visit.
-    QCOMPARE(itemsOf(combo("txtVistFirstName")),
-             (QStringList{QStringLiteral("D'Souza"), QStringLiteral("Priya"), QStringLiteral("Rahul")}));
+    QCOMPARE(
+        itemsOf(combo("txtVistFirstName")),
+        (QStringList{QStringLiteral("D'Souza"), QStringLiteral("Priya"), QStringLiteral("Rahul")}));
     QCOMPARE(combo("txtTelNo")->count(), 5);
     VisitGridModel *model = m_panel->gridModel();
     QCOMPARE(model->rowCount(), 4);
@@ -414,11 +423,15 @@ void SearchPanelTest::refreshEmptiesFieldsAndBlanksGrid()
 void SearchPanelTest::enterMovesThroughTheFields()
 {
     const QList<QPair<const char *, const char *>> moves = {
-        {"txtVistFirstName", "txtVistMiddleName"}, {"txtVistMiddleName", "txtVistLastName"},
-        {"txtVistLastName", "txtTelNo"},           {"txtTelNo", "txtVistCompany"},
+        {"txtVistFirstName", "txtVistMiddleName"},
+        {"txtVistMiddleName", "txtVistLastName"},
+        {"txtVistLastName", "txtTelNo"},
+        {"txtTelNo", "txtVistCompany"},
         {"txtVistCompany", "dtpFrom"}, // the address between them is never shown
-        {"txtEmpFirstName", "txtEmpMiddleName"},   {"txtEmpMiddleName", "txtEmpLastName"},
-        {"txtEmpLastName", "txtEmployeeId"},       {"txtEmployeeId", "txtempdept"},
+        {"txtEmpFirstName", "txtEmpMiddleName"},
+        {"txtEmpMiddleName", "txtEmpLastName"},
+        {"txtEmpLastName", "txtEmployeeId"},
+        {"txtEmployeeId", "txtempdept"},
     };
     for (const auto &[from, to] : moves) {
         auto *widget = field<QWidget>(from);
@@ -446,7 +459,8 @@ void SearchPanelTest::exportWritesWhatTheGridShows()
                             "Rao,Human Resources,\"Official \",02-03-2026,09:05:00,10:05:00\r\n"));
     QVERIFY(m_desk->messenger.shown.isEmpty());
 
-    QVERIFY(!m_panel->exportCsv(m_desk->database.folder() + QStringLiteral("/no such folder/v.csv")));
+    QVERIFY(
+        !m_panel->exportCsv(m_desk->database.folder() + QStringLiteral("/no such folder/v.csv")));
     QCOMPARE(m_desk->messenger.shown.size(), 1);
     QVERIFY(m_desk->messenger.lastText().contains(QStringLiteral("v.csv")));
 }

@@ -55,12 +55,12 @@ void VisitGridTest::cellsShowAsTheDeskShowsThem_data()
     QTest::newRow("NULL number empty") << CellKind::Number << QVariant() << QString();
     QTest::newRow("NULL number of the database empty")
         << CellKind::Number << QVariant(QMetaType(QMetaType::LongLong)) << QString();
-    QTest::newRow("number stored as a real") << CellKind::Number << QVariant(9876543210.0)
-                                             << "9876543210";
+    QTest::newRow("number stored as a real")
+        << CellKind::Number << QVariant(9876543210.0) << "9876543210";
     QTest::newRow("number stored as text") << CellKind::Number << text("12ab") << "12ab";
     QTest::newRow("telephone digits") << CellKind::Number << text("9876543210") << "9876543210";
-    QTest::newRow("telephone with a leading zero") << CellKind::Number << text("02025550143")
-                                                   << "02025550143";
+    QTest::newRow("telephone with a leading zero")
+        << CellKind::Number << text("02025550143") << "02025550143";
     QTest::newRow("telephone zero") << CellKind::Number << text("0") << "0";
     QTest::newRow("ISO date day first") << CellKind::Date << text("2026-03-02") << "02-03-2026";
     QTest::newRow("date value") << CellKind::Date << QVariant(QDate(2026, 3, 2)) << "02-03-2026";
@@ -69,10 +69,10 @@ void VisitGridTest::cellsShowAsTheDeskShowsThem_data()
     QTest::newRow("NULL date empty") << CellKind::Date << QVariant() << QString();
     QTest::newRow("time") << CellKind::Time << text("09:05:07") << "09:05:07";
     QTest::newRow("time with one hour digit") << CellKind::Time << text("9:05:07") << "09:05:07";
-    QTest::newRow("time after a date") << CellKind::Time << text("1899-12-30 14:15:00")
-                                       << "14:15:00";
-    QTest::newRow("time after an ISO date") << CellKind::Time << text("1899-12-30T14:15:00.000")
-                                            << "14:15:00";
+    QTest::newRow("time after a date")
+        << CellKind::Time << text("1899-12-30 14:15:00") << "14:15:00";
+    QTest::newRow("time after an ISO date")
+        << CellKind::Time << text("1899-12-30T14:15:00.000") << "14:15:00";
     QTest::newRow("time value") << CellKind::Time << QVariant(QTime(23, 59, 59)) << "23:59:59";
     QTest::newRow("no time kept as stored") << CellKind::Time << text("25:00:00") << "25:00:00";
     QTest::newRow("NULL time out empty") << CellKind::Time << QVariant() << QString();
@@ -99,8 +99,12 @@ void VisitGridTest::repeatedTextsAreKeptApart()
 {
     // Texts kept once for several rows still read back as their own rows' texts.
     VisitRows rows;
-    const QStringList names = {QStringLiteral("Asha"), QStringLiteral("Ravi"), QStringLiteral("Asha"),
-                               QStringLiteral("asha"), QString(), QStringLiteral("Ravi")};
+    const QStringList names = {QStringLiteral("Asha"),
+                               QStringLiteral("Ravi"),
+                               QStringLiteral("Asha"),
+                               QStringLiteral("asha"),
+                               QString(),
+                               QStringLiteral("Ravi")};
     for (const QString &name : names)
         rows.append({name, QStringLiteral("Acme")});
     for (int row = 0; row < names.size(); ++row) {
@@ -152,11 +156,12 @@ void VisitGridTest::csvQuotesWhatNeedsIt_data()
                            << QStringLiteral("\"D'Souza \"\"Jr\"\"\"");
     QTest::newRow("line break") << QStringLiteral("Flat 2\r\nBlock B")
                                 << QStringLiteral("\"Flat 2\r\nBlock B\"");
-    QTest::newRow("trailing blank kept") << QStringLiteral("Official ")
-                                         << QStringLiteral("\"Official \"");
+    QTest::newRow("trailing blank kept")
+        << QStringLiteral("Official ") << QStringLiteral("\"Official \"");
     // A cell a spreadsheet would run as a formula stays text behind a leading quote.
     QTest::newRow("formula =") << QStringLiteral("=HYPERLINK(\"http://x.example\",\"Hi\")")
-                               << QStringLiteral("\"'=HYPERLINK(\"\"http://x.example\"\",\"\"Hi\"\")\"");
+                               << QStringLiteral(
+                                      "\"'=HYPERLINK(\"\"http://x.example\"\",\"\"Hi\"\")\"");
     QTest::newRow("formula +") << QStringLiteral("+1+2") << QStringLiteral("'+1+2");
     QTest::newRow("formula -") << QStringLiteral("-2+3") << QStringLiteral("'-2+3");
     QTest::newRow("formula @") << QStringLiteral("@SUM(A1)") << QStringLiteral("'@SUM(A1)");
@@ -164,12 +169,12 @@ void VisitGridTest::csvQuotesWhatNeedsIt_data()
     QTest::newRow("CR first") << QStringLiteral("\r=1") << QStringLiteral("\"'\r=1\"");
     QTest::newRow("= inside") << QStringLiteral("A=B") << QStringLiteral("A=B");
     // Control characters are dropped; tab, line breaks and other text stay exact.
-    QTest::newRow("NUL and ESC dropped") << QStringLiteral("Ac\0me\x1b[31m")
-                                         << QStringLiteral("Acme[31m");
+    QTest::newRow("NUL and ESC dropped")
+        << QStringLiteral("Ac\0me\x1b[31m") << QStringLiteral("Acme[31m");
     QTest::newRow("dropped NUL then =") << QStringLiteral("\0=1") << QStringLiteral("'=1");
     QTest::newRow("inner tab kept") << QStringLiteral("a\tb") << QStringLiteral("a\tb");
-    QTest::newRow("non-ASCII kept") << QStringLiteral("Müller – Zürich")
-                                    << QStringLiteral("Müller – Zürich");
+    QTest::newRow("non-ASCII kept")
+        << QStringLiteral("Müller – Zürich") << QStringLiteral("Müller – Zürich");
 }
 
 void VisitGridTest::csvQuotesWhatNeedsIt()
@@ -185,7 +190,8 @@ void VisitGridTest::csvHoldsHeadingsAndEveryRow()
     result.headings = {QStringLiteral("Visitor First Name"), QStringLiteral("Company"),
                        QStringLiteral("Time Out")};
     result.rows.append({QStringLiteral("Zoë"), QStringLiteral("Delta, Ltd"), QVariant()});
-    result.rows.append({QStringLiteral("Priya"), QStringLiteral("Gamma"), QStringLiteral("12:00:00")});
+    result.rows.append(
+        {QStringLiteral("Priya"), QStringLiteral("Gamma"), QStringLiteral("12:00:00")});
     VisitGridModel model;
     model.setResult(std::move(result));
 

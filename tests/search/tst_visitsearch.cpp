@@ -1,10 +1,10 @@
 // The search of stored visits: which case applies, which rows come back, headings and column
 // order, the date range, the joins, and values shown as the desk shows them.
+#include "VisitFixture.h"
 #include "search/SearchLookups.h"
 #include "search/VisitGridModel.h"
 #include "search/VisitSearch.h"
 #include "support/TestDesk.h"
-#include "VisitFixture.h"
 
 #include <QBuffer>
 #include <QSqlQuery>
@@ -106,9 +106,8 @@ void VisitSearchTest::searchCases_data()
     QTest::newRow("telephone with blanks around it")
         << none << none << none << QStringLiteral(" 9123456780 ") << SearchCase::Telephone
         << QStringList{QStringLiteral("09:03")};
-    QTest::newRow("telephone that is no number")
-        << none << none << none << QStringLiteral("98765x") << SearchCase::Telephone
-        << QStringList{};
+    QTest::newRow("telephone that is no number") << none << none << none << QStringLiteral("98765x")
+                                                 << SearchCase::Telephone << QStringList{};
 }
 
 void VisitSearchTest::searchCases()
@@ -140,18 +139,26 @@ void VisitSearchTest::columnsFollowTheCase_data()
     const QStringList start = {QStringLiteral("Visitor First Name"),
                                QStringLiteral("Visitor Middle Name"),
                                QStringLiteral("Visitor Last Name")};
-    const QStringList end = {QStringLiteral("Address"),        QStringLiteral("Emp First Name"),
-                             QStringLiteral("Emp Middle Name"), QStringLiteral("Emp Last Name"),
-                             QStringLiteral("Department"),     QStringLiteral("Purpose"),
-                             QStringLiteral("Date"),           QStringLiteral("Time In"),
+    const QStringList end = {QStringLiteral("Address"),
+                             QStringLiteral("Emp First Name"),
+                             QStringLiteral("Emp Middle Name"),
+                             QStringLiteral("Emp Last Name"),
+                             QStringLiteral("Department"),
+                             QStringLiteral("Purpose"),
+                             QStringLiteral("Date"),
+                             QStringLiteral("Time In"),
                              QStringLiteral("Time Out")};
     const QStringList visitor = {QStringLiteral("Rahul"), QStringLiteral("S"),
                                  QStringLiteral("Sharma")};
     // No time out yet: an empty cell. The purpose keeps its stored trailing blank.
-    const QStringList rest = {QStringLiteral("12 Park St"),      QStringLiteral("Sunita"),
-                              QString(),                         QStringLiteral("Rao"),
-                              QStringLiteral("Human Resources"), QStringLiteral("Personal "),
-                              QStringLiteral("02-03-2026"),      QStringLiteral("09:02:00"),
+    const QStringList rest = {QStringLiteral("12 Park St"),
+                              QStringLiteral("Sunita"),
+                              QString(),
+                              QStringLiteral("Rao"),
+                              QStringLiteral("Human Resources"),
+                              QStringLiteral("Personal "),
+                              QStringLiteral("02-03-2026"),
+                              QStringLiteral("09:02:00"),
                               QString()};
     const QStringList company = {QStringLiteral("Acme")};
     const QStringList telephone = {QStringLiteral("9876543210")};
@@ -209,10 +216,10 @@ void VisitSearchTest::dateRangeIncludesBothEnds_data()
         << QDate(2026, 3, 3) << QDate(2026, 3, 4)
         << QStringList{QStringLiteral("09:03"), QStringLiteral("09:09")};
     QTest::newRow("from after to") << QDate(2026, 3, 4) << QDate(2026, 2, 28) << QStringList{};
-    QTest::newRow("widest range")
-        << QDate(1601, 1, 1) << QDate(9999, 12, 31)
-        << QStringList{QStringLiteral("09:08"), QStringLiteral("09:01"), QStringLiteral("09:04"),
-                       QStringLiteral("09:03"), QStringLiteral("09:09")};
+    QTest::newRow("widest range") << QDate(1601, 1, 1) << QDate(9999, 12, 31)
+                                  << QStringList{QStringLiteral("09:08"), QStringLiteral("09:01"),
+                                                 QStringLiteral("09:04"), QStringLiteral("09:03"),
+                                                 QStringLiteral("09:09")};
 }
 
 void VisitSearchTest::dateRangeIncludesBothEnds()

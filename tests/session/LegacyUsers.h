@@ -43,7 +43,8 @@ inline bool insertLegacyUsers(const TestDatabase &database)
 // The stored user_pwd of a user (exact name), or an invalid QVariant when there is no row.
 inline QVariant storedPassword(const TestDatabase &database, const QString &name)
 {
-    return database.scalar(QStringLiteral("select user_pwd from login where user_name = ?"), {name});
+    return database.scalar(QStringLiteral("select user_pwd from login where user_name = ?"),
+                           {name});
 }
 
 // Every user_pwd in the table is a hash string (NULL rows aside).

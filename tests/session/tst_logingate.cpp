@@ -41,7 +41,8 @@ struct Gate
         desk.database.exec(QStringLiteral("insert into login (user_name, user_pwd) values (?, ?)"),
                            {QStringLiteral("CHIEF"), PasswordHash::make(kRight)});
     }
-    LoginGate::Answer attempt(const QString &password, const QString &name = QStringLiteral("CHIEF"))
+    LoginGate::Answer attempt(const QString &password,
+                              const QString &name = QStringLiteral("CHIEF"))
     {
         const auto answer = gate.tryLogin(name, password);
         if (!answer.ok())
@@ -132,14 +133,17 @@ void LoginGateTest::failuresAreRecordedWithTimeAndDesk()
     g.attempt(kRight);
     const QString first = g.desk.clock.now().addSecs(-5).toUTC().toString(Qt::ISODateWithMs);
     const QString second = g.desk.clock.now().toUTC().toString(Qt::ISODateWithMs);
-    QCOMPARE(g.desk.database.rows(QStringLiteral(
-                 "select user_name, failed_at, desk, reason from kest_login_failure order by failed_at")),
-             (QList<QStringList>{
-                 {QStringLiteral("chief"), first, QStringLiteral("front"), QStringLiteral("wrong password")},
-                 {QStringLiteral("NOBODY"), second, QStringLiteral("front"), QStringLiteral("unknown user")}}));
+    QCOMPARE(g.desk.database.rows(QStringLiteral("select user_name, failed_at, desk, reason from "
+                                                 "kest_login_failure order by failed_at")),
+             (QList<QStringList>{{QStringLiteral("chief"), first, QStringLiteral("front"),
+                                  QStringLiteral("wrong password")},
+                                 {QStringLiteral("NOBODY"), second, QStringLiteral("front"),
+                                  QStringLiteral("unknown user")}}));
     // The successful login leaves no record of its own and clears its name's count.
-    QCOMPARE(g.desk.database.scalar(QStringLiteral(
-                 "select count(*) from kest_login_throttle where user_key = 'chief'")).toInt(),
+    QCOMPARE(g.desk.database
+                 .scalar(QStringLiteral(
+                     "select count(*) from kest_login_throttle where user_key = 'chief'"))
+                 .toInt(),
              0);
 }
 

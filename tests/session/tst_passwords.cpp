@@ -1,8 +1,8 @@
 // The old password scrambling (still needed to read old rows) and the password hashes.
+#include "LegacyUsers.h"
 #include "desk/Settings.h"
 #include "session/PasswordHash.h"
 #include "session/Scramble.h"
-#include "LegacyUsers.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -32,10 +32,10 @@ void PasswordsTest::scramblesToHandComputedCodeUnits_data()
     // For ASCII: low byte XOR (key letter - 38), high byte 0 XOR 38 = 0x26. With "BrightOak..."
     // the first letters give 'B'-38 = 0x1C, 'r'-38 = 0x4C, 'i'-38 = 0x43.
     QTest::newRow("empty text") << QString() << usual << QString();
-    QTest::newRow("CHIEF's password as stored") << QStringLiteral("chief1234") << usual
-                                               << legacyChiefPassword();
-    QTest::newRow("DESK's password as stored") << QStringLiteral("desk99") << usual
-                                              << legacyDeskPassword();
+    QTest::newRow("CHIEF's password as stored")
+        << QStringLiteral("chief1234") << usual << legacyChiefPassword();
+    QTest::newRow("DESK's password as stored")
+        << QStringLiteral("desk99") << usual << legacyDeskPassword();
     QTest::newRow("16 characters")
         << QStringLiteral("abcdefghijklmnop") << usual
         << fromCodeUnits({0x267D, 0x262E, 0x2620, 0x2625, 0x2627, 0x2628, 0x264E, 0x2653, 0x262C,
@@ -46,16 +46,17 @@ void PasswordsTest::scramblesToHandComputedCodeUnits_data()
                           0x264C, 0x2650, 0x2624, 0x2623, 0x2651, 0x2623, 0x2638, 0x266D});
     QTest::newRow("blanks are scrambled like any character")
         << QStringLiteral("pass word ") << usual
-        << fromCodeUnits({0x266C, 0x262D, 0x2630, 0x2632, 0x2662, 0x2639, 0x2646, 0x2649, 0x2621,
-                          0x2606});
+        << fromCodeUnits(
+               {0x266C, 0x262D, 0x2630, 0x2632, 0x2662, 0x2639, 0x2646, 0x2649, 0x2621, 0x2606});
     // U+20AC: low 0xAC XOR 0x1C = 0xB0, high 0x20 XOR 0x26 = 0x06.
-    QTest::newRow("a character beyond one byte") << QStringLiteral("\u20ac") << usual
-                                                 << fromCodeUnits({0x06B0});
-    QTest::newRow("another key")
-        << QStringLiteral("chief1234") << QStringLiteral("DifferentKeyText")
-        << fromCodeUnits({0x267D, 0x262B, 0x2629, 0x2625, 0x2659, 0x267D, 0x260D, 0x267B, 0x267A});
-    QTest::newRow("an empty key is the usual key") << QStringLiteral("chief1234") << QString()
-                                                   << legacyChiefPassword();
+    QTest::newRow("a character beyond one byte")
+        << QStringLiteral("\u20ac") << usual << fromCodeUnits({0x06B0});
+    QTest::newRow("another key") << QStringLiteral("chief1234")
+                                 << QStringLiteral("DifferentKeyText")
+                                 << fromCodeUnits({0x267D, 0x262B, 0x2629, 0x2625, 0x2659, 0x267D,
+                                                   0x260D, 0x267B, 0x267A});
+    QTest::newRow("an empty key is the usual key")
+        << QStringLiteral("chief1234") << QString() << legacyChiefPassword();
 }
 
 void PasswordsTest::scramblesToHandComputedCodeUnits()
@@ -81,8 +82,7 @@ void PasswordsTest::scramblingTwiceGivesTheTextBack()
 {
     QFETCH(QString, text);
     QCOMPARE(scramble(scramble(text)), text);
-    QCOMPARE(scramble(scramble(text, QStringLiteral("k")), QStringLiteral("k")),
-             text);
+    QCOMPARE(scramble(scramble(text, QStringLiteral("k")), QStringLiteral("k")), text);
 }
 
 void PasswordsTest::keyStreamWrapsEverySixteenPositions()

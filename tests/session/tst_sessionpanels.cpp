@@ -135,9 +135,9 @@ void SessionPanelsTest::login_data()
     QTest::newRow("admin name trimmed and in lower case")
         << QStringLiteral(" chief ") << QStringLiteral("chief1234") << QString() << QString()
         << QStringLiteral("CHIEF");
-    QTest::newRow("trailing blank in the password") << QStringLiteral("CHIEF")
-                                                    << QStringLiteral("chief1234 ") << checkBang
-                                                    << QString() << QString();
+    QTest::newRow("trailing blank in the password")
+        << QStringLiteral("CHIEF") << QStringLiteral("chief1234 ") << checkBang << QString()
+        << QString();
     QTest::newRow("unknown user") << QStringLiteral("NOBODY") << QStringLiteral("chief1234")
                                   << check << QString() << QString();
     QTest::newRow("wrong password") << QStringLiteral("CHIEF") << QStringLiteral("chief4321")
@@ -250,7 +250,8 @@ void SessionPanelsTest::userAdministrationOnlyForTheAdministrator_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("password");
     QTest::addColumn<bool>("admin");
-    QTest::newRow("administrator") << QStringLiteral("chief") << QStringLiteral("chief1234") << true;
+    QTest::newRow("administrator")
+        << QStringLiteral("chief") << QStringLiteral("chief1234") << true;
     QTest::newRow("desk user") << QStringLiteral("DESK") << QStringLiteral("desk99") << false;
 }
 
@@ -261,7 +262,8 @@ void SessionPanelsTest::userAdministrationOnlyForTheAdministrator()
     QFETCH(bool, admin);
     Desk d;
     QVERIFY(d.prepare());
-    const QStringList userAdmin{QStringLiteral("AdminCreateUser"), QStringLiteral("AdminDelModUser")};
+    const QStringList userAdmin{QStringLiteral("AdminCreateUser"),
+                                QStringLiteral("AdminDelModUser")};
     for (const QString &item : userAdmin)
         QVERIFY(!d.window.action(item)->isEnabled());
 
@@ -291,8 +293,10 @@ void SessionPanelsTest::createUser_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("focus");
     QTest::addColumn<bool>("created");
-    const QString badName = QStringLiteral("Please Enter the User Name in between 4 - 10 Charcters!");
-    const QString badPassword = QStringLiteral("Please Enter the Password in between 4 - 12 Characters!");
+    const QString badName =
+        QStringLiteral("Please Enter the User Name in between 4 - 10 Charcters!");
+    const QString badPassword =
+        QStringLiteral("Please Enter the Password in between 4 - 12 Characters!");
     const QString exists = QStringLiteral("This user is already Exist Please Select other name!");
     QTest::newRow("name of 3") << QStringLiteral("abc") << QStringLiteral("gate1") << badName
                                << QString() << false;
@@ -307,8 +311,9 @@ void SessionPanelsTest::createUser_data()
     QTest::newRow("name of 10, password of 12")
         << QStringLiteral("abcdefghij") << QStringLiteral("abcdefgh1234")
         << QStringLiteral("User is created") << QString() << true;
-    QTest::newRow("existing name in other case") << QStringLiteral("desk") << QStringLiteral("gate1")
-                                                 << exists << QStringLiteral("txtUserName") << false;
+    QTest::newRow("existing name in other case")
+        << QStringLiteral("desk") << QStringLiteral("gate1") << exists
+        << QStringLiteral("txtUserName") << false;
     QTest::newRow("existing name with trailing blank")
         << QStringLiteral("CHIEF ") << QStringLiteral("gate1") << exists
         << QStringLiteral("txtUserName") << false;
@@ -327,7 +332,8 @@ void SessionPanelsTest::createUser()
     QVERIFY(panel->isVisible());
     panel->userNameField()->setText(name);
     panel->passwordField()->setText(password);
-    const auto before = d.desk.database.rows(QStringLiteral("select user_name, user_pwd from login"));
+    const auto before =
+        d.desk.database.rows(QStringLiteral("select user_name, user_pwd from login"));
     d.desk.messenger.clear();
 
     d.window.findChild<QPushButton *>(QStringLiteral("cmdUserCreationSave"))->click();
@@ -337,7 +343,8 @@ void SessionPanelsTest::createUser()
     if (!focus.isEmpty())
         QTRY_COMPARE(QApplication::focusWidget()->objectName(), focus);
     if (!created) {
-        QCOMPARE(d.desk.database.rows(QStringLiteral("select user_name, user_pwd from login")), before);
+        QCOMPARE(d.desk.database.rows(QStringLiteral("select user_name, user_pwd from login")),
+                 before);
         QCOMPARE(panel->userNameField()->text(), name);
         return;
     }
@@ -374,8 +381,9 @@ void SessionPanelsTest::enteringThePasswordNeedsAUserNameFirst()
     clickInto(panel->userNameField());
     typeKeys(&d.window, QStringLiteral("abc"));
     pressEnter(&d.window);
-    QTRY_COMPARE(d.desk.messenger.texts(),
-                 QStringList{QStringLiteral("Please Enter the miminum 4 character long user name")});
+    QTRY_COMPARE(
+        d.desk.messenger.texts(),
+        QStringList{QStringLiteral("Please Enter the miminum 4 character long user name")});
     QCOMPARE(d.desk.messenger.last().title, QStringLiteral("KEST"));
     QTRY_COMPARE(QApplication::focusWidget(), panel->userNameField());
 
@@ -393,8 +401,9 @@ void SessionPanelsTest::modifyIsArmedByTheFirstModify()
     QVERIFY(d.adminOpens("AdminDelModUser"));
     ModifyUserPanel *panel = d.window.modifyUserPanel();
     QVERIFY(panel->isVisible());
-    QCOMPARE(d.userList(), (QStringList{QStringLiteral("CHIEF"), QStringLiteral("DESK"),
-                                        QStringLiteral("NOPASS")}));
+    QCOMPARE(
+        d.userList(),
+        (QStringList{QStringLiteral("CHIEF"), QStringLiteral("DESK"), QStringLiteral("NOPASS")}));
     d.desk.messenger.clear();
 
     const auto fill = [&] {
@@ -408,7 +417,8 @@ void SessionPanelsTest::modifyIsArmedByTheFirstModify()
     QVERIFY(panel->isModifyArmed());
     QVERIFY(panel->userList()->currentText().isEmpty());
     QVERIFY(panel->newPasswordField()->text().isEmpty());
-    QCOMPARE(storedPassword(d.desk.database, QStringLiteral("DESK")).toString(), legacyDeskPassword());
+    QCOMPARE(storedPassword(d.desk.database, QStringLiteral("DESK")).toString(),
+             legacyDeskPassword());
 
     fill();
     panel->findChild<QPushButton *>(QStringLiteral("cmdUserModify"))->click();
@@ -459,7 +469,8 @@ void SessionPanelsTest::modifyRefusesEmptyFieldsAndLocksTheList()
     QCOMPARE(d.desk.messenger.texts(), QStringList{QStringLiteral("Not a valid Password Entry")});
     QVERIFY(panel->isUserListLocked());
     QCOMPARE(panel->userList()->currentText(), QStringLiteral("DESK"));
-    QCOMPARE(storedPassword(d.desk.database, QStringLiteral("DESK")).toString(), legacyDeskPassword());
+    QCOMPARE(storedPassword(d.desk.database, QStringLiteral("DESK")).toString(),
+             legacyDeskPassword());
 }
 
 void SessionPanelsTest::modifyOfAnUnknownUserSaysSo()
@@ -468,7 +479,8 @@ void SessionPanelsTest::modifyOfAnUnknownUserSaysSo()
     QVERIFY(d.adminOpens("AdminDelModUser"));
     ModifyUserPanel *panel = d.window.modifyUserPanel();
     panel->modify();
-    const auto before = d.desk.database.rows(QStringLiteral("select user_name, user_pwd from login"));
+    const auto before =
+        d.desk.database.rows(QStringLiteral("select user_name, user_pwd from login"));
     panel->userList()->setEditText(QStringLiteral("NOBODY"));
     panel->newPasswordField()->setText(QStringLiteral("secret"));
     panel->modify();
@@ -485,7 +497,8 @@ void SessionPanelsTest::failuresReportTheRealErrorAndChangeNothing()
     ModifyUserPanel *panel = d.window.modifyUserPanel();
     panel->modify();
     QVERIFY(refuseUserChanges(d.desk.database));
-    const auto before = d.desk.database.rows(QStringLiteral("select user_name, user_pwd from login"));
+    const auto before =
+        d.desk.database.rows(QStringLiteral("select user_name, user_pwd from login"));
 
     d.desk.messenger.clear();
     panel->userList()->setEditText(QStringLiteral("DESK"));
@@ -505,9 +518,10 @@ void SessionPanelsTest::failuresReportTheRealErrorAndChangeNothing()
     panel->newPasswordField()->setText(QStringLiteral("desk99"));
     panel->deleteUser();
     // A database failure is named as one, not as a user still connected.
-    QVERIFY2(d.desk.messenger.lastText().startsWith(QLatin1String("The user could not be deleted: "))
-                 && d.desk.messenger.lastText().contains(QLatin1String("changes refused")),
-             qPrintable(d.desk.messenger.lastText()));
+    QVERIFY2(
+        d.desk.messenger.lastText().startsWith(QLatin1String("The user could not be deleted: "))
+            && d.desk.messenger.lastText().contains(QLatin1String("changes refused")),
+        qPrintable(d.desk.messenger.lastText()));
     QCOMPARE(d.desk.messenger.last().icon, MessageIcon::Critical);
     QCOMPARE(d.desk.database.rows(QStringLiteral("select user_name, user_pwd from login")), before);
 }
@@ -528,10 +542,12 @@ void SessionPanelsTest::deleteUser_data()
                                 << QStringList{QStringLiteral("Blank User can not be deleted!")}
                                 << false << false;
     QTest::newRow("unknown user") << QStringLiteral("NOBODY") << QStringLiteral("x") << true
-                                  << QStringList{QStringLiteral("The User you want to delete, does not exist!")}
+                                  << QStringList{QStringLiteral(
+                                         "The User you want to delete, does not exist!")}
                                   << false << true;
     QTest::newRow("wrong password deletes nothing, silently")
-        << QStringLiteral("DESK") << QStringLiteral("desk98") << true << QStringList{} << false << true;
+        << QStringLiteral("DESK") << QStringLiteral("desk98") << true << QStringList{} << false
+        << true;
     QTest::newRow("own password, answered No") << QStringLiteral("desk") << QStringLiteral("desk99")
                                                << false << QStringList{question} << false << false;
     QTest::newRow("own password, answered Yes")
@@ -559,9 +575,9 @@ void SessionPanelsTest::deleteUser()
     QCOMPARE(d.desk.messenger.texts(), messages);
     for (const auto &box : std::as_const(d.desk.messenger.shown)) {
         QCOMPARE(box.title, QStringLiteral("KEST Ver 1.1 "));
-        const MessageIcon icon = box.question ? MessageIcon::Question
+        const MessageIcon icon = box.question                ? MessageIcon::Question
             : box.text.startsWith(QLatin1String("The User")) ? MessageIcon::None
-                                                              : MessageIcon::Information;
+                                                             : MessageIcon::Information;
         QCOMPARE(box.icon, icon);
     }
     QCOMPARE(storedPassword(d.desk.database, QStringLiteral("DESK")).isValid(), !deleted);
@@ -575,8 +591,8 @@ void SessionPanelsTest::panelsStoreOnlyHashes()
 {
     Desk d;
     QVERIFY(d.prepare());
-    QVERIFY(insertUser(d.desk.database, QStringLiteral("PORTER"),
-                       scramble(QStringLiteral("door1"))));
+    QVERIFY(
+        insertUser(d.desk.database, QStringLiteral("PORTER"), scramble(QStringLiteral("door1"))));
     QVERIFY(d.logIn(QStringLiteral("DESK"), QStringLiteral("desk99")));
     d.window.action(QStringLiteral("LogoffMenu"))->trigger();
     QVERIFY(d.logIn(QStringLiteral("CHIEF"), QStringLiteral("chief1234")));
@@ -591,11 +607,13 @@ void SessionPanelsTest::panelsStoreOnlyHashes()
     modify->userList()->setEditText(QStringLiteral("PORTER"));
     modify->newPasswordField()->setText(QStringLiteral("door2"));
     modify->modify();
-    QCOMPARE(d.desk.messenger.texts(), (QStringList{QStringLiteral("User is created"),
-                                                    QStringLiteral("Record Updated Successfully")}));
+    QCOMPARE(d.desk.messenger.texts(),
+             (QStringList{QStringLiteral("User is created"),
+                          QStringLiteral("Record Updated Successfully")}));
 
     QCOMPARE(firstUnhashedPassword(d.desk.database), QString());
-    const auto rows = d.desk.database.rows(QStringLiteral("select user_pwd from login where user_pwd is not null"));
+    const auto rows = d.desk.database.rows(
+        QStringLiteral("select user_pwd from login where user_pwd is not null"));
     QCOMPARE(rows.size(), 4);
     for (const QStringList &row : rows) {
         for (const QString &clear : {QStringLiteral("desk99"), QStringLiteral("gate1"),
@@ -612,12 +630,14 @@ void SessionPanelsTest::administratorPasswordDialog_data()
     QTest::addColumn<QString>("second");
     QTest::addColumn<QString>("message"); // empty: accepted
     QTest::newRow("3 characters") << QStringLiteral("abc") << QStringLiteral("abc")
-                                  << QStringLiteral("The password must have at least 4 characters.");
+                                  << QStringLiteral(
+                                         "The password must have at least 4 characters.");
     QTest::newRow("only blanks") << QStringLiteral("    ") << QStringLiteral("    ")
                                  << QStringLiteral("The password is empty.");
     QTest::newRow("typed differently") << QStringLiteral("chief1234") << QStringLiteral("chief1243")
                                        << QStringLiteral("The two passwords are not the same.");
-    QTest::newRow("4 characters, twice") << QStringLiteral("ab c") << QStringLiteral("ab c") << QString();
+    QTest::newRow("4 characters, twice")
+        << QStringLiteral("ab c") << QStringLiteral("ab c") << QString();
 }
 
 void SessionPanelsTest::administratorPasswordDialog()

@@ -1,11 +1,11 @@
 // `kest --set-password USER` as a program: no display needed, the password from standard
 // input, exit codes and messages on the terminal.
+#include "LegacyUsers.h"
 #include "session/UserAccounts.h"
 #include "support/TestDesk.h"
-#include "LegacyUsers.h"
 
-#include <QProcess>
 #include <QDir>
+#include <QProcess>
 #include <QtTest>
 
 using namespace kest;
@@ -60,8 +60,8 @@ void SetPasswordProgramTest::setsPasswordsWithoutADisplay_data()
     QTest::addColumn<QByteArray>("input");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("said");
-    QTest::newRow("changes an old user") << QStringLiteral("chief") << QByteArray("new chief\n") << 0
-                                         << QStringLiteral("Password of chief changed.");
+    QTest::newRow("changes an old user") << QStringLiteral("chief") << QByteArray("new chief\n")
+                                         << 0 << QStringLiteral("Password of chief changed.");
     QTest::newRow("creates a user") << QStringLiteral("Guard") << QByteArray("gate1") << 0
                                     << QStringLiteral("User Guard created.");
     QTest::newRow("empty input") << QStringLiteral("CHIEF") << QByteArray() << 1
@@ -96,7 +96,8 @@ void SetPasswordProgramTest::setsPasswordsWithoutADisplay()
     QCOMPARE(run.exitCode, exitCode);
     QVERIFY2((exitCode == 0 ? run.out : run.err).contains(said), qPrintable(run.out + run.err));
     if (exitCode != 0) {
-        QCOMPARE(desk.database.rows(QStringLiteral("select user_name, user_pwd from login")), before);
+        QCOMPARE(desk.database.rows(QStringLiteral("select user_name, user_pwd from login")),
+                 before);
         return;
     }
     const QString stored = desk.database
@@ -138,7 +139,8 @@ void SetPasswordProgramTest::refusedPasswordTouchesNoDatabase()
     QFETCH(QString, database);
     QFETCH(bool, warnsOfPassword);
     QTemporaryDir dir;
-    const QString location = database.contains(QLatin1String("://")) ? database : dir.filePath(database);
+    const QString location =
+        database.contains(QLatin1String("://")) ? database : dir.filePath(database);
     const Run run = runKest({QStringLiteral("--set-password"), QStringLiteral("CHIEF"),
                              QStringLiteral("--database"), location},
                             "abc\n", dir.filePath(QStringLiteral("kest.ini")));

@@ -1,5 +1,6 @@
 // The desk users without a screen: login checks against hashed and old scrambled passwords,
 // creating, changing and deleting users, the first start, and the set-password command.
+#include "LegacyUsers.h"
 #include "session/AdministratorSetup.h"
 #include "session/PasswordHash.h"
 #include "session/Scramble.h"
@@ -7,7 +8,6 @@
 #include "session/UserAccounts.h"
 #include "support/RecordingMessenger.h"
 #include "support/TestDesk.h"
-#include "LegacyUsers.h"
 
 #include <QTextStream>
 #include <QtTest>
@@ -61,20 +61,20 @@ void UserAccountsTest::login_data()
     QTest::addColumn<QString>("password");
     QTest::addColumn<UserAccounts::Login>("outcome");
     using L = UserAccounts::Login;
-    for (const auto &[form, label] : {std::pair{Stored::Hash, "hashed"},
-                                      std::pair{Stored::Scrambled, "old scrambled"}}) {
+    for (const auto &[form, label] :
+         {std::pair{Stored::Hash, "hashed"}, std::pair{Stored::Scrambled, "old scrambled"}}) {
         const auto row = [&](const char *name) {
-            return &QTest::newRow(qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(label),
-                                                                          QLatin1String(name))));
+            return &QTest::newRow(qPrintable(
+                QStringLiteral("%1: %2").arg(QLatin1String(label), QLatin1String(name))));
         };
-        *row("exact name and password") << form << QStringLiteral("CHIEF")
-                                        << QStringLiteral("chief1234") << L::LoggedIn;
-        *row("admin name trimmed and in lower case") << form << QStringLiteral("  chief ")
-                                                     << QStringLiteral("chief1234") << L::LoggedIn;
-        *row("trailing blank in the password") << form << QStringLiteral("CHIEF")
-                                               << QStringLiteral("chief1234 ") << L::WrongPassword;
-        *row("password in other case") << form << QStringLiteral("CHIEF")
-                                       << QStringLiteral("CHIEF1234") << L::WrongPassword;
+        *row("exact name and password")
+            << form << QStringLiteral("CHIEF") << QStringLiteral("chief1234") << L::LoggedIn;
+        *row("admin name trimmed and in lower case")
+            << form << QStringLiteral("  chief ") << QStringLiteral("chief1234") << L::LoggedIn;
+        *row("trailing blank in the password")
+            << form << QStringLiteral("CHIEF") << QStringLiteral("chief1234 ") << L::WrongPassword;
+        *row("password in other case")
+            << form << QStringLiteral("CHIEF") << QStringLiteral("CHIEF1234") << L::WrongPassword;
         *row("unknown user") << form << QStringLiteral("NOBODY") << QStringLiteral("chief1234")
                              << L::UnknownUser;
         *row("wrong password") << form << QStringLiteral("chief") << QStringLiteral("chief123")
@@ -91,9 +91,10 @@ void UserAccountsTest::login()
     QFETCH(QString, password);
     QFETCH(UserAccounts::Login, outcome);
     Accounts a;
-    const QVariant value = stored == Stored::Hash ? QVariant(PasswordHash::make(QStringLiteral("chief1234")))
-        : stored == Stored::Scrambled             ? QVariant(legacyChiefPassword())
-                                                  : QVariant(QMetaType::fromType<QString>());
+    const QVariant value = stored == Stored::Hash
+        ? QVariant(PasswordHash::make(QStringLiteral("chief1234")))
+        : stored == Stored::Scrambled ? QVariant(legacyChiefPassword())
+                                      : QVariant(QMetaType::fromType<QString>());
     QVERIFY(insertUser(a.desk.database, QStringLiteral("CHIEF"), value));
     QVERIFY(insertUser(a.desk.database, QStringLiteral("DESK"), legacyDeskPassword()));
 
@@ -103,7 +104,8 @@ void UserAccountsTest::login()
     // Only a successful login touches the stored password.
     if (outcome != UserAccounts::Login::LoggedIn) {
         QCOMPARE(storedPassword(a.desk.database, QStringLiteral("CHIEF")).isNull(), value.isNull());
-        QCOMPARE(storedPassword(a.desk.database, QStringLiteral("CHIEF")).toString(), value.toString());
+        QCOMPARE(storedPassword(a.desk.database, QStringLiteral("CHIEF")).toString(),
+                 value.toString());
     }
 }
 
@@ -133,8 +135,8 @@ void UserAccountsTest::oldPasswordsFollowTheKeySetting()
 {
     TestDesk desk;
     const QString key = QStringLiteral("DifferentKeyText");
-    QVERIFY(insertUser(desk.database, QStringLiteral("DESK"),
-                       scramble(QStringLiteral("desk99"), key)));
+    QVERIFY(
+        insertUser(desk.database, QStringLiteral("DESK"), scramble(QStringLiteral("desk99"), key)));
     UserAccounts usual(desk.ctx.db, scrambleKey(desk.settings));
     QCOMPARE(usual.checkLogin(QStringLiteral("DESK"), QStringLiteral("desk99")).value,
              UserAccounts::Login::WrongPassword);
@@ -167,8 +169,9 @@ void UserAccountsTest::createRefusesTheSameNameWhateverCaseAndBlanks()
     QCOMPARE(again.value, UserAccounts::Creation::AlreadyExists);
     const auto rows = a.desk.database.rows(QStringLiteral("select user_name from login"));
     QCOMPARE(rows, (QList<QStringList>{{QStringLiteral("Guard")}}));
-    QVERIFY(PasswordHash::verify(storedPassword(a.desk.database, QStringLiteral("Guard")).toString(),
-                                 QStringLiteral("gate1")));
+    QVERIFY(
+        PasswordHash::verify(storedPassword(a.desk.database, QStringLiteral("Guard")).toString(),
+                             QStringLiteral("gate1")));
 }
 
 void UserAccountsTest::changePasswordOnlyForExistingUsers()
@@ -222,19 +225,21 @@ void UserAccountsTest::deletion_data()
     QTest::addColumn<QString>("password");
     QTest::addColumn<UserAccounts::Deletion>("outcome");
     using D = UserAccounts::Deletion;
-    QTest::newRow("administrator") << QStringLiteral("CHIEF") << QStringLiteral("chief1234")
-                                   << D::Administrator;
+    QTest::newRow("administrator")
+        << QStringLiteral("CHIEF") << QStringLiteral("chief1234") << D::Administrator;
     QTest::newRow("administrator in lower case with blanks")
         << QStringLiteral(" chief ") << QStringLiteral("chief1234") << D::Administrator;
-    QTest::newRow("unknown user") << QStringLiteral("NOBODY") << QStringLiteral("x") << D::UnknownUser;
-    QTest::newRow("wrong password") << QStringLiteral("DESK") << QStringLiteral("desk98")
-                                    << D::WrongPassword;
+    QTest::newRow("unknown user") << QStringLiteral("NOBODY") << QStringLiteral("x")
+                                  << D::UnknownUser;
+    QTest::newRow("wrong password")
+        << QStringLiteral("DESK") << QStringLiteral("desk98") << D::WrongPassword;
     QTest::newRow("no password") << QStringLiteral("DESK") << QString() << D::WrongPassword;
-    QTest::newRow("own old scrambled password") << QStringLiteral("DESK") << QStringLiteral("desk99")
-                                                << D::Allowed;
-    QTest::newRow("own hashed password") << QStringLiteral("guard") << QStringLiteral("gate1")
-                                         << D::Allowed;
-    QTest::newRow("NULL stored password") << QStringLiteral("EMPTY") << QString() << D::WrongPassword;
+    QTest::newRow("own old scrambled password")
+        << QStringLiteral("DESK") << QStringLiteral("desk99") << D::Allowed;
+    QTest::newRow("own hashed password")
+        << QStringLiteral("guard") << QStringLiteral("gate1") << D::Allowed;
+    QTest::newRow("NULL stored password")
+        << QStringLiteral("EMPTY") << QString() << D::WrongPassword;
 }
 
 void UserAccountsTest::deletion()
@@ -244,8 +249,10 @@ void UserAccountsTest::deletion()
     QFETCH(UserAccounts::Deletion, outcome);
     Accounts a;
     QVERIFY(insertLegacyUsers(a.desk.database));
-    QVERIFY(insertUser(a.desk.database, QStringLiteral("Guard"), PasswordHash::make(QStringLiteral("gate1"))));
-    QVERIFY(insertUser(a.desk.database, QStringLiteral("EMPTY"), QVariant(QMetaType::fromType<QString>())));
+    QVERIFY(insertUser(a.desk.database, QStringLiteral("Guard"),
+                       PasswordHash::make(QStringLiteral("gate1"))));
+    QVERIFY(insertUser(a.desk.database, QStringLiteral("EMPTY"),
+                       QVariant(QMetaType::fromType<QString>())));
     const auto check = a.accounts.checkDeletion(userName, password);
     QVERIFY2(check.ok(), qPrintable(check.error.text()));
     QCOMPARE(check.value, outcome);
@@ -255,8 +262,8 @@ void UserAccountsTest::administratorIsNeverDeleted()
 {
     Accounts a;
     QVERIFY(insertLegacyUsers(a.desk.database));
-    for (const QString &name : {QStringLiteral("CHIEF"), QStringLiteral("chief "),
-                                QStringLiteral(" Chief")}) {
+    for (const QString &name :
+         {QStringLiteral("CHIEF"), QStringLiteral("chief "), QStringLiteral(" Chief")}) {
         const auto deleted = a.accounts.deleteUser(name);
         QVERIFY(deleted.ok());
         QVERIFY(!deleted.value);
@@ -290,13 +297,19 @@ void UserAccountsTest::firstStartAsksForTheAdministrator()
 {
     Accounts a;
     int asked = 0;
-    const auto cancel = [&asked]() -> std::optional<QString> { ++asked; return std::nullopt; };
+    const auto cancel = [&asked]() -> std::optional<QString> {
+        ++asked;
+        return std::nullopt;
+    };
     QCOMPARE(AdministratorSetup::ensure(a.accounts, a.desk.messenger, cancel),
              AdministratorSetup::Result::Cancelled);
     QCOMPARE(asked, 1);
     QCOMPARE(a.desk.database.scalar(QStringLiteral("select count(*) from login")).toInt(), 0);
 
-    const auto give = [&asked]() -> std::optional<QString> { ++asked; return QStringLiteral("s3cret"); };
+    const auto give = [&asked]() -> std::optional<QString> {
+        ++asked;
+        return QStringLiteral("s3cret");
+    };
     QCOMPARE(AdministratorSetup::ensure(a.accounts, a.desk.messenger, give),
              AdministratorSetup::Result::Ready);
     QCOMPARE(asked, 2);
@@ -321,12 +334,12 @@ void UserAccountsTest::setPasswordCommand_data()
     QTest::addColumn<QString>("loginName");
     QTest::newRow("new user") << QStringLiteral("Guard") << QStringLiteral("gate1\n") << 0
                               << QStringLiteral("User Guard created.") << QStringLiteral("GUARD");
-    QTest::newRow("existing user, any case") << QStringLiteral("desk") << QStringLiteral("new pass\r\n")
-                                             << 0 << QStringLiteral("Password of desk changed.")
-                                             << QStringLiteral("DESK");
-    QTest::newRow("only the first line counts") << QStringLiteral("CHIEF")
-                                                << QStringLiteral("first\nsecond\n") << 0
-                                                << QStringLiteral("changed") << QStringLiteral("CHIEF");
+    QTest::newRow("existing user, any case")
+        << QStringLiteral("desk") << QStringLiteral("new pass\r\n") << 0
+        << QStringLiteral("Password of desk changed.") << QStringLiteral("DESK");
+    QTest::newRow("only the first line counts")
+        << QStringLiteral("CHIEF") << QStringLiteral("first\nsecond\n") << 0
+        << QStringLiteral("changed") << QStringLiteral("CHIEF");
     QTest::newRow("no input") << QStringLiteral("CHIEF") << QString() << 1
                               << QStringLiteral("no password was given") << QString();
     QTest::newRow("blank password") << QStringLiteral("CHIEF") << QStringLiteral("     \n") << 1
@@ -349,7 +362,8 @@ void UserAccountsTest::setPasswordCommand()
     QFETCH(QString, loginName);
     Accounts a;
     QVERIFY(insertLegacyUsers(a.desk.database));
-    const auto before = a.desk.database.rows(QStringLiteral("select user_name, user_pwd from login"));
+    const auto before =
+        a.desk.database.rows(QStringLiteral("select user_name, user_pwd from login"));
 
     QTextStream in(&input, QIODevice::ReadOnly);
     QString outText;
@@ -362,7 +376,8 @@ void UserAccountsTest::setPasswordCommand()
     QVERIFY2((exitCode == 0 ? outText : errText).contains(said), qPrintable(outText + errText));
     if (exitCode != 0) {
         QVERIFY(errText.startsWith(QLatin1String("kest: ")));
-        QCOMPARE(a.desk.database.rows(QStringLiteral("select user_name, user_pwd from login")), before);
+        QCOMPARE(a.desk.database.rows(QStringLiteral("select user_name, user_pwd from login")),
+                 before);
         return;
     }
     QString password = input.split(QLatin1Char('\n')).constFirst();
@@ -388,9 +403,9 @@ void UserAccountsTest::noPathWritesAClearOrScrambledPassword()
     const auto rows = a.desk.database.rows(QStringLiteral("select user_pwd from login"));
     QCOMPARE(rows.size(), 4);
     for (const QStringList &row : rows) {
-        for (const QString &clear : {QStringLiteral("chief1234"), QStringLiteral("desk99"),
-                                     QStringLiteral("gate1"), QStringLiteral("gate2"),
-                                     QStringLiteral("door1"), QStringLiteral("door2")}) {
+        for (const QString &clear :
+             {QStringLiteral("chief1234"), QStringLiteral("desk99"), QStringLiteral("gate1"),
+              QStringLiteral("gate2"), QStringLiteral("door1"), QStringLiteral("door2")}) {
             QVERIFY(!row.at(0).contains(clear));
             QVERIFY(!row.at(0).contains(scramble(clear)));
         }

@@ -12,8 +12,10 @@
 using namespace kest;
 using namespace kest::test;
 
-Q_DECLARE_METATYPE(kest::UserAdministration::Creation)
-Q_DECLARE_METATYPE(kest::UserAdministration::Deletion)
+using CreationRefusal = std::optional<kest::UserAdministration::CreationRefusal>;
+using DeletionRefusal = std::optional<kest::UserAdministration::DeletionRefusal>;
+Q_DECLARE_METATYPE(CreationRefusal)
+Q_DECLARE_METATYPE(DeletionRefusal)
 
 namespace {
 
@@ -24,7 +26,10 @@ struct Admin
     Session session{true, kAdministrator};
     UserAdministration administration{accounts, session};
 
-    int users() const { return desk.database.scalar(QStringLiteral("select count(*) from login")).toInt(); }
+    int users() const
+    {
+        return desk.database.scalar(QStringLiteral("select count(*) from login")).toInt();
+    }
 };
 
 } // namespace
@@ -42,24 +47,32 @@ private Q_SLOTS:
 
 void UserAdministrationTest::creation_data()
 {
-    using C = UserAdministration::Creation;
+    using R = UserAdministration::CreationRefusal;
+    const CreationRefusal created;
     QTest::addColumn<QString>("by");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("password");
-    QTest::addColumn<C>("outcome");
+    QTest::addColumn<CreationRefusal>("refusal");
     const QString chief = kAdministrator;
-    QTest::newRow("administrator, good entry") << chief << QStringLiteral("Guard") << QStringLiteral("gate1") << C::Created;
-    QTest::newRow("name of exactly 10") << chief << QStringLiteral("Gatekeeper") << QStringLiteral("gate1") << C::Created;
-    QTest::newRow("a desk user adds nothing") << QStringLiteral("DESK") << QStringLiteral("Guard")
-                                             << QStringLiteral("gate1") << C::NotAllowed;
-    QTest::newRow("name of 3") << chief << QStringLiteral("Gua") << QStringLiteral("gate1") << C::BadNameLength;
-    QTest::newRow("name of 11") << chief << QStringLiteral("Gatekeepers") << QStringLiteral("gate1") << C::BadNameLength;
-    QTest::newRow("password of 3") << chief << QStringLiteral("Guard") << QStringLiteral("gat") << C::BadPasswordLength;
+    QTest::newRow("administrator, good entry")
+        << chief << QStringLiteral("Guard") << QStringLiteral("gate1") << created;
+    QTest::newRow("name of exactly 10")
+        << chief << QStringLiteral("Gatekeeper") << QStringLiteral("gate1") << created;
+    QTest::newRow("a desk user adds nothing")
+        << QStringLiteral("DESK") << QStringLiteral("Guard") << QStringLiteral("gate1")
+        << CreationRefusal(R::NotAllowed);
+    QTest::newRow("name of 3") << chief << QStringLiteral("Gua") << QStringLiteral("gate1")
+                               << CreationRefusal(R::BadNameLength);
+    QTest::newRow("name of 11") << chief << QStringLiteral("Gatekeepers") << QStringLiteral("gate1")
+                                << CreationRefusal(R::BadNameLength);
+    QTest::newRow("password of 3") << chief << QStringLiteral("Guard") << QStringLiteral("gat")
+                                   << CreationRefusal(R::BadPasswordLength);
     // Both wrong: the earlier check's answer.
-    QTest::newRow("name and password both short") << chief << QStringLiteral("G") << QStringLiteral("g")
-                                                  << C::BadNameLength;
-    QTest::newRow("existing name in other case") << chief << QStringLiteral("desk") << QStringLiteral("gate1")
-                                                 << C::AlreadyExists;
+    QTest::newRow("name and password both short")
+        << chief << QStringLiteral("G") << QStringLiteral("g") << CreationRefusal(R::BadNameLength);
+    QTest::newRow("existing name in other case")
+        << chief << QStringLiteral("desk") << QStringLiteral("gate1")
+        << CreationRefusal(R::AlreadyExists);
 }
 
 void UserAdministrationTest::creation()
@@ -67,34 +80,42 @@ void UserAdministrationTest::creation()
     QFETCH(QString, by);
     QFETCH(QString, name);
     QFETCH(QString, password);
-    QFETCH(UserAdministration::Creation, outcome);
+    QFETCH(CreationRefusal, refusal);
     Admin a;
     QVERIFY(insertLegacyUsers(a.desk.database));
     a.session.userName = by;
     const int before = a.users();
     const auto created = a.administration.createUser(name, password);
-    QVERIFY2(created.ok(), qPrintable(created.error.text()));
-    QCOMPARE(created.value, outcome);
-    QCOMPARE(a.users(), before + (outcome == UserAdministration::Creation::Created ? 1 : 0));
+    QVERIFY2(!created.failed(), qPrintable(created.error.text()));
+    QCOMPARE(created.refusal, refusal);
+    QCOMPARE(a.users(), before + (refusal ? 0 : 1));
 }
 
 void UserAdministrationTest::deletion_data()
 {
-    using D = UserAdministration::Deletion;
+    using R = UserAdministration::DeletionRefusal;
+    const DeletionRefusal allowed;
     QTest::addColumn<QString>("by");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("password");
-    QTest::addColumn<D>("outcome");
+    QTest::addColumn<DeletionRefusal>("refusal");
     const QString chief = kAdministrator;
-    QTest::newRow("own password") << chief << QStringLiteral("DESK") << QStringLiteral("desk99") << D::Allowed;
-    QTest::newRow("name in other case") << chief << QStringLiteral("desk") << QStringLiteral("desk99") << D::Allowed;
-    QTest::newRow("wrong password") << chief << QStringLiteral("DESK") << QStringLiteral("desk98") << D::WrongPassword;
-    QTest::newRow("the administrator") << chief << QStringLiteral(" chief ") << QStringLiteral("chief1234")
-                                       << D::Administrator;
-    QTest::newRow("blank name") << chief << QString() << QStringLiteral("desk99") << D::BlankName;
-    QTest::newRow("unknown user") << chief << QStringLiteral("NOBODY") << QStringLiteral("desk99") << D::UnknownUser;
-    QTest::newRow("a desk user deletes nothing") << QStringLiteral("DESK") << QStringLiteral("DESK")
-                                                << QStringLiteral("desk99") << D::NotAllowed;
+    QTest::newRow("own password") << chief << QStringLiteral("DESK") << QStringLiteral("desk99")
+                                  << allowed;
+    QTest::newRow("name in other case")
+        << chief << QStringLiteral("desk") << QStringLiteral("desk99") << allowed;
+    QTest::newRow("wrong password") << chief << QStringLiteral("DESK") << QStringLiteral("desk98")
+                                    << DeletionRefusal(R::WrongPassword);
+    QTest::newRow("the administrator")
+        << chief << QStringLiteral(" chief ") << QStringLiteral("chief1234")
+        << DeletionRefusal(R::Administrator);
+    QTest::newRow("blank name") << chief << QString() << QStringLiteral("desk99")
+                                << DeletionRefusal(R::BlankName);
+    QTest::newRow("unknown user") << chief << QStringLiteral("NOBODY") << QStringLiteral("desk99")
+                                  << DeletionRefusal(R::UnknownUser);
+    QTest::newRow("a desk user deletes nothing")
+        << QStringLiteral("DESK") << QStringLiteral("DESK") << QStringLiteral("desk99")
+        << DeletionRefusal(R::NotAllowed);
 }
 
 void UserAdministrationTest::deletion()
@@ -102,18 +123,17 @@ void UserAdministrationTest::deletion()
     QFETCH(QString, by);
     QFETCH(QString, name);
     QFETCH(QString, password);
-    QFETCH(UserAdministration::Deletion, outcome);
+    QFETCH(DeletionRefusal, refusal);
     Admin a;
     QVERIFY(insertLegacyUsers(a.desk.database));
     a.session.userName = by;
     const auto check = a.administration.checkDeletion(name, password);
-    QVERIFY2(check.ok(), qPrintable(check.error.text()));
-    QCOMPARE(check.value, outcome);
+    QVERIFY2(!check.failed(), qPrintable(check.error.text()));
+    QCOMPARE(check.refusal, refusal);
     const auto deleted = a.administration.deleteUser(name);
     QVERIFY2(deleted.ok(), qPrintable(deleted.error.text()));
     // Only a user others may delete goes; the administrator never does.
-    const bool gone = outcome == UserAdministration::Deletion::Allowed
-        || outcome == UserAdministration::Deletion::WrongPassword;
+    const bool gone = !refusal || *refusal == UserAdministration::DeletionRefusal::WrongPassword;
     QCOMPARE(deleted.value, gone);
     QCOMPARE(a.users(), gone ? 1 : 2);
 }
@@ -121,7 +141,8 @@ void UserAdministrationTest::deletion()
 void UserAdministrationTest::emptyStoredPasswordNeverLogsIn()
 {
     Admin a;
-    KEST_VERIFY_SQL(a.desk.database, QStringLiteral("insert into login (user_name, user_pwd) values (?, ?)"),
+    KEST_VERIFY_SQL(a.desk.database,
+                    QStringLiteral("insert into login (user_name, user_pwd) values (?, ?)"),
                     {QStringLiteral("GUARD"), QString(QLatin1String(""))});
     for (const QString &typed : {QStringLiteral(" "), QStringLiteral("guard"), QString()}) {
         const auto checked = a.accounts.checkLogin(QStringLiteral("GUARD"), typed);

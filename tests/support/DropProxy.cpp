@@ -78,7 +78,8 @@ private:
             QObject::connect(desk, &QTcpSocket::readyRead, this, [this, desk] { fromDesk(desk); });
             QObject::connect(server, &QTcpSocket::readyRead, this,
                              [this, server] { fromServer(server); });
-            QObject::connect(server, &QTcpSocket::connected, this, [this, desk] { fromDesk(desk); });
+            QObject::connect(server, &QTcpSocket::connected, this,
+                             [this, desk] { fromDesk(desk); });
             for (QTcpSocket *socket : {desk, server}) {
                 QObject::connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
                     if (Pair *pair = pairOf(socket)) {
@@ -139,22 +140,22 @@ DropProxy::DropProxy(quint16 serverPort)
     m_worker->moveToThread(&m_thread);
     QObject::connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
     m_thread.start();
-    QMetaObject::invokeMethod(m_worker, [this] { m_port = m_worker->listen(); },
-                              Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        m_worker, [this] { m_port = m_worker->listen(); }, Qt::BlockingQueuedConnection);
 }
 
 DropProxy::~DropProxy()
 {
-    QMetaObject::invokeMethod(m_worker, [this] { m_worker->dropAll(); },
-                              Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        m_worker, [this] { m_worker->dropAll(); }, Qt::BlockingQueuedConnection);
     m_thread.quit();
     m_thread.wait();
 }
 
 void DropProxy::dropAll()
 {
-    QMetaObject::invokeMethod(m_worker, [this] { m_worker->dropAll(); },
-                              Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        m_worker, [this] { m_worker->dropAll(); }, Qt::BlockingQueuedConnection);
 }
 
 void DropProxy::setRefusing(bool refusing)

@@ -43,7 +43,11 @@ public:
     }
     QString lastText() const { return shown.isEmpty() ? QString() : shown.constLast().text; }
     Shown last() const { return shown.isEmpty() ? Shown{} : shown.constLast(); }
-    void clear() { shown.clear(); answers.clear(); }
+    void clear()
+    {
+        shown.clear();
+        answers.clear();
+    }
 };
 
 } // namespace kest::test

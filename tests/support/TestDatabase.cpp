@@ -86,7 +86,8 @@ TestDatabase::TestDatabase()
     } else {
         m_location = m_dir.filePath(QStringLiteral("db2.sqlite"));
     }
-    const Database::Opened opened = Database::open(DatabaseLocation::parse(m_location), m_connection);
+    const Database::Opened opened =
+        Database::open(DatabaseLocation::parse(m_location), m_connection);
     m_error = opened.error;
     m_db = opened.db;
 }

@@ -24,6 +24,7 @@ struct TestDesk
 
 // Checks a statement's success and prints the driver's error when it fails.
 #define KEST_VERIFY_SQL(db, sql, ...)                                                              \
-    QVERIFY2((db).exec((sql) __VA_OPT__(, ) __VA_ARGS__), qPrintable(QStringLiteral("failed: ") + (sql)))
+    QVERIFY2((db).exec((sql)__VA_OPT__(, ) __VA_ARGS__),                                           \
+             qPrintable(QStringLiteral("failed: ") + (sql)))
 
 } // namespace kest::test

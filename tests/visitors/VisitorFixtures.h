@@ -4,6 +4,7 @@
 // visits and items read back with their real types.
 #include "data/Values.h"
 #include "support/TestDatabase.h"
+#include "visitors/GatePassChecks.h"
 #include "visitors/VisitStore.h"
 
 #include <QSqlQuery>
@@ -15,8 +16,8 @@ struct StoredVisit
 {
     QVariant number;
     QString firstName, middleName, lastName, address, company;
-    QVariant contactNo;
-    QString empId, purpose;
+    QVariant telephone;
+    QString employeeId, purpose;
     QDate meetingDate;
     QTime timeIn;
     bool timedOut = false;
@@ -44,8 +45,8 @@ inline QList<StoredVisit> storedVisits(const TestDatabase &database)
         v.lastName = textFromSql(query.value(3));
         v.address = textFromSql(query.value(4));
         v.company = textFromSql(query.value(5));
-        v.contactNo = query.value(6);
-        v.empId = textFromSql(query.value(7));
+        v.telephone = query.value(6);
+        v.employeeId = textFromSql(query.value(7));
         v.purpose = textFromSql(query.value(8));
         v.meetingDate = dateFromSql(query.value(9));
         v.timeIn = timeFromSql(query.value(10));
@@ -76,27 +77,33 @@ inline QStringList storedItems(const TestDatabase &database, qint64 number)
 // (two people of the same names); Anita Rao has no middle name stored, Ravi Shah an empty one.
 inline bool seedStaff(const TestDatabase &database)
 {
-    const QString dept = QStringLiteral("insert into dept_mast (dept_code, dept_name) values (?, ?)");
+    const QString dept =
+        QStringLiteral("insert into dept_mast (dept_code, dept_name) values (?, ?)");
     const QString emp = QStringLiteral(
         "insert into empmast (emp_id, first_name, middle_name, last_name, dept_code, mailid) "
         "values (?, ?, ?, ?, ?, ?)");
     return database.exec(dept, {QStringLiteral("FIN"), QStringLiteral("Finance")})
-           && database.exec(dept, {QStringLiteral("ADM"), QStringLiteral("Administration")})
-           && database.exec(emp, {QStringLiteral("E1"), QStringLiteral("Ravi"), QStringLiteral("Kumar"),
-                                  QStringLiteral("Nair"), QStringLiteral("FIN"),
-                                  QStringLiteral("ravi.nair@example.com")})
-           && database.exec(emp, {QStringLiteral("E2"), QStringLiteral("Ravi"), QString(QLatin1String("")),
-                                  QStringLiteral("Shah"), QStringLiteral("FIN"),
-                                  QStringLiteral("ravi.shah@example.com")})
-           && database.exec(emp, {QStringLiteral("E3"), QStringLiteral("Anita"), QVariant(),
-                                  QStringLiteral("Rao"), QStringLiteral("ADM"),
-                                  QStringLiteral("anita.rao@example.com")})
-           && database.exec(emp, {QStringLiteral("E4"), QStringLiteral("Ravi"), QStringLiteral("Kumar"),
-                                  QStringLiteral("Nair"), QStringLiteral("ADM"),
-                                  QStringLiteral("ravi.n@example.com")})
-           && database.exec(emp, {QStringLiteral("E5"), QStringLiteral("Meena"), QStringLiteral("S"),
-                                  QStringLiteral("Iyer"), QStringLiteral("fin"),
-                                  QStringLiteral("meena.iyer@example.com")});
+        && database.exec(dept, {QStringLiteral("ADM"), QStringLiteral("Administration")})
+        && database.exec(emp,
+                         {QStringLiteral("E1"), QStringLiteral("Ravi"), QStringLiteral("Kumar"),
+                          QStringLiteral("Nair"), QStringLiteral("FIN"),
+                          QStringLiteral("ravi.nair@example.com")})
+        && database.exec(emp,
+                         {QStringLiteral("E2"), QStringLiteral("Ravi"), QString(QLatin1String("")),
+                          QStringLiteral("Shah"), QStringLiteral("FIN"),
+                          QStringLiteral("ravi.shah@example.com")})
+        && database.exec(emp,
+                         {QStringLiteral("E3"), QStringLiteral("Anita"), QVariant(),
+                          QStringLiteral("Rao"), QStringLiteral("ADM"),
+                          QStringLiteral("anita.rao@example.com")})
+        && database.exec(emp,
+                         {QStringLiteral("E4"), QStringLiteral("Ravi"), QStringLiteral("Kumar"),
+                          QStringLiteral("Nair"), QStringLiteral("ADM"),
+                          QStringLiteral("ravi.n@example.com")})
+        && database.exec(emp,
+                         {QStringLiteral("E5"), QStringLiteral("Meena"), QStringLiteral("S"),
+                          QStringLiteral("Iyer"), QStringLiteral("fin"),
+                          QStringLiteral("meena.iyer@example.com")});
 }
 
 // A visit as "Gate Pass" would store it.
@@ -108,12 +115,33 @@ inline VisitEntry sampleVisit(const QString &firstName = QStringLiteral("Priya")
     visit.lastName = QStringLiteral("Menon");
     visit.address = QStringLiteral("12 Lake Road, Kochi");
     visit.company = QStringLiteral("Sunrise Traders");
-    visit.contactNo = QStringLiteral("04842345678");
-    visit.empId = QStringLiteral("E1");
+    visit.telephone = QStringLiteral("04842345678");
+    visit.employeeId = QStringLiteral("E1");
     visit.purpose = QStringLiteral("Official");
     visit.meetingDate = QDate(2026, 3, 2);
     visit.timeIn = QTime(9, 15, 0);
     return visit;
+}
+
+// An entry that passes every check of "Gate Pass": Priya Menon of Sunrise Traders to see
+// Ravi Kumar Nair of Finance (employee E1).
+inline VisitForm validVisitForm()
+{
+    VisitForm form;
+    form.firstName = QStringLiteral("Priya");
+    form.lastName = QStringLiteral("Menon");
+    form.company = QStringLiteral("Sunrise Traders");
+    form.telephone = QStringLiteral("04842345678");
+    form.address = QStringLiteral("12 Lake Road, Kochi");
+    form.cardNumber = QStringLiteral("0001");
+    form.purpose = QStringLiteral("Official");
+    form.employeeFirstName = QStringLiteral("Ravi");
+    form.employeeMiddleName = QStringLiteral("Kumar");
+    form.employeeLastName = QStringLiteral("Nair");
+    form.email = QStringLiteral("ravi.nair@example.com");
+    form.departmentName = QStringLiteral("Finance");
+    form.employeeId = QStringLiteral("E1");
+    return form;
 }
 
 } // namespace kest::test

@@ -173,8 +173,9 @@ void DbFaultsTest::endedConnectionIsReopened()
         break;
     }
     case Action::Items: {
-        const QSqlError error = store.storeItems(
-            first.value, {{QStringLiteral("SN-1"), QStringLiteral("Laptop")}}, 1).error;
+        const QSqlError error =
+            store.storeItems(first.value, {{QStringLiteral("SN-1"), QStringLiteral("Laptop")}}, 1)
+                .error;
         QVERIFY2(!error.isValid(), qPrintable(error.text()));
         QCOMPARE(storedItems(*m_db, first.value), QStringList{QStringLiteral("SN-1/Laptop/1")});
         break;
@@ -242,8 +243,9 @@ void DbFaultsTest::unansweredCommitStoresExactlyOnePass()
     QVERIFY2(issued.ok(), qPrintable(issued.error.text()));
     QCOMPARE(issued.value, 1);
     QCOMPARE(visitCount(), 1);
-    QCOMPARE(m_db->scalar(QStringLiteral("select gatepass_num from visitor_information")).toLongLong(),
-             issued.value);
+    QCOMPARE(
+        m_db->scalar(QStringLiteral("select gatepass_num from visitor_information")).toLongLong(),
+        issued.value);
 }
 
 void DbFaultsTest::unansweredCommitIsToldAsSuch_data()
@@ -308,34 +310,22 @@ void DbFaultsTest::sameEntryAfterAnUnansweredCommitStoresOnePass()
     QSqlDatabase desk = openDesk(&proxy);
     QVERIFY(desk.isOpen());
     QVERIFY(PassCode::ofDatabase(desk).ok()); // the site's key, made at the first pass
-    VisitForm form;
-    form.firstName = QStringLiteral("Priya");
-    form.lastName = QStringLiteral("Menon");
-    form.company = QStringLiteral("Sunrise Traders");
-    form.contact = QStringLiteral("04842345678");
-    form.address = QStringLiteral("12 Lake Road, Kochi");
-    form.cardNumber = QStringLiteral("0001");
-    form.purpose = QStringLiteral("Official");
-    form.empFirstName = QStringLiteral("Ravi");
-    form.empLastName = QStringLiteral("Nair");
-    form.email = QStringLiteral("ravi.nair@example.com");
-    form.deptName = QStringLiteral("Finance");
-    form.empId = QStringLiteral("E1");
+    const VisitForm form = validVisitForm();
     ManualClock clock;
     GatePassIssue issue(desk, clock);
 
     // The commit's answer is lost and the server stays away: the desk cannot tell.
     proxy.dropAtNextCommitAnswer(true);
     const GatePassIssue::Result first = issue.issue(form);
-    QVERIFY(!first.issued());
+    QVERIFY(!first.ok());
     QCOMPARE(first.error.text(), commitUnknownError().text());
     QCOMPARE(visitCount(), 1);
 
     // The server is back; the same entry pressed again finds the pass it stored.
     proxy.setRefusing(false);
     const GatePassIssue::Result again = issue.issue(form);
-    QVERIFY2(again.issued(), qPrintable(again.error.text()));
-    QCOMPARE(again.slip.gatePassNumber, 1);
+    QVERIFY2(again.ok(), qPrintable(again.error.text()));
+    QCOMPARE(again.value.slip.gatePassNumber, 1);
     QCOMPARE(visitCount(), 1);
 }
 

@@ -5,6 +5,7 @@
 #include "support/TestDesk.h"
 #include "visitors/GatePassIssue.h"
 #include "visitors/PassCode.h"
+#include "visitors/VisitorEntryPanel.h"
 
 #include <QtTest>
 
@@ -19,7 +20,10 @@ namespace {
 class TickingClock final : public Clock
 {
 public:
-    explicit TickingClock(QDateTime start) : m_next(std::move(start)) {}
+    explicit TickingClock(QDateTime start)
+        : m_next(std::move(start))
+    {
+    }
     QDateTime now() const override
     {
         const QDateTime reading = m_next;
@@ -31,22 +35,25 @@ private:
     mutable QDateTime m_next;
 };
 
-VisitForm validForm()
+// The valid entry with some fields changed, each named as its member is.
+VisitForm validFormWith(const QList<std::pair<QString, QString>> &changes)
 {
-    VisitForm form;
-    form.firstName = QStringLiteral("Priya");
-    form.lastName = QStringLiteral("Menon");
-    form.company = QStringLiteral("Sunrise Traders");
-    form.contact = QStringLiteral("04842345678");
-    form.address = QStringLiteral("12 Lake Road, Kochi");
-    form.cardNumber = QStringLiteral("0001");
-    form.purpose = QStringLiteral("Official");
-    form.empFirstName = QStringLiteral("Ravi");
-    form.empMiddleName = QStringLiteral("Kumar");
-    form.empLastName = QStringLiteral("Nair");
-    form.email = QStringLiteral("ravi.nair@example.com");
-    form.deptName = QStringLiteral("Finance");
-    form.empId = QStringLiteral("E1");
+    VisitForm form = validVisitForm();
+    const QHash<QString, QString *> fields = {
+        {QStringLiteral("firstName"), &form.firstName},
+        {QStringLiteral("lastName"), &form.lastName},
+        {QStringLiteral("middleName"), &form.middleName},
+        {QStringLiteral("company"), &form.company},
+        {QStringLiteral("telephone"), &form.telephone},
+        {QStringLiteral("address"), &form.address},
+        {QStringLiteral("cardNumber"), &form.cardNumber},
+        {QStringLiteral("purpose"), &form.purpose},
+        {QStringLiteral("employeeFirstName"), &form.employeeFirstName},
+        {QStringLiteral("employeeLastName"), &form.employeeLastName},
+        {QStringLiteral("email"), &form.email},
+        {QStringLiteral("departmentName"), &form.departmentName}};
+    for (const auto &[name, value] : changes)
+        *fields.value(name) = value;
     return form;
 }
 
@@ -66,6 +73,10 @@ private Q_SLOTS:
     void dateAndTimeComeFromOneReadingAtMidnight();
     void pastedControlCharactersAreRefused_data();
     void pastedControlCharactersAreRefused();
+    void itemsAreStoredAndListedOnTheSlip_data();
+    void itemsAreStoredAndListedOnTheSlip();
+    void printedSlipPutsItsItemsOnTheVisit_data();
+    void printedSlipPutsItsItemsOnTheVisit();
 };
 
 void GatePassIssueTest::failedCheckNamesItsField_data()
@@ -74,33 +85,62 @@ void GatePassIssueTest::failedCheckNamesItsField_data()
     QTest::addColumn<QString>("value");
     QTest::addColumn<VisitField>("field");
     QTest::addColumn<QString>("message");
-    const auto row = [](const char *name, const char *change, const QString &value, VisitField field,
-                        const char *message) {
-        QTest::newRow(name) << QString::fromLatin1(change) << value << field << QString::fromLatin1(message);
+    const auto row = [](const char *name, const char *change, const QString &value,
+                        VisitField field, const char *message) {
+        QTest::newRow(name) << QString::fromLatin1(change) << value << field
+                            << QString::fromLatin1(message);
     };
     row("first name empty", "firstName", QString(), VisitField::FirstName,
         "Fill the Visitor first name of 1-25 char alphabets only!");
+    row("first name of blanks", "firstName", QStringLiteral("   "), VisitField::FirstName,
+        "Fill the Visitor first name of 1-25 char alphabets only!");
+    row("first name numeric", "firstName", QStringLiteral("123"), VisitField::FirstName,
+        "Fill the Visitor first name of 1-25 char alphabets only!");
+    row("last name empty", "lastName", QString(), VisitField::LastName,
+        "Enter the Visitor last name of 1-25 char alphabets only!");
+    row("last name numeric", "lastName", QStringLiteral("45"), VisitField::LastName,
+        "Enter the Visitor last name of 1-25 char alphabets only!");
     row("last name of 26", "lastName", QString(26, QLatin1Char('m')), VisitField::LastName,
         "Enter the Visitor last name of 1-25 char alphabets only!");
     row("middle name numeric", "middleName", QStringLiteral("12"), VisitField::MiddleName,
         "Enter middle name in alphabets only");
     row("company of 51", "company", QString(51, QLatin1Char('c')), VisitField::Company,
         "Enter the Visitor's company name  of 1-50 char aplhabets only!");
-    row("telephone of 16 digits", "contact", QString(16, QLatin1Char('9')), VisitField::Telephone,
+    row("company empty", "company", QString(), VisitField::Company,
+        "Enter the Visitor's company name  of 1-50 char aplhabets only!");
+    row("company numeric", "company", QStringLiteral("2024"), VisitField::Company,
+        "Enter the Visitor's company name  of 1-50 char aplhabets only!");
+    row("telephone empty", "telephone", QString(), VisitField::Telephone,
+        "Enter Telephone number with Std code of 15 digits");
+    row("telephone not a number", "telephone", QStringLiteral("98-45"), VisitField::Telephone,
+        "Enter Telephone number with Std code of 15 digits");
+    row("telephone of 16 digits", "telephone", QString(16, QLatin1Char('9')), VisitField::Telephone,
         "Enter Telephone number with Std code of 15 digits");
     row("address of 61", "address", QString(61, QLatin1Char('a')), VisitField::Address,
         "Enter address between 1-60 char");
+    row("address empty", "address", QString(), VisitField::Address,
+        "Enter address between 1-60 char");
+    row("address numeric", "address", QStringLiteral("42"), VisitField::Address,
+        "Enter address between 1-60 char");
     row("card A1", "cardNumber", QStringLiteral("A1"), VisitField::CardNumber,
         "Please Enter a Valid Visitor Card Number!");
+    row("card empty", "cardNumber", QString(), VisitField::CardNumber,
+        "Please Enter a Valid Visitor Card Number!");
     row("no purpose", "purpose", QString(), VisitField::Purpose, "Select the Visitor purpose!");
-    row("no employee first name", "empFirstName", QString(), VisitField::EmployeeFirstName,
+    row("no employee first name", "employeeFirstName", QString(), VisitField::EmployeeFirstName,
         "Select the Employee first name!");
-    row("no employee last name", "empLastName", QString(), VisitField::EmployeeLastName,
+    row("no employee last name", "employeeLastName", QString(), VisitField::EmployeeLastName,
         "Select the Employee last name!");
     row("no mail", "email", QString(), VisitField::Email, "Select the E-Mail Id!");
-    row("no department", "deptName", QString(), VisitField::Department,
+    row("no department", "departmentName", QString(), VisitField::Department,
         "Select the Employee Department!");
     row("mail without @", "email", QStringLiteral("ravi.example.com"), VisitField::Email,
+        "Select the Correct Mail ID!");
+    row("mail without a dot after @", "email", QStringLiteral("ravi.nair@example"),
+        VisitField::Email, "Select the Correct Mail ID!");
+    row("mail with two @", "email", QStringLiteral("ravi@nair@example.com"), VisitField::Email,
+        "Select the Correct Mail ID!");
+    row("mail shorter than 6", "email", QStringLiteral("a@b.c"), VisitField::Email,
         "Select the Correct Mail ID!");
     // Two failing fields: the earlier check's message shows.
     row("company and mail both wrong", "company+email", QString(), VisitField::Company,
@@ -114,24 +154,20 @@ void GatePassIssueTest::failedCheckNamesItsField()
     QFETCH(VisitField, field);
     QFETCH(QString, message);
     TestDesk desk;
-    VisitForm form = validForm();
-    const QHash<QString, QString *> fields = {
-        {QStringLiteral("firstName"), &form.firstName},   {QStringLiteral("lastName"), &form.lastName},
-        {QStringLiteral("middleName"), &form.middleName}, {QStringLiteral("company"), &form.company},
-        {QStringLiteral("contact"), &form.contact},       {QStringLiteral("address"), &form.address},
-        {QStringLiteral("cardNumber"), &form.cardNumber}, {QStringLiteral("purpose"), &form.purpose},
-        {QStringLiteral("empFirstName"), &form.empFirstName},
-        {QStringLiteral("empLastName"), &form.empLastName},
-        {QStringLiteral("email"), &form.email},           {QStringLiteral("deptName"), &form.deptName}};
+    QList<std::pair<QString, QString>> changes;
     for (const QString &name : change.split(QLatin1Char('+')))
-        *fields.value(name) = value;
+        changes.append({name, value});
+    const VisitForm form = validFormWith(changes);
     GatePassIssue issue(desk.ctx.db, desk.clock);
     const GatePassIssue::Result result = issue.issue(form);
-    QVERIFY(result.failedCheck);
-    QCOMPARE(result.failedCheck->field, field);
-    QCOMPARE(result.failedCheck->message, message);
-    QVERIFY(!result.issued());
-    QCOMPARE(desk.database.scalar(QStringLiteral("select count(*) from visitor_information")).toInt(), 0);
+    QVERIFY(result.refused());
+    QCOMPARE(result.refusal->field, field);
+    // The entry panel's words for the check, limits filled in from the constants.
+    QCOMPARE(VisitorEntryPanel::checkMessage(result.refusal->check), message);
+    QVERIFY(!result.ok());
+    QCOMPARE(
+        desk.database.scalar(QStringLiteral("select count(*) from visitor_information")).toInt(),
+        0);
 }
 
 void GatePassIssueTest::earlierOfTwoFailingChecksIsShown_data()
@@ -151,16 +187,18 @@ void GatePassIssueTest::earlierOfTwoFailingChecksIsShown_data()
     pair("first name, last name", "firstName", "", "lastName", "", VisitField::FirstName);
     pair("last name, middle name", "lastName", "", "middleName", "12", VisitField::LastName);
     pair("middle name, company", "middleName", "12", "company", "", VisitField::MiddleName);
-    pair("company, telephone", "company", "", "contact", "", VisitField::Company);
-    pair("telephone, address", "contact", "", "address", "", VisitField::Telephone);
+    pair("company, telephone", "company", "", "telephone", "", VisitField::Company);
+    pair("telephone, address", "telephone", "", "address", "", VisitField::Telephone);
     pair("address, card number", "address", "", "cardNumber", "", VisitField::Address);
     pair("card number, purpose", "cardNumber", "", "purpose", "", VisitField::CardNumber);
-    pair("purpose, employee first name", "purpose", "", "empFirstName", "", VisitField::Purpose);
-    pair("employee first name, last name", "empFirstName", "", "empLastName", "",
+    pair("purpose, employee first name", "purpose", "", "employeeFirstName", "",
+         VisitField::Purpose);
+    pair("employee first name, last name", "employeeFirstName", "", "employeeLastName", "",
          VisitField::EmployeeFirstName);
-    pair("employee last name, mail", "empLastName", "", "email", "", VisitField::EmployeeLastName);
-    pair("no mail, department", "email", "", "deptName", "", VisitField::Email);
-    pair("department, a wrong mail", "deptName", "", "email", "ravi.example.com",
+    pair("employee last name, mail", "employeeLastName", "", "email", "",
+         VisitField::EmployeeLastName);
+    pair("no mail, department", "email", "", "departmentName", "", VisitField::Email);
+    pair("department, a wrong mail", "departmentName", "", "email", "ravi.example.com",
          VisitField::Department);
 }
 
@@ -171,38 +209,20 @@ void GatePassIssueTest::earlierOfTwoFailingChecksIsShown()
     QFETCH(QString, later);
     QFETCH(QString, laterValue);
     QFETCH(VisitField, field);
-    const auto formWith = [](const QList<std::pair<QString, QString>> &changes) {
-        VisitForm form = validForm();
-        const QHash<QString, QString *> fields = {
-            {QStringLiteral("firstName"), &form.firstName},
-            {QStringLiteral("lastName"), &form.lastName},
-            {QStringLiteral("middleName"), &form.middleName},
-            {QStringLiteral("company"), &form.company},
-            {QStringLiteral("contact"), &form.contact},
-            {QStringLiteral("address"), &form.address},
-            {QStringLiteral("cardNumber"), &form.cardNumber},
-            {QStringLiteral("purpose"), &form.purpose},
-            {QStringLiteral("empFirstName"), &form.empFirstName},
-            {QStringLiteral("empLastName"), &form.empLastName},
-            {QStringLiteral("email"), &form.email},
-            {QStringLiteral("deptName"), &form.deptName}};
-        for (const auto &[name, value] : changes)
-            *fields.value(name) = value;
-        return form;
-    };
     // Each value fails a check of its own.
     const std::optional<FailedCheck> earlierAlone =
-        firstFailedCheck(formWith({{earlier, earlierValue}}));
-    const std::optional<FailedCheck> laterAlone = firstFailedCheck(formWith({{later, laterValue}}));
+        firstFailedCheck(validFormWith({{earlier, earlierValue}}));
+    const std::optional<FailedCheck> laterAlone =
+        firstFailedCheck(validFormWith({{later, laterValue}}));
     QVERIFY(earlierAlone && laterAlone);
     QCOMPARE(earlierAlone->field, field);
-    QVERIFY(laterAlone->message != earlierAlone->message);
+    QVERIFY(laterAlone->check != earlierAlone->check);
     // Together, the earlier check's message shows.
     const std::optional<FailedCheck> both =
-        firstFailedCheck(formWith({{earlier, earlierValue}, {later, laterValue}}));
+        firstFailedCheck(validFormWith({{earlier, earlierValue}, {later, laterValue}}));
     QVERIFY(both);
     QCOMPARE(both->field, field);
-    QCOMPARE(both->message, earlierAlone->message);
+    QCOMPARE(both->check, earlierAlone->check);
 }
 
 void GatePassIssueTest::valuesAtTheLimitAreAccepted_data()
@@ -225,15 +245,16 @@ void GatePassIssueTest::valuesAtTheLimitAreAccepted()
     QFETCH(int, telephone);
     TestDesk desk;
     QVERIFY(seedStaff(desk.database));
-    VisitForm form = validForm();
+    VisitForm form = validVisitForm();
     form.lastName = QString(lastName, QLatin1Char('m'));
     form.company = QString(company, QLatin1Char('c'));
     form.address = QString(address, QLatin1Char('a'));
-    form.contact = QString(telephone, QLatin1Char('9'));
+    form.telephone = QString(telephone, QLatin1Char('9'));
     GatePassIssue issue(desk.ctx.db, desk.clock);
     const GatePassIssue::Result result = issue.issue(form);
-    QVERIFY2(result.issued(), qPrintable(result.failedCheck ? result.failedCheck->message
-                                                            : result.error.text()));
+    QVERIFY2(result.ok(),
+             qPrintable(result.refused() ? VisitorEntryPanel::checkMessage(result.refusal->check)
+                                         : result.error.text()));
     const StoredVisit stored = storedVisits(desk.database).constFirst();
     QCOMPARE(stored.lastName, form.lastName);
     QCOMPARE(stored.company, form.company);
@@ -244,26 +265,29 @@ void GatePassIssueTest::issuedPassGivesTheSlipOfTheStoredRow()
 {
     TestDesk desk;
     QVERIFY(seedStaff(desk.database));
-    KEST_VERIFY_SQL(desk.database, QStringLiteral("insert into visitor_information (gatepass_num) values (9)"));
+    KEST_VERIFY_SQL(desk.database,
+                    QStringLiteral("insert into visitor_information (gatepass_num) values (9)"));
     desk.clock.set(QDateTime(QDate(2026, 3, 2), QTime(11, 42, 7, 600)));
     GatePassIssue issue(desk.ctx.db, desk.clock);
-    const GatePassIssue::Result result = issue.issue(validForm());
-    QVERIFY2(result.issued(), qPrintable(result.error.text()));
-    QCOMPARE(result.slip.gatePassNumber, 10);
-    QCOMPARE(result.slip.date, QStringLiteral("03-02-2026")); // month-day-year, as the exit date
-    QCOMPARE(result.slip.timeIn, QStringLiteral("11:42:07"));
-    QCOMPARE(result.slip.employeeName(), QStringLiteral("Ravi Kumar Nair"));
-    QCOMPARE(result.slip.department, QStringLiteral("Finance"));
-    QCOMPARE(result.slip.visitorCardNumber, QStringLiteral("0001"));
-    QCOMPARE(result.issuedAt, QDateTime(QDate(2026, 3, 2), QTime(11, 42, 7)));
+    const GatePassIssue::Result result = issue.issue(validVisitForm());
+    QVERIFY2(result.ok(), qPrintable(result.error.text()));
+    QCOMPARE(result.value.slip.gatePassNumber, 10);
+    QCOMPARE(result.value.slip.date,
+             QStringLiteral("03-02-2026")); // month-day-year, as the exit date
+    QCOMPARE(result.value.slip.timeIn, QStringLiteral("11:42:07"));
+    QCOMPARE(result.value.slip.employeeName(), QStringLiteral("Ravi Kumar Nair"));
+    QCOMPARE(result.value.slip.department, QStringLiteral("Finance"));
+    QCOMPARE(result.value.slip.visitorCardNumber, QStringLiteral("0001"));
+    QCOMPARE(result.value.issuedAt, QDateTime(QDate(2026, 3, 2), QTime(11, 42, 7)));
     // The code printed on the pass names the stored number under this site's key.
     const auto siteCode = PassCode::ofDatabase(desk.ctx.db);
     QVERIFY(siteCode.ok());
-    QCOMPARE(siteCode.value.read(result.slip.passCode).gatePassNumber, std::optional<qint64>(10));
+    QCOMPARE(siteCode.value.read(result.value.slip.passCode).gatePassNumber,
+             std::optional<qint64>(10));
     const StoredVisit stored = storedVisits(desk.database).at(1);
     QCOMPARE(stored.number.toLongLong(), 10);
     QCOMPARE(stored.purpose, QStringLiteral("Official "));
-    QCOMPARE(stored.empId, QStringLiteral("E1"));
+    QCOMPARE(stored.employeeId, QStringLiteral("E1"));
 }
 
 void GatePassIssueTest::dateAndTimeComeFromOneReadingAtMidnight()
@@ -272,12 +296,12 @@ void GatePassIssueTest::dateAndTimeComeFromOneReadingAtMidnight()
     QVERIFY(seedStaff(desk.database));
     TickingClock clock(QDateTime(QDate(2026, 3, 2), QTime(23, 59, 59)));
     GatePassIssue issue(desk.ctx.db, clock);
-    const GatePassIssue::Result result = issue.issue(validForm());
-    QVERIFY2(result.issued(), qPrintable(result.error.text()));
+    const GatePassIssue::Result result = issue.issue(validVisitForm());
+    QVERIFY2(result.ok(), qPrintable(result.error.text()));
     const StoredVisit stored = storedVisits(desk.database).constFirst();
-    QCOMPARE(QDateTime(stored.meetingDate, stored.timeIn), result.issuedAt);
-    QCOMPARE(result.slip.date, formatDate(stored.meetingDate, DateForm::MonthDayYearHyphen));
-    QCOMPARE(result.slip.timeIn, formatTime(stored.timeIn));
+    QCOMPARE(QDateTime(stored.meetingDate, stored.timeIn), result.value.issuedAt);
+    QCOMPARE(result.value.slip.date, formatDate(stored.meetingDate, DateForm::MonthDayYearHyphen));
+    QCOMPARE(result.value.slip.timeIn, formatTime(stored.timeIn));
 }
 
 void GatePassIssueTest::pastedControlCharactersAreRefused_data()
@@ -307,19 +331,19 @@ void GatePassIssueTest::pastedControlCharactersAreRefused()
     QFETCH(QString, refused);
     TestDesk desk;
     QVERIFY(seedStaff(desk.database));
-    VisitForm form = validForm();
+    VisitForm form = validVisitForm();
     form.firstName = firstName;
     form.company = company;
     form.address = address;
     GatePassIssue issue(desk.ctx.db, desk.clock);
     const GatePassIssue::Result result = issue.issue(form);
-    QVERIFY(!result.failedCheck);
+    QVERIFY(!result.refused());
     if (refused.isEmpty()) {
-        QVERIFY2(result.issued(), qPrintable(result.error.text()));
+        QVERIFY2(result.ok(), qPrintable(result.error.text()));
         QCOMPARE(storedVisits(desk.database).constFirst().address, address);
         return;
     }
-    QVERIFY(!result.issued());
+    QVERIFY(!result.ok());
     // The same message on SQLite and PostgreSQL, naming the field.
     QVERIFY2(result.error.text().startsWith(
                  QStringLiteral("The text for %1 holds a control character").arg(refused)),
@@ -327,6 +351,86 @@ void GatePassIssueTest::pastedControlCharactersAreRefused()
     QCOMPARE(
         desk.database.scalar(QStringLiteral("select count(*) from visitor_information")).toInt(),
         0);
+}
+
+void GatePassIssueTest::itemsAreStoredAndListedOnTheSlip_data()
+{
+    QTest::addColumn<QString>("total");
+    QTest::addColumn<bool>("refused"); // the total is refused: nothing is stored
+    QTest::addColumn<int>("quantity");
+    QTest::newRow("total typed") << QStringLiteral("2") << false << 2;
+    QTest::newRow("total with blanks around") << QStringLiteral(" 3 ") << false << 3;
+    QTest::newRow("no total") << QString() << true << 0;
+    QTest::newRow("blanks only") << QStringLiteral("  ") << true << 0;
+    QTest::newRow("letters") << QStringLiteral("two") << true << 0;
+}
+
+void GatePassIssueTest::itemsAreStoredAndListedOnTheSlip()
+{
+    QFETCH(QString, total);
+    QFETCH(bool, refused);
+    QFETCH(int, quantity);
+    TestDesk desk;
+    QVERIFY(seedStaff(desk.database));
+    GatePassIssue issue(desk.ctx.db, desk.clock);
+    const GatePassIssue::Result issued = issue.issue(validVisitForm());
+    QVERIFY2(issued.ok(), qPrintable(issued.error.text()));
+    const QList<CarriedItem> slots = {
+        {QStringLiteral("SN-1"), QStringLiteral("Laptop")}, {QString(), QStringLiteral("Bag")}, {}};
+
+    const GatePassIssue::ItemsResult recorded = issue.recordItems(issued.value.slip, slots, total);
+    if (refused) {
+        QCOMPARE(recorded.refusal, std::optional(GatePassIssue::ItemsCheck::TotalQuantity));
+        QVERIFY(!recorded.ok());
+        QCOMPARE(storedItems(desk.database, 1), QStringList());
+        return;
+    }
+    QVERIFY2(recorded.ok(), qPrintable(recorded.error.text()));
+    QCOMPARE(recorded.value.itemQuantity, std::optional<int>(quantity));
+    QCOMPARE(recorded.value.slip.gatePassNumber, 1);
+    QCOMPARE(recorded.value.slip.visitorName(), issued.value.slip.visitorName());
+    QCOMPARE(recorded.value.slip.items,
+             (QStringList{QStringLiteral("Laptop"), QStringLiteral("Bag"), QString()}));
+    const QString q = QString::number(quantity);
+    QCOMPARE(storedItems(desk.database, 1),
+             (QStringList{QStringLiteral("SN-1/Laptop/") + q, QStringLiteral("/Bag/") + q,
+                          QStringLiteral("//") + q}));
+}
+
+void GatePassIssueTest::printedSlipPutsItsItemsOnTheVisit_data()
+{
+    QTest::addColumn<bool>("carried");
+    QTest::newRow("items carried") << true;
+    QTest::newRow("nothing carried") << false;
+}
+
+void GatePassIssueTest::printedSlipPutsItsItemsOnTheVisit()
+{
+    QFETCH(bool, carried);
+    TestDesk desk;
+    QVERIFY(seedStaff(desk.database));
+    GatePassIssue issue(desk.ctx.db, desk.clock);
+    const GatePassIssue::Result issued = issue.issue(validVisitForm());
+    QVERIFY2(issued.ok(), qPrintable(issued.error.text()));
+    GatePassSlip slip = issued.value.slip;
+    std::optional<int> quantity;
+    if (carried) {
+        const auto recorded =
+            issue.recordItems(slip, {{QStringLiteral("SN-1"), QStringLiteral("Laptop")}, {}, {}},
+                              QStringLiteral("1"));
+        QVERIFY(recorded.ok());
+        slip = recorded.value.slip;
+        quantity = recorded.value.itemQuantity;
+    }
+
+    const DbStatus printed = issue.recordPrinted(slip, quantity);
+    QVERIFY2(printed.ok(), qPrintable(printed.error.text()));
+    const StoredVisit stored = storedVisits(desk.database).constFirst();
+    QCOMPARE(stored.item1, carried ? QStringLiteral("Laptop") : QString());
+    QCOMPARE(stored.item2, QString());
+    QCOMPARE(stored.itemQuantity.isNull(), !carried);
+    if (carried)
+        QCOMPARE(stored.itemQuantity.toInt(), 1);
 }
 
 QTEST_GUILESS_MAIN(GatePassIssueTest)

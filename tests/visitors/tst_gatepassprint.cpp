@@ -1,6 +1,7 @@
 // The printed gate pass: one page of real text on every paper it may meet, the same page
 // saved as a PDF, failures to write, every fixed text and the photo, and the preview window.
 #include "desk/Titles.h"
+#include "support/PdfText.h"
 #include "visitors/GatePassDocument.h"
 #include "visitors/GatePassPreviewWindow.h"
 #include "visitors/GatePassTexts.h"
@@ -9,12 +10,11 @@
 #include <QPageLayout>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
 using namespace kest;
+using namespace kest::test;
 
 class GatePassPrintTest : public QObject
 {
@@ -106,51 +106,6 @@ QStringList expectedTexts(const GatePassSlip &slip)
     return texts;
 }
 
-struct ToolRun
-{
-    bool started = false;
-    int exitCode = -1;
-    QString output;
-    QString errors;
-};
-
-ToolRun runTool(const QString &program, const QStringList &arguments)
-{
-    ToolRun run;
-    QProcess process;
-    process.start(program, arguments);
-    run.started = process.waitForStarted();
-    if (!run.started)
-        return run;
-    process.waitForFinished(60000);
-    run.exitCode = process.exitCode();
-    run.output = QString::fromUtf8(process.readAllStandardOutput());
-    run.errors = QString::fromUtf8(process.readAllStandardError());
-    return run;
-}
-
-#define VERIFY_TOOL(run, program)                                                                  \
-    do {                                                                                           \
-        QVERIFY2((run).started, program " is missing: install poppler-utils");                     \
-        QVERIFY2((run).exitCode == 0, qPrintable(QStringLiteral(program ": ") + (run).errors));   \
-    } while (false)
-
-// A size in points from pdfinfo's "Page size:    419.528 x 595.276 pts (A5)".
-QSizeF pageSizeOf(const QString &info)
-{
-    static const QRegularExpression size(
-        QStringLiteral(R"(Page size:\s+([\d.]+) x ([\d.]+) pts)"));
-    const auto match = size.match(info);
-    return match.hasMatch() ? QSizeF(match.captured(1).toDouble(), match.captured(2).toDouble())
-                            : QSizeF();
-}
-
-QString pageCountOf(const QString &info)
-{
-    static const QRegularExpression pages(QStringLiteral(R"(Pages:\s+(\d+))"));
-    return pages.match(info).captured(1);
-}
-
 QPageLayout rollLayout(qreal widthMm, qreal lengthMm)
 {
     return QPageLayout(QPageSize(QSizeF(widthMm, lengthMm), QPageSize::Millimeter,
@@ -205,19 +160,15 @@ void GatePassPrintTest::printsOnePageOfText()
     QVERIFY(printer.setPageLayout(layout));
     QVERIFY(GatePassDocument(slip).paintOn(printer));
 
-    const ToolRun info = runTool(QStringLiteral("pdfinfo"), {path});
-    VERIFY_TOOL(info, "pdfinfo");
-    QCOMPARE(pageCountOf(info.output), QStringLiteral("1"));
+    QCOMPARE(pdfPageCount(path), 1);
     // The pass went onto the paper it was given.
     const QSizeF expected = layout.fullRectPoints().size();
-    const QSizeF actual = pageSizeOf(info.output);
+    const QSizeF actual = pdfPageSize(path);
     QVERIFY2(qAbs(actual.width() - expected.width()) < 1
                  && qAbs(actual.height() - expected.height()) < 1,
-             qPrintable(info.output));
+             qPrintable(QStringLiteral("%1 x %2").arg(actual.width()).arg(actual.height())));
 
-    const ToolRun text = runTool(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
-    VERIFY_TOOL(text, "pdftotext");
-    const QString printed = text.output.simplified();
+    const QString printed = pdfText(path);
     const QStringList texts = expectedTexts(slip);
     for (const QString &expectedText : texts)
         QVERIFY2(printed.contains(expectedText),
@@ -232,21 +183,15 @@ void GatePassPrintTest::emptyMiddleNameLeavesTwoBlanks()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("pass.pdf"));
     QVERIFY(GatePassDocument(sampleSlip()).writePdf(path));
-    const ToolRun boxes =
-        runTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
-    VERIFY_TOOL(boxes, "pdftotext");
-
-    static const QRegularExpression word(QStringLiteral(
-        R"re(<word xMin="([\d.]+)" yMin="[\d.]+" xMax="([\d.]+)" yMax="[\d.]+">([^<]*)</word>)re"));
     QHash<QString, std::pair<qreal, qreal>> spans;
-    for (auto it = word.globalMatch(boxes.output); it.hasNext();) {
-        const auto match = it.next();
-        spans.insert(match.captured(3), {match.captured(1).toDouble(), match.captured(2).toDouble()});
-    }
+    for (const PdfWord &word : pdfWords(path))
+        spans.insert(word.text, {word.left, word.right});
     for (const char *name : {"Anil", "Deshmane", "Meera", "S"})
         QVERIFY2(spans.contains(QLatin1String(name)), name);
-    const qreal visitorGap = spans[QStringLiteral("Deshmane")].first - spans[QStringLiteral("Anil")].second;
-    const qreal employeeGap = spans[QStringLiteral("S")].first - spans[QStringLiteral("Meera")].second;
+    const qreal visitorGap =
+        spans[QStringLiteral("Deshmane")].first - spans[QStringLiteral("Anil")].second;
+    const qreal employeeGap =
+        spans[QStringLiteral("S")].first - spans[QStringLiteral("Meera")].second;
     QVERIFY2(employeeGap > 0, qPrintable(QString::number(employeeGap)));
     const qreal ratio = visitorGap / employeeGap;
     QVERIFY2(ratio > 1.7 && ratio < 2.3, qPrintable(QString::number(ratio)));
@@ -258,16 +203,12 @@ void GatePassPrintTest::saveAsPdfWritesAnA5Pass()
     const QString path = dir.filePath(QStringLiteral("Gate pass 1047.pdf"));
     QVERIFY(GatePassDocument(sampleSlip(true)).writePdf(path));
 
-    const ToolRun info = runTool(QStringLiteral("pdfinfo"), {path});
-    VERIFY_TOOL(info, "pdfinfo");
-    QCOMPARE(pageCountOf(info.output), QStringLiteral("1"));
-    const QSizeF size = pageSizeOf(info.output);
+    QCOMPARE(pdfPageCount(path), 1);
+    const QSizeF size = pdfPageSize(path);
     QVERIFY2(qAbs(size.width() - 419.5) < 1 && qAbs(size.height() - 595.3) < 1,
-             qPrintable(info.output));
+             qPrintable(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height())));
 
-    const ToolRun text = runTool(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
-    VERIFY_TOOL(text, "pdftotext");
-    const QString printed = text.output.simplified();
+    const QString printed = pdfText(path);
     const QStringList texts = expectedTexts(sampleSlip());
     for (const QString &expectedText : texts)
         QVERIFY2(printed.contains(expectedText), qPrintable(expectedText));
@@ -304,26 +245,17 @@ void GatePassPrintTest::printedPassCarriesEveryFixedTextAndThePhoto()
     QVERIFY(GatePassDocument(sampleSlip(true)).writePdf(withPhoto));
     QVERIFY(GatePassDocument(sampleSlip(false)).writePdf(withoutPhoto));
 
-    const ToolRun text = runTool(QStringLiteral("pdftotext"), {withPhoto, QStringLiteral("-")});
-    VERIFY_TOOL(text, "pdftotext");
-    const QString printed = text.output.simplified();
+    const QString printed = pdfText(withPhoto);
     for (const QString &fixed :
          {gatepass::kPassNo, gatepass::kDate, gatepass::kVisitorName, gatepass::kToSee,
           gatepass::kPurpose, gatepass::kTimeIn, gatepass::kItems, gatepass::kCardNo,
-          gatepass::kTitle, gatepass::kNotTransferable, gatepass::kReturnAtGate,
-          gatepass::kTimeOut, gatepass::kOfficialSignature, gatepass::kReceptionist,
-          gatepass::kCredit.arg(kVersion)})
+          gatepass::kTitle, gatepass::kNotTransferable, gatepass::kReturnAtGate, gatepass::kTimeOut,
+          gatepass::kOfficialSignature, gatepass::kReceptionist, gatepass::kCredit.arg(kVersion)})
         QVERIFY2(printed.contains(fixed.simplified()), qPrintable(fixed));
 
     // The photo is one picture more than the logo alone.
-    const auto images = [](const QString &path) {
-        const ToolRun list = runTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), path});
-        return list.started && list.exitCode == 0
-                   ? int(list.output.trimmed().split(QLatin1Char('\n')).size()) - 2
-                   : -1;
-    };
-    QVERIFY(images(withoutPhoto) >= 1);
-    QCOMPARE(images(withPhoto), images(withoutPhoto) + 1);
+    QVERIFY(pdfImageCount(withoutPhoto) >= 1);
+    QCOMPARE(pdfImageCount(withPhoto), pdfImageCount(withoutPhoto) + 1);
 }
 
 void GatePassPrintTest::previewShowsTheLatestSlip()

@@ -1,6 +1,7 @@
 // The slip window's "Print" and "Save as PDF" through the printable layout, read back from
 // the PDF with pdfinfo and pdftotext.
 #include "VisitorFixtures.h"
+#include "support/PdfText.h"
 #include "support/TestDesk.h"
 #include "visitors/GatePassPreviewWindow.h"
 #include "visitors/GatePassWindow.h"
@@ -12,42 +13,13 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPrinter>
-#include <QProcess>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QtTest>
 
 using namespace kest;
 using namespace kest::test;
 
 namespace {
-
-// The output of a poppler tool run on a PDF, or an empty text when it fails.
-QString poppler(const QString &tool, const QStringList &arguments)
-{
-    const QString program = QStandardPaths::findExecutable(tool);
-    if (program.isEmpty())
-        return {};
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(60000) || process.exitCode() != 0)
-        return {};
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-int pageCount(const QString &pdf)
-{
-    const QString info = poppler(QStringLiteral("pdfinfo"), {pdf});
-    const QRegularExpressionMatch pages =
-        QRegularExpression(QStringLiteral("^Pages:\\s+(\\d+)"), QRegularExpression::MultilineOption)
-            .match(info);
-    return pages.hasMatch() ? pages.captured(1).toInt() : -1;
-}
-
-QString pdfText(const QString &pdf)
-{
-    return poppler(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-}
 
 // A desk where pass 41 is stored already and Priya Menon has just been issued pass 42 with a
 // laptop; her slip is showing.
@@ -60,7 +32,8 @@ struct SlipDesk
     bool issue()
     {
         if (!seedStaff(desk.database)
-            || !desk.database.exec(QStringLiteral("insert into visitor_information (gatepass_num) values (41)")))
+            || !desk.database.exec(
+                QStringLiteral("insert into visitor_information (gatepass_num) values (41)")))
             return false;
         panel.prepareAtStartUp();
         const auto set = [this](const char *name, const QString &value) {
@@ -73,7 +46,8 @@ struct SlipDesk
         set("txtVisitorLastName", QStringLiteral("Menon"));
         set("txtCompany", QStringLiteral("Sunrise Traders"));
         set("txtcontact", QStringLiteral("4842345678"));
-        panel.findChild<QPlainTextEdit *>(QStringLiteral("txtAddr"))->setPlainText(QStringLiteral("12 Lake Road"));
+        panel.findChild<QPlainTextEdit *>(QStringLiteral("txtAddr"))
+            ->setPlainText(QStringLiteral("12 Lake Road"));
         set("txtVisitorcardno", QStringLiteral("0007"));
         panel.findChild<QComboBox *>(QStringLiteral("txtpurpose"))->setCurrentIndex(0);
         choose("txtDeptName", QStringLiteral("FIN"));
@@ -119,9 +93,10 @@ void SlipPrintTest::printToAPdfFileGivesOnePageWithTheVisitorAndNumber()
 
     QTest::mouseClick(d.slip->findChild<QPushButton *>(QStringLiteral("cmdPrint")), Qt::LeftButton);
 
-    QCOMPARE(pageCount(pdf), 1);
+    QCOMPARE(pdfPageCount(pdf), 1);
     const QString text = pdfText(pdf);
-    QVERIFY2(text.contains(QLatin1String("Priya")) && text.contains(QLatin1String("Menon")), qPrintable(text));
+    QVERIFY2(text.contains(QLatin1String("Priya")) && text.contains(QLatin1String("Menon")),
+             qPrintable(text));
     QVERIFY2(text.contains(QLatin1String("42")), qPrintable(text));
 
     QCOMPARE(d.desk.messenger.texts(), QStringList{QStringLiteral("Visitor Information Inserted")});
@@ -135,8 +110,10 @@ void SlipPrintTest::printToAPdfFileGivesOnePageWithTheVisitorAndNumber()
     QCOMPARE(visits.at(1).itemQuantity.toInt(), 1);
     // Ready for the next visitor.
     QVERIFY(!d.slip->isVisible());
-    QCOMPARE(d.panel.findChild<QLabel *>(QStringLiteral("lblGatePassNum"))->text(), QStringLiteral("43"));
-    QCOMPARE(d.panel.findChild<QLineEdit *>(QStringLiteral("txtVisitorFirstName"))->text(), QString());
+    QCOMPARE(d.panel.findChild<QLabel *>(QStringLiteral("lblGatePassNum"))->text(),
+             QStringLiteral("43"));
+    QCOMPARE(d.panel.findChild<QLineEdit *>(QStringLiteral("txtVisitorFirstName"))->text(),
+             QString());
     QVERIFY(!d.panel.itemsFrame()->isVisible());
 }
 
@@ -151,13 +128,15 @@ void SlipPrintTest::saveAsPdfWritesTheSamePageAndStoresNothing()
         return chosen;
     });
 
-    QTest::mouseClick(d.slip->findChild<QPushButton *>(QStringLiteral("cmdSavePdf")), Qt::LeftButton);
+    QTest::mouseClick(d.slip->findChild<QPushButton *>(QStringLiteral("cmdSavePdf")),
+                      Qt::LeftButton);
 
     QCOMPARE(suggested, QStringLiteral("gatepass-42.pdf"));
     const QString pdf = chosen + QStringLiteral(".pdf");
-    QCOMPARE(pageCount(pdf), 1);
+    QCOMPARE(pdfPageCount(pdf), 1);
     const QString text = pdfText(pdf);
-    QVERIFY2(text.contains(QLatin1String("Priya")) && text.contains(QLatin1String("42")), qPrintable(text));
+    QVERIFY2(text.contains(QLatin1String("Priya")) && text.contains(QLatin1String("42")),
+             qPrintable(text));
     QVERIFY(d.desk.messenger.shown.isEmpty());
     QVERIFY(d.slip->isVisible());
     QCOMPARE(storedVisits(d.desk.database).at(1).item1, QString());
@@ -171,7 +150,8 @@ void SlipPrintTest::previewShowsThePassAndClosingTheSlipBringsTheDeskBack()
     QVERIFY(d.issue());
     QVERIFY(!d.panel.isVisible()); // the desk's window hides while the slip shows
 
-    QTest::mouseClick(d.slip->findChild<QPushButton *>(QStringLiteral("cmdPreview")), Qt::LeftButton);
+    QTest::mouseClick(d.slip->findChild<QPushButton *>(QStringLiteral("cmdPreview")),
+                      Qt::LeftButton);
     GatePassPreviewWindow *preview = d.slip->previewWindow();
     QVERIFY(preview && preview->isVisible());
     QCOMPARE(preview->objectName(), QStringLiteral("frmGatePassPrint"));

@@ -2,10 +2,10 @@
 // the road of one visit from login to time out.
 #include "VisitorFixtures.h"
 #include "app/MainWindow.h"
+#include "gate/TimeOutPanel.h"
 #include "support/TestDesk.h"
 #include "visitors/GatePassWindow.h"
 #include "visitors/ItemsFrame.h"
-#include "visitors/TimeOutPanel.h"
 #include "visitors/VisitorEntryPanel.h"
 
 #include <QAction>
@@ -39,19 +39,26 @@ struct Desk
     }
     QString text(const char *name) const
     {
-        return window.visitorEntryPanel()->findChild<QLineEdit *>(QString::fromLatin1(name))->text();
+        return window.visitorEntryPanel()
+            ->findChild<QLineEdit *>(QString::fromLatin1(name))
+            ->text();
     }
     void setText(const char *name, const QString &value) const
     {
-        window.visitorEntryPanel()->findChild<QLineEdit *>(QString::fromLatin1(name))->setText(value);
+        window.visitorEntryPanel()
+            ->findChild<QLineEdit *>(QString::fromLatin1(name))
+            ->setText(value);
     }
     QString gatePassLabel() const
     {
-        return window.visitorEntryPanel()->findChild<QLabel *>(QStringLiteral("lblGatePassNum"))->text();
+        return window.visitorEntryPanel()
+            ->findChild<QLabel *>(QStringLiteral("lblGatePassNum"))
+            ->text();
     }
     QPushButton *gatePassButton() const
     {
-        return window.visitorEntryPanel()->findChild<QPushButton *>(QStringLiteral("cmdVisitorGatepassEntry"));
+        return window.visitorEntryPanel()->findChild<QPushButton *>(
+            QStringLiteral("cmdVisitorGatepassEntry"));
     }
 };
 
@@ -97,7 +104,8 @@ void VisitorDeskTest::loginOpensTheEntryPanel()
     QCOMPARE(d.text("txtMeetingDate"), QStringLiteral("02/03/2026"));
     QCOMPARE(d.gatePassLabel(), QStringLiteral("1"));
     QVERIFY(d.gatePassButton()->isEnabled());
-    QLineEdit *first = d.window.visitorEntryPanel()->findChild<QLineEdit *>(QStringLiteral("txtVisitorFirstName"));
+    QLineEdit *first =
+        d.window.visitorEntryPanel()->findChild<QLineEdit *>(QStringLiteral("txtVisitorFirstName"));
     QCOMPARE(QApplication::focusWidget() == first, focusOnFirstName);
 }
 
@@ -147,7 +155,8 @@ void VisitorDeskTest::roadOfOneVisit()
     d.setText("txtVisitorLastName", QStringLiteral("Menon"));
     d.setText("txtCompany", QStringLiteral("Sunrise Traders"));
     d.setText("txtcontact", QStringLiteral("4842345678"));
-    entry->findChild<QPlainTextEdit *>(QStringLiteral("txtAddr"))->setPlainText(QStringLiteral("12 Lake Road"));
+    entry->findChild<QPlainTextEdit *>(QStringLiteral("txtAddr"))
+        ->setPlainText(QStringLiteral("12 Lake Road"));
     d.setText("txtVisitorcardno", QStringLiteral("7"));
     entry->findChild<QComboBox *>(QStringLiteral("txtpurpose"))->setCurrentIndex(1);
     choose("txtDeptName", QStringLiteral("ADM"));
@@ -162,8 +171,9 @@ void VisitorDeskTest::roadOfOneVisit()
     ItemsFrame *frame = entry->itemsFrame();
     QVERIFY(frame->isVisible());
     for (int slot = 0; slot < 3; ++slot) {
-        frame->itemField(slot)->setText(QStringList{QStringLiteral("Laptop"), QStringLiteral("Camera"),
-                                                    QStringLiteral("Bag")}.at(slot));
+        frame->itemField(slot)->setText(
+            QStringList{QStringLiteral("Laptop"), QStringLiteral("Camera"), QStringLiteral("Bag")}
+                .at(slot));
         frame->serialField(slot)->setText(QStringLiteral("S%1").arg(slot + 1));
     }
     frame->totalField()->setText(QStringLiteral("3"));
@@ -189,15 +199,17 @@ void VisitorDeskTest::roadOfOneVisit()
     timeOut->passList()->setCurrentIndex(0);
     QCOMPARE(timeOut->itemBoxes().size(), 3);
     timeOut->itemBoxes().at(1)->setChecked(true);
-    QTest::mouseClick(timeOut->findChild<QPushButton *>(QStringLiteral("cmdVisitorTimeouOk")), Qt::LeftButton);
+    QTest::mouseClick(timeOut->findChild<QPushButton *>(QStringLiteral("cmdVisitorTimeouOk")),
+                      Qt::LeftButton);
 
     const QList<StoredVisit> visits = storedVisits(d.desk.database);
     QCOMPARE(visits.size(), 1);
     QCOMPARE(visits.at(0).purpose, QStringLiteral("Personal "));
-    QCOMPARE(visits.at(0).empId, QStringLiteral("E3"));
+    QCOMPARE(visits.at(0).employeeId, QStringLiteral("E3"));
     QCOMPARE(visits.at(0).timeOut, QTime(15, 30, 0));
     QCOMPARE(visits.at(0).itemQuantity.toInt(), 3);
-    QCOMPARE(storedItems(d.desk.database, 1), (QStringList{QStringLiteral("S1/Laptop/3"), QStringLiteral("S3/Bag/3")}));
+    QCOMPARE(storedItems(d.desk.database, 1),
+             (QStringList{QStringLiteral("S1/Laptop/3"), QStringLiteral("S3/Bag/3")}));
     d.window.action(QStringLiteral("ToolsTimeout"))->trigger();
     QCOMPARE(timeOut->passList()->count(), 0);
 }

@@ -88,10 +88,14 @@ struct EntryDesk
         set(QStringLiteral("txtDept"), QStringLiteral("Finance"));
         set(QStringLiteral("txtEmpID"), QStringLiteral("E1"));
     }
-    void pressGatePass() const { QTest::mouseClick(button("cmdVisitorGatepassEntry"), Qt::LeftButton); }
+    void pressGatePass() const
+    {
+        QTest::mouseClick(button("cmdVisitorGatepassEntry"), Qt::LeftButton);
+    }
     int visitCount() const
     {
-        return desk.database.scalar(QStringLiteral("select count(*) from visitor_information")).toInt();
+        return desk.database.scalar(QStringLiteral("select count(*) from visitor_information"))
+            .toInt();
     }
     void showActive()
     {
@@ -123,8 +127,8 @@ class VisitorEntryTest : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();
-    void checksRunInOrderWithTheirMessages_data();
-    void checksRunInOrderWithTheirMessages();
+    void failedCheckFocusesItsField_data();
+    void failedCheckFocusesItsField();
     void acceptedVisits_data();
     void acceptedVisits();
     void issueStoresTheVisitAtTheMomentOfIssue();
@@ -150,58 +154,42 @@ private Q_SLOTS:
 // SQLite files of this process go through a layer that can make the disk full.
 void VisitorEntryTest::initTestCase() { QVERIFY(FullDisk::install()); }
 
-void VisitorEntryTest::checksRunInOrderWithTheirMessages_data()
+void VisitorEntryTest::failedCheckFocusesItsField_data()
 {
+    // What each check says is the use case's table (tst_gatepassissue); here, what the panel
+    // does with a failed check: one message, nothing stored, and the field it names takes the
+    // focus.
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("value");
-    QTest::addColumn<QString>("message");
-    const QString first = QStringLiteral("Fill the Visitor first name of 1-25 char alphabets only!");
-    const QString last = QStringLiteral("Enter the Visitor last name of 1-25 char alphabets only!");
-    const QString company = QStringLiteral("Enter the Visitor's company name  of 1-50 char aplhabets only!");
-    const QString phone = QStringLiteral("Enter Telephone number with Std code of 15 digits");
-    const QString address = QStringLiteral("Enter address between 1-60 char");
-    const QString card = QStringLiteral("Please Enter a Valid Visitor Card Number!");
-    const QString mail = QStringLiteral("Select the Correct Mail ID!");
-    const auto row = [](const char *name, const char *field, const QString &value, const QString &message) {
-        QTest::newRow(name) << QString::fromLatin1(field) << value << message;
+    QTest::addColumn<QString>("focus");
+    const auto row = [](const char *name, const char *field, const QString &value,
+                        const char *focus) {
+        QTest::newRow(name) << QString::fromLatin1(field) << value << QString::fromLatin1(focus);
     };
-    row("everything empty: the first name is named first", "all", QString(), first);
-    row("first name empty", "txtVisitorFirstName", QString(), first);
-    row("first name of blanks", "txtVisitorFirstName", QStringLiteral("   "), first);
-    row("first name numeric", "txtVisitorFirstName", QStringLiteral("123"), first);
-    row("last name empty", "txtVisitorLastName", QString(), last);
-    row("last name numeric", "txtVisitorLastName", QStringLiteral("45"), last);
-    row("last name of 26 letters", "txtVisitorLastName", QString(26, QLatin1Char('m')), last);
+    row("everything empty: the first name is named first", "all", QString(), "txtVisitorFirstName");
+    row("first name empty", "txtVisitorFirstName", QString(), "txtVisitorFirstName");
+    row("last name of 26 letters", "txtVisitorLastName", QString(26, QLatin1Char('m')),
+        "txtVisitorLastName");
     row("middle name numeric", "txtVisitorMiddleName", QStringLiteral("12"),
-        QStringLiteral("Enter middle name in alphabets only"));
-    row("company empty", "txtCompany", QString(), company);
-    row("company numeric", "txtCompany", QStringLiteral("2024"), company);
-    row("company of 51 characters", "txtCompany", QString(51, QLatin1Char('c')), company);
-    row("telephone empty", "txtcontact", QString(), phone);
-    row("telephone not a number", "txtcontact", QStringLiteral("98-45"), phone);
-    row("address empty", "txtAddr", QString(), address);
-    row("address numeric", "txtAddr", QStringLiteral("42"), address);
-    row("address of 61 characters", "txtAddr", QString(61, QLatin1Char('a')), address);
-    row("card number empty", "txtVisitorcardno", QString(), card);
-    row("card number A1", "txtVisitorcardno", QStringLiteral("A1"), card);
-    row("purpose not chosen", "txtpurpose", QString(), QStringLiteral("Select the Visitor purpose!"));
-    row("employee first name empty", "txtEmpFirst", QString(),
-        QStringLiteral("Select the Employee first name!"));
-    row("employee last name empty", "txtEmpLast", QString(),
-        QStringLiteral("Select the Employee last name!"));
-    row("mail id empty", "txtEmail", QString(), QStringLiteral("Select the E-Mail Id!"));
-    row("department name empty", "txtDept", QString(), QStringLiteral("Select the Employee Department!"));
-    row("mail id without a dot after @", "txtEmail", QStringLiteral("ravi.nair@example"), mail);
-    row("mail id with two @", "txtEmail", QStringLiteral("ravi@nair@example.com"), mail);
-    row("mail id shorter than 6", "txtEmail", QStringLiteral("a@b.c"), mail);
+        "txtVisitorMiddleName");
+    row("company numeric", "txtCompany", QStringLiteral("2024"), "txtCompany");
+    row("telephone not a number", "txtcontact", QStringLiteral("98-45"), "txtcontact");
+    row("address of 61 characters", "txtAddr", QString(61, QLatin1Char('a')), "txtAddr");
+    row("card number A1", "txtVisitorcardno", QStringLiteral("A1"), "txtVisitorcardno");
+    row("purpose not chosen", "txtpurpose", QString(), "txtpurpose");
+    row("employee first name empty", "txtEmpFirst", QString(), "txtEmpFirst");
+    row("employee last name empty", "txtEmpLast", QString(), "txtEmpLast");
+    row("mail id empty", "txtEmail", QString(), "txtEmail");
+    row("mail id with two @", "txtEmail", QStringLiteral("ravi@nair@example.com"), "txtEmail");
 }
 
-void VisitorEntryTest::checksRunInOrderWithTheirMessages()
+void VisitorEntryTest::failedCheckFocusesItsField()
 {
     QFETCH(QString, field);
     QFETCH(QString, value);
-    QFETCH(QString, message);
+    QFETCH(QString, focus);
     EntryDesk d;
+    d.showActive();
     d.fillValidVisit();
     if (field == QLatin1String("all")) {
         d.panel.refresh();
@@ -211,12 +199,18 @@ void VisitorEntryTest::checksRunInOrderWithTheirMessages()
     }
     d.pressGatePass();
     QCOMPARE(d.desk.messenger.shown.size(), 1);
-    QCOMPARE(d.desk.messenger.last().text, message);
+    QVERIFY(!d.desk.messenger.last().text.isEmpty());
     QCOMPARE(d.desk.messenger.last().title, kTitleVersion);
     QCOMPARE(d.desk.messenger.last().icon, MessageIcon::Information);
     QCOMPARE(d.visitCount(), 0);
     QVERIFY(d.button("cmdVisitorGatepassEntry")->isEnabled());
     QVERIFY(!d.panel.slipWindow());
+    // The field the check names takes the focus, ready to be put right.
+    auto *named = d.panel.findChild<QWidget *>(focus);
+    QVERIFY(named);
+    QWidget *focused = QApplication::focusWidget();
+    QVERIFY2(focused == named || named->isAncestorOf(focused),
+             qPrintable(focused ? focused->objectName() : QStringLiteral("none")));
 }
 
 void VisitorEntryTest::acceptedVisits_data()
@@ -224,11 +218,14 @@ void VisitorEntryTest::acceptedVisits_data()
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("value");
     QTest::newRow("middle name empty") << QStringLiteral("txtVisitorMiddleName") << QString();
-    QTest::newRow("middle name in letters") << QStringLiteral("txtVisitorMiddleName") << QStringLiteral("Rose");
-    QTest::newRow("card number 0001") << QStringLiteral("txtVisitorcardno") << QStringLiteral("0001");
-    QTest::newRow("company with an apostrophe") << QStringLiteral("txtCompany") << QStringLiteral("O'Neil & Sons");
-    QTest::newRow("first name of 15 letters") << QStringLiteral("txtVisitorFirstName")
-                                              << QStringLiteral("Bartholomewsson");
+    QTest::newRow("middle name in letters")
+        << QStringLiteral("txtVisitorMiddleName") << QStringLiteral("Rose");
+    QTest::newRow("card number 0001")
+        << QStringLiteral("txtVisitorcardno") << QStringLiteral("0001");
+    QTest::newRow("company with an apostrophe")
+        << QStringLiteral("txtCompany") << QStringLiteral("O'Neil & Sons");
+    QTest::newRow("first name of 15 letters")
+        << QStringLiteral("txtVisitorFirstName") << QStringLiteral("Bartholomewsson");
 }
 
 void VisitorEntryTest::acceptedVisits()
@@ -240,7 +237,8 @@ void VisitorEntryTest::acceptedVisits()
     d.fillValidVisit();
     d.set(field, value);
     d.pressGatePass();
-    QCOMPARE(d.desk.messenger.texts(), QStringList{QStringLiteral("Any Material carried by the visitor ?")});
+    QCOMPARE(d.desk.messenger.texts(),
+             QStringList{QStringLiteral("Any Material carried by the visitor ?")});
     QCOMPARE(d.visitCount(), 1);
 }
 
@@ -259,8 +257,8 @@ void VisitorEntryTest::issueStoresTheVisitAtTheMomentOfIssue()
     QCOMPARE(row.number.toLongLong(), 1);
     QCOMPARE(row.firstName, QStringLiteral("Priya"));
     QCOMPARE(row.middleName, QString());
-    QCOMPARE(row.contactNo.toString(), QStringLiteral("04842345678")); // the leading zero is kept
-    QCOMPARE(row.empId, QStringLiteral("E1"));
+    QCOMPARE(row.telephone.toString(), QStringLiteral("04842345678")); // the leading zero is kept
+    QCOMPARE(row.employeeId, QStringLiteral("E1"));
     QCOMPARE(row.purpose, QStringLiteral("Official "));
     QCOMPARE(row.meetingDate, QDate(2026, 3, 2));
     QCOMPARE(row.timeIn, QTime(11, 42, 7));
@@ -316,9 +314,10 @@ void VisitorEntryTest::aNumberShownBeforeAnotherDeskIssuedIsNotStoredTwice()
     EntryDesk d;
     d.desk.messenger.answers = {false};
     QCOMPARE(d.gatePassLabel(), QStringLiteral("1"));
-    KEST_VERIFY_SQL(d.desk.database,
-                    QStringLiteral("insert into visitor_information (gatepass_num, first_name) values (?, ?)"),
-                    {1, QStringLiteral("Arun")});
+    KEST_VERIFY_SQL(
+        d.desk.database,
+        QStringLiteral("insert into visitor_information (gatepass_num, first_name) values (?, ?)"),
+        {1, QStringLiteral("Arun")});
     d.fillValidVisit();
     d.pressGatePass();
     QCOMPARE(d.visitCount(), 2);
@@ -378,14 +377,18 @@ void VisitorEntryTest::withTheServerAwayNoSlipShowsAndTheEntryIsKept()
         QVERIFY(gatePass->isEnabled());
         QCOMPARE(panel.findChild<QLineEdit *>(QStringLiteral("txtVisitorFirstName"))->text(),
                  QStringLiteral("Priya"));
-        QCOMPARE(desk.database.scalar(QStringLiteral("select count(*) from visitor_information")).toInt(), 0);
+        QCOMPARE(desk.database.scalar(QStringLiteral("select count(*) from visitor_information"))
+                     .toInt(),
+                 0);
 
         // The server is back: the same press stores one pass and shows its slip.
         proxy.setRefusing(false);
         QTest::mouseClick(gatePass, Qt::LeftButton);
         QVERIFY(panel.slipWindow() && panel.slipWindow()->isVisible());
         QCOMPARE(slipText(panel.slipWindow(), "lblGatePass"), QStringLiteral("1"));
-        QCOMPARE(desk.database.scalar(QStringLiteral("select count(*) from visitor_information")).toInt(), 1);
+        QCOMPARE(desk.database.scalar(QStringLiteral("select count(*) from visitor_information"))
+                     .toInt(),
+                 1);
         panel.slipWindow()->close();
     }
     QSqlDatabase::removeDatabase(name);
@@ -447,7 +450,8 @@ void VisitorEntryTest::yesOpensTheItemsAndOkShowsTheSlip()
         d.desk.messenger.clear();
         frame->totalField()->setText(total);
         QTest::mouseClick(frame->okButton(), Qt::LeftButton);
-        QCOMPARE(d.desk.messenger.texts(), QStringList{QStringLiteral("Enter the Total Quantity of items carried!")});
+        QCOMPARE(d.desk.messenger.texts(),
+                 QStringList{QStringLiteral("Enter the Total Quantity of items carried!")});
         QCOMPARE(storedItems(d.desk.database, 1), QStringList());
         QVERIFY(!d.panel.slipWindow());
     }
@@ -455,7 +459,8 @@ void VisitorEntryTest::yesOpensTheItemsAndOkShowsTheSlip()
     frame->totalField()->setText(QStringLiteral("1"));
     QTest::mouseClick(frame->okButton(), Qt::LeftButton);
     QCOMPARE(storedItems(d.desk.database, 1),
-             (QStringList{QStringLiteral("SN-1/Laptop/1"), QStringLiteral("//1"), QStringLiteral("//1")}));
+             (QStringList{QStringLiteral("SN-1/Laptop/1"), QStringLiteral("//1"),
+                          QStringLiteral("//1")}));
     QCOMPARE(storedVisits(d.desk.database).constFirst().itemQuantity.toInt(), 1);
     GatePassWindow *slip = d.panel.slipWindow();
     QVERIFY(slip && slip->isVisible());
@@ -471,7 +476,8 @@ void VisitorEntryTest::yesOpensTheItemsAndOkShowsTheSlip()
     frame->totalField()->setText(QStringLiteral("2"));
     QTest::mouseClick(frame->okButton(), Qt::LeftButton);
     QCOMPARE(storedItems(d.desk.database, 1),
-             (QStringList{QStringLiteral("SN-1/Laptop/2"), QStringLiteral("C-7/Camera/2"), QStringLiteral("//2")}));
+             (QStringList{QStringLiteral("SN-1/Laptop/2"), QStringLiteral("C-7/Camera/2"),
+                          QStringLiteral("//2")}));
     QCOMPARE(slipText(slip, "txtitem2"), QStringLiteral("Camera"));
     QCOMPARE(d.visitCount(), 1);
     slip->back();
@@ -487,7 +493,8 @@ void VisitorEntryTest::aPrinterThatFailsReturnsToTheEntryPanelSilently()
     QVERIFY(slip);
     QPrinter printer;
     printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(d.desk.database.folder() + QStringLiteral("/no/such/folder/pass.pdf"));
+    printer.setOutputFileName(d.desk.database.folder()
+                              + QStringLiteral("/no/such/folder/pass.pdf"));
     slip->setPrinter(&printer);
     const int shown = d.desk.messenger.shown.size();
     d.desk.clock.set(QDateTime(QDate(2026, 3, 2), QTime(12, 0, 0)));
@@ -538,11 +545,16 @@ void VisitorEntryTest::longestAcceptedValueFitsItsField_data()
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("value");
     // Where the field takes fewer characters than the check allows, its own limit is the longest.
-    QTest::newRow("first name") << QStringLiteral("txtVisitorFirstName") << QString(kFirstNameTyped, QLatin1Char('p'));
-    QTest::newRow("last name") << QStringLiteral("txtVisitorLastName") << QString(kNameChecked, QLatin1Char('m'));
-    QTest::newRow("company") << QStringLiteral("txtCompany") << QString(kCompanyChecked, QLatin1Char('c'));
-    QTest::newRow("telephone") << QStringLiteral("txtcontact") << QString(kTelephoneTyped, QLatin1Char('9'));
-    QTest::newRow("address") << QStringLiteral("txtAddr") << QString(kAddressChecked, QLatin1Char('a'));
+    QTest::newRow("first name") << QStringLiteral("txtVisitorFirstName")
+                                << QString(kFirstNameTyped, QLatin1Char('p'));
+    QTest::newRow("last name") << QStringLiteral("txtVisitorLastName")
+                               << QString(kNameChecked, QLatin1Char('m'));
+    QTest::newRow("company") << QStringLiteral("txtCompany")
+                             << QString(kCompanyChecked, QLatin1Char('c'));
+    QTest::newRow("telephone") << QStringLiteral("txtcontact")
+                               << QString(kTelephoneTyped, QLatin1Char('9'));
+    QTest::newRow("address") << QStringLiteral("txtAddr")
+                             << QString(kAddressChecked, QLatin1Char('a'));
 }
 
 void VisitorEntryTest::longestAcceptedValueFitsItsField()
@@ -561,7 +573,8 @@ void VisitorEntryTest::longestAcceptedValueFitsItsField()
     clickInto(widget);
     typeKeys(widget, value);
     const auto *line = qobject_cast<QLineEdit *>(widget);
-    const QString shown = line ? line->text() : qobject_cast<QPlainTextEdit *>(widget)->toPlainText();
+    const QString shown =
+        line ? line->text() : qobject_cast<QPlainTextEdit *>(widget)->toPlainText();
     QCOMPARE(shown, value);
     if (line && line->maxLength() < 32767) // a field with a limit of its own takes no more
         QCOMPARE(line->maxLength(), value.size());
@@ -576,7 +589,8 @@ void VisitorEntryTest::anEarlierVisitWithoutTelephoneLeavesTheFieldEmpty()
     KEST_VERIFY_SQL(d.desk.database,
                     QStringLiteral("insert into visitor_information (gatepass_num, first_name, "
                                    "last_name, contact_no) values (?, ?, ?, ?)"),
-                    {1, QStringLiteral("Priya"), QStringLiteral("Menon"), QVariant(QMetaType(QMetaType::LongLong))});
+                    {1, QStringLiteral("Priya"), QStringLiteral("Menon"),
+                     QVariant(QMetaType(QMetaType::LongLong))});
     d.showActive();
     QLineEdit *first = d.edit("txtVisitorFirstName");
     clickInto(first);
@@ -625,7 +639,8 @@ void VisitorEntryTest::aBlankFirstNameIsRefused()
     first->setText(QStringLiteral(" "));
     clickInto(first);
     clickInto(d.edit("txtCompany"));
-    QTRY_COMPARE(d.desk.messenger.texts(), QStringList{QStringLiteral("Please Enter the visitor first Name")});
+    QTRY_COMPARE(d.desk.messenger.texts(),
+                 QStringList{QStringLiteral("Please Enter the visitor first Name")});
     QCOMPARE(d.desk.messenger.last().title, kTitleApp);
     QTRY_COMPARE(QApplication::focusWidget(), first);
 }

@@ -2,9 +2,9 @@
 // the printed slip's item texts, today's open passes and the time out.
 #include "VisitorFixtures.h"
 #include "data/Database.h"
-#include "support/TestDesk.h"
 #include "masters/DepartmentStore.h"
 #include "masters/EmployeeStore.h"
+#include "support/TestDesk.h"
 #include "visitors/VisitStore.h"
 
 #include <QSqlDriver>
@@ -59,8 +59,8 @@ void VisitStoreTest::numbersAreTheStoredMaximumPlusOne()
     QCOMPARE(first.value, 1);
     QCOMPARE(store().issue(sampleVisit()).value, 2);
     // A number stored by other means (an imported file) is followed, not reused.
-    KEST_VERIFY_SQL(*m_db, QStringLiteral("insert into visitor_information (gatepass_num) values (?)"),
-                    {40});
+    KEST_VERIFY_SQL(
+        *m_db, QStringLiteral("insert into visitor_information (gatepass_num) values (?)"), {40});
     QCOMPARE(store().nextGatePassNumber().value, 41);
     QCOMPARE(store().issue(sampleVisit()).value, 41);
     QCOMPARE(m_db->scalar(QStringLiteral("select count(*) from visitor_information")).toInt(), 4);
@@ -70,7 +70,8 @@ void VisitStoreTest::aSecondDeskNeverGetsTheSameNumber()
 {
     const QString second = QStringLiteral("second_desk");
     {
-        const Database::Opened other = Database::open(DatabaseLocation::parse(m_db->location()), second);
+        const Database::Opened other =
+            Database::open(DatabaseLocation::parse(m_db->location()), second);
         QVERIFY2(other.ok(), qPrintable(other.error));
         // Both desks show 1 as the next number; the second desk issues first.
         QCOMPARE(store().nextGatePassNumber().value, 1);
@@ -101,12 +102,14 @@ void VisitStoreTest::issueStoresExactlyOneOpenRow()
     QCOMPARE(row.firstName, QStringLiteral("Priya"));
     QCOMPARE(row.middleName, QString());
     QCOMPARE(m_db->scalar(QStringLiteral("select count(*) from visitor_information "
-                                         "where middle_name = ''")).toInt(), 1);
+                                         "where middle_name = ''"))
+                 .toInt(),
+             1);
     QCOMPARE(row.lastName, QStringLiteral("Menon"));
     QCOMPARE(row.address, QStringLiteral("O'Brien House, 4 Hill St."));
     QCOMPARE(row.company, QStringLiteral("Sunrise Traders"));
-    QCOMPARE(row.contactNo.toString(), QStringLiteral("04842345678")); // the leading zero kept
-    QCOMPARE(row.empId, QStringLiteral("E1"));
+    QCOMPARE(row.telephone.toString(), QStringLiteral("04842345678")); // the leading zero kept
+    QCOMPARE(row.employeeId, QStringLiteral("E1"));
     QCOMPARE(row.purpose, QStringLiteral("Official "));
     QCOMPARE(row.meetingDate, QDate(2026, 3, 2));
     QCOMPARE(row.timeIn, QTime(9, 15, 0));
@@ -133,11 +136,12 @@ void VisitStoreTest::earlierVisitorIsTheLatestVisitByThatName()
     QVERIFY(store().issue(sampleVisit()).ok());
     VisitEntry later = sampleVisit();
     later.lastName = QStringLiteral("Pillai");
-    later.contactNo = QStringLiteral("09845012345");
+    later.telephone = QStringLiteral("09845012345");
     QVERIFY(store().issue(later).ok());
     // An old second row without a number does not hide the numbered visits.
-    KEST_VERIFY_SQL(*m_db, QStringLiteral("insert into visitor_information (first_name, last_name) "
-                                          "values (?, ?)"),
+    KEST_VERIFY_SQL(*m_db,
+                    QStringLiteral("insert into visitor_information (first_name, last_name) "
+                                   "values (?, ?)"),
                     {QStringLiteral("Priya"), QStringLiteral("Unnumbered")});
 
     const auto earlier = store().findEarlierVisitor(typed);
@@ -149,12 +153,13 @@ void VisitStoreTest::earlierVisitorIsTheLatestVisitByThatName()
     QCOMPARE(earlier.value->middleName, QString());
     QCOMPARE(earlier.value->address, QStringLiteral("12 Lake Road, Kochi"));
     QCOMPARE(earlier.value->company, QStringLiteral("Sunrise Traders"));
-    QCOMPARE(earlier.value->contactNo, QStringLiteral("09845012345"));
+    QCOMPARE(earlier.value->telephone, QStringLiteral("09845012345"));
 }
 
 void VisitStoreTest::employeeCascadeNarrowsByDepartmentAndNames()
 {
-    QCOMPARE(DepartmentStore(m_db->db()).codes().value, (QStringList{QStringLiteral("ADM"), QStringLiteral("FIN")}));
+    QCOMPARE(DepartmentStore(m_db->db()).codes().value,
+             (QStringList{QStringLiteral("ADM"), QStringLiteral("FIN")}));
     // The code matches whatever its case; a name shared by two employees is listed once.
     QCOMPARE(store().employeeFirstNames(QStringLiteral("fin")).value,
              (QStringList{QStringLiteral("Meena"), QStringLiteral("Ravi")}));
@@ -163,15 +168,20 @@ void VisitStoreTest::employeeCascadeNarrowsByDepartmentAndNames()
     QCOMPARE(store().employeeFirstNames(QStringLiteral("HR")).value, QStringList());
     QCOMPARE(store().employeeMiddleNames(QStringLiteral("FIN"), QStringLiteral("ravi")).value,
              (QStringList{QString(), QStringLiteral("Kumar")}));
-    QCOMPARE(store().employeeLastNames(QStringLiteral("FIN"), QStringLiteral("Ravi"), QStringLiteral("Kumar")).value,
+    QCOMPARE(store()
+                 .employeeLastNames(QStringLiteral("FIN"), QStringLiteral("Ravi"),
+                                    QStringLiteral("Kumar"))
+                 .value,
              QStringList{QStringLiteral("Nair")});
-    QCOMPARE(store().employeeLastNames(QStringLiteral("FIN"), QStringLiteral("Ravi"), QString()).value,
-             QStringList{QStringLiteral("Shah")});
+    QCOMPARE(
+        store().employeeLastNames(QStringLiteral("FIN"), QStringLiteral("Ravi"), QString()).value,
+        QStringList{QStringLiteral("Shah")});
     // A middle name that was never stored reads as the empty one.
     QCOMPARE(store().employeeMiddleNames(QStringLiteral("ADM"), QStringLiteral("Anita")).value,
              QStringList{QString()});
-    QCOMPARE(store().employeeLastNames(QStringLiteral("ADM"), QStringLiteral("Anita"), QString()).value,
-             QStringList{QStringLiteral("Rao")});
+    QCOMPARE(
+        store().employeeLastNames(QStringLiteral("ADM"), QStringLiteral("Anita"), QString()).value,
+        QStringList{QStringLiteral("Rao")});
 }
 
 void VisitStoreTest::employeeContactsOfTheChosenDepartmentOnly()
@@ -180,30 +190,32 @@ void VisitStoreTest::employeeContactsOfTheChosenDepartmentOnly()
                                               QStringLiteral("Kumar"), QStringLiteral("Nair"));
     QVERIFY2(fin.ok(), qPrintable(fin.error.text()));
     QCOMPARE(fin.value.size(), 1);
-    QCOMPARE(fin.value.at(0).mailId, QStringLiteral("ravi.nair@example.com"));
-    QCOMPARE(fin.value.at(0).deptName, QStringLiteral("Finance"));
-    QCOMPARE(fin.value.at(0).empId, QStringLiteral("E1"));
+    QCOMPARE(fin.value.at(0).mailAddress, QStringLiteral("ravi.nair@example.com"));
+    QCOMPARE(fin.value.at(0).departmentName, QStringLiteral("Finance"));
+    QCOMPARE(fin.value.at(0).employeeId, QStringLiteral("E1"));
 
     const auto adm = store().employeeContacts(QStringLiteral("adm"), QStringLiteral("ravi"),
                                               QStringLiteral("kumar"), QStringLiteral("NAIR"));
     QCOMPARE(adm.value.size(), 1);
-    QCOMPARE(adm.value.at(0).empId, QStringLiteral("E4"));
-    QCOMPARE(adm.value.at(0).deptName, QStringLiteral("Administration"));
+    QCOMPARE(adm.value.at(0).employeeId, QStringLiteral("E4"));
+    QCOMPARE(adm.value.at(0).departmentName, QStringLiteral("Administration"));
 
     // Two employees of the same names in one department: both, in id order.
-    KEST_VERIFY_SQL(*m_db, QStringLiteral("insert into empmast (emp_id, first_name, middle_name, "
-                                          "last_name, dept_code, mailid) values (?, ?, ?, ?, ?, ?)"),
+    KEST_VERIFY_SQL(*m_db,
+                    QStringLiteral("insert into empmast (emp_id, first_name, middle_name, "
+                                   "last_name, dept_code, mailid) values (?, ?, ?, ?, ?, ?)"),
                     {QStringLiteral("E9"), QStringLiteral("Ravi"), QStringLiteral("Kumar"),
-                     QStringLiteral("Nair"), QStringLiteral("FIN"), QStringLiteral("rkn2@example.com")});
+                     QStringLiteral("Nair"), QStringLiteral("FIN"),
+                     QStringLiteral("rkn2@example.com")});
     const auto twins = store().employeeContacts(QStringLiteral("FIN"), QStringLiteral("Ravi"),
                                                 QStringLiteral("Kumar"), QStringLiteral("Nair"));
     QCOMPARE(twins.value.size(), 2);
-    QCOMPARE(twins.value.at(1).empId, QStringLiteral("E9"));
+    QCOMPARE(twins.value.at(1).employeeId, QStringLiteral("E9"));
 
     const auto noMiddle = store().employeeContacts(QStringLiteral("ADM"), QStringLiteral("Anita"),
                                                    QString(), QStringLiteral("Rao"));
     QCOMPARE(noMiddle.value.size(), 1);
-    QCOMPARE(noMiddle.value.at(0).mailId, QStringLiteral("anita.rao@example.com"));
+    QCOMPARE(noMiddle.value.at(0).mailAddress, QStringLiteral("anita.rao@example.com"));
 }
 
 void VisitStoreTest::employeeById()
@@ -214,7 +226,7 @@ void VisitStoreTest::employeeById()
     QCOMPARE(found.value->employee.firstName, QStringLiteral("Anita"));
     QCOMPARE(found.value->employee.middleName, QString());
     QCOMPARE(found.value->employee.departmentCode, QStringLiteral("ADM"));
-    QCOMPARE(found.value->employee.mailId, QStringLiteral("anita.rao@example.com"));
+    QCOMPARE(found.value->employee.mailAddress, QStringLiteral("anita.rao@example.com"));
     QVERIFY(!employees.find(QStringLiteral("E77")).value);
 }
 
@@ -222,23 +234,32 @@ void VisitStoreTest::itemsAreStoredPerSlotAndReplacedByASecondOk()
 {
     const qint64 pass = store().issue(sampleVisit()).value;
     const qint64 other = store().issue(sampleVisit(QStringLiteral("Arun"))).value;
-    QVERIFY(!store().storeItems(other, {{QStringLiteral("K9"), QStringLiteral("Keys")}, {}, {}}, 1).error.isValid());
+    QVERIFY(!store()
+                 .storeItems(other, {{QStringLiteral("K9"), QStringLiteral("Keys")}, {}, {}}, 1)
+                 .error.isValid());
 
-    const QSqlError first = store().storeItems(
-        pass, {{QStringLiteral("SN-1"), QStringLiteral("Laptop")}, {}, {}}, 1).error;
+    const QSqlError first =
+        store()
+            .storeItems(pass, {{QStringLiteral("SN-1"), QStringLiteral("Laptop")}, {}, {}}, 1)
+            .error;
     QVERIFY2(!first.isValid(), qPrintable(first.text()));
     QCOMPARE(storedItems(*m_db, pass),
-             (QStringList{QStringLiteral("SN-1/Laptop/1"), QStringLiteral("//1"), QStringLiteral("//1")}));
+             (QStringList{QStringLiteral("SN-1/Laptop/1"), QStringLiteral("//1"),
+                          QStringLiteral("//1")}));
 
-    QVERIFY(!store().storeItems(pass, {{QStringLiteral("SN-1"), QStringLiteral("Laptop")},
-                                       {QStringLiteral("C-7"), QStringLiteral("Camera")},
-                                       {QString(), QStringLiteral("Bag")}},
-                                3).error.isValid());
+    QVERIFY(!store()
+                 .storeItems(pass,
+                             {{QStringLiteral("SN-1"), QStringLiteral("Laptop")},
+                              {QStringLiteral("C-7"), QStringLiteral("Camera")},
+                              {QString(), QStringLiteral("Bag")}},
+                             3)
+                 .error.isValid());
     QCOMPARE(storedItems(*m_db, pass),
              (QStringList{QStringLiteral("SN-1/Laptop/3"), QStringLiteral("C-7/Camera/3"),
                           QStringLiteral("/Bag/3")}));
-    QCOMPARE(storedItems(*m_db, other), (QStringList{QStringLiteral("K9/Keys/1"), QStringLiteral("//1"),
-                                                     QStringLiteral("//1")}));
+    QCOMPARE(
+        storedItems(*m_db, other),
+        (QStringList{QStringLiteral("K9/Keys/1"), QStringLiteral("//1"), QStringLiteral("//1")}));
     const QList<StoredVisit> visits = storedVisits(*m_db);
     QCOMPARE(visits.size(), 2);
     QCOMPARE(visits.at(0).itemQuantity.toInt(), 3);
@@ -247,7 +268,8 @@ void VisitStoreTest::itemsAreStoredPerSlotAndReplacedByASecondOk()
 
 void VisitStoreTest::itemsOfAnUnknownPassAreNotStored()
 {
-    const QSqlError error = store().storeItems(5, {{QStringLiteral("SN-1"), QStringLiteral("Laptop")}}, 1).error;
+    const QSqlError error =
+        store().storeItems(5, {{QStringLiteral("SN-1"), QStringLiteral("Laptop")}}, 1).error;
     QVERIFY(error.isValid());
     QCOMPARE(m_db->scalar(QStringLiteral("select count(*) from itemdetail")).toInt(), 0);
 }
@@ -255,8 +277,11 @@ void VisitStoreTest::itemsOfAnUnknownPassAreNotStored()
 void VisitStoreTest::slipItemsGoOnTheVisitsOwnRow()
 {
     const qint64 pass = store().issue(sampleVisit()).value;
-    const QSqlError error = store().storeSlipItems(
-        pass, {QStringLiteral("Laptop"), QStringLiteral("Camera"), QString()}, 2).error;
+    const QSqlError error =
+        store()
+            .storeSlipItems(pass, {QStringLiteral("Laptop"), QStringLiteral("Camera"), QString()},
+                            2)
+            .error;
     QVERIFY2(!error.isValid(), qPrintable(error.text()));
     QList<StoredVisit> visits = storedVisits(*m_db);
     QCOMPARE(visits.size(), 1);
@@ -268,7 +293,9 @@ void VisitStoreTest::slipItemsGoOnTheVisitsOwnRow()
 
     // Without items: empty texts and no total.
     const qint64 plain = store().issue(sampleVisit(QStringLiteral("Arun"))).value;
-    QVERIFY(!store().storeSlipItems(plain, {QString(), QString(), QString()}, std::nullopt).error.isValid());
+    QVERIFY(!store()
+                 .storeSlipItems(plain, {QString(), QString(), QString()}, std::nullopt)
+                 .error.isValid());
     visits = storedVisits(*m_db);
     QCOMPARE(visits.size(), 2);
     QVERIFY(visits.at(1).itemQuantity.isNull());
@@ -280,10 +307,10 @@ void VisitStoreTest::openPassesAreTodaysWithoutTimeOut()
     const QDate today(2026, 3, 2);
     VisitEntry yesterday = sampleVisit();
     yesterday.meetingDate = today.addDays(-1);
-    QVERIFY(store().issue(yesterday).ok());                 // 1: another day
-    QVERIFY(store().issue(sampleVisit()).ok());             // 2: open
-    QVERIFY(store().issue(sampleVisit()).ok());             // 3: closed below
-    QVERIFY(store().issue(sampleVisit()).ok());             // 4: open
+    QVERIFY(store().issue(yesterday).ok()); // 1: another day
+    QVERIFY(store().issue(sampleVisit()).ok()); // 2: open
+    QVERIFY(store().issue(sampleVisit()).ok()); // 3: closed below
+    QVERIFY(store().issue(sampleVisit()).ok()); // 4: open
     QVERIFY(!store().recordTimeOut(3, QTime(10, 0), {}).error.isValid());
     QCOMPARE(store().openPasses(today).value, (QList<qint64>{2, 4}));
     QCOMPARE(store().openPasses(today.addDays(-1)).value, QList<qint64>{1});
@@ -293,15 +320,19 @@ void VisitStoreTest::openPassesAreTodaysWithoutTimeOut()
 void VisitStoreTest::timeOutClosesThePassAndRemovesOnlyReturnedItems()
 {
     const qint64 pass = store().issue(sampleVisit()).value;
-    QVERIFY(!store().storeItems(pass, {{QStringLiteral("SN-1"), QStringLiteral("Laptop")},
-                                       {QStringLiteral("C-7"), QStringLiteral("Camera")},
-                                       {QString(), QStringLiteral("Bag")}},
-                                3).error.isValid());
+    QVERIFY(!store()
+                 .storeItems(pass,
+                             {{QStringLiteral("SN-1"), QStringLiteral("Laptop")},
+                              {QStringLiteral("C-7"), QStringLiteral("Camera")},
+                              {QString(), QStringLiteral("Bag")}},
+                             3)
+                 .error.isValid());
     QCOMPARE(store().itemsOf(pass).value.size(), 3);
     QCOMPARE(store().itemsOf(pass).value.at(1).description, QStringLiteral("Camera"));
 
     // " c-7 " is the camera's serial as a caption may carry it; the bag has none.
-    const QSqlError error = store().recordTimeOut(pass, QTime(17, 45, 30), {QStringLiteral(" c-7 "), QString()}).error;
+    const QSqlError error =
+        store().recordTimeOut(pass, QTime(17, 45, 30), {QStringLiteral(" c-7 "), QString()}).error;
     QVERIFY2(!error.isValid(), qPrintable(error.text()));
     const QList<StoredVisit> visits = storedVisits(*m_db);
     QVERIFY(visits.at(0).timedOut);
@@ -313,8 +344,11 @@ void VisitStoreTest::timeOutClosesThePassAndRemovesOnlyReturnedItems()
 void VisitStoreTest::timeOutOfAnUnknownPassChangesNothing()
 {
     const qint64 pass = store().issue(sampleVisit()).value;
-    QVERIFY(!store().storeItems(pass, {{QStringLiteral("SN-1"), QStringLiteral("Laptop")}}, 1).error.isValid());
-    QVERIFY(store().recordTimeOut(pass + 1, QTime(12, 0), {QStringLiteral("SN-1")}).error.isValid());
+    QVERIFY(!store()
+                 .storeItems(pass, {{QStringLiteral("SN-1"), QStringLiteral("Laptop")}}, 1)
+                 .error.isValid());
+    QVERIFY(
+        store().recordTimeOut(pass + 1, QTime(12, 0), {QStringLiteral("SN-1")}).error.isValid());
     QCOMPARE(storedItems(*m_db, pass).size(), 1);
     QVERIFY(!storedVisits(*m_db).at(0).timedOut);
 }
@@ -337,8 +371,9 @@ void VisitStoreTest::lookUpsReadTheirIndex()
     if (m_db->backend() != Backend::SQLite)
         QSKIP("The plan is read through SQLite's EXPLAIN QUERY PLAN.");
     // A visitor known only from a row without a number is still found.
-    KEST_VERIFY_SQL(*m_db, QStringLiteral("insert into visitor_information (first_name, last_name) "
-                                          "values (?, ?)"),
+    KEST_VERIFY_SQL(*m_db,
+                    QStringLiteral("insert into visitor_information (first_name, last_name) "
+                                   "values (?, ?)"),
                     {QStringLiteral("Ravi"), QStringLiteral("Unnumbered")});
 
     const QVariant handle = m_db->db().driver()->handle();

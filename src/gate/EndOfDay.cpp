@@ -1,0 +1,60 @@
+#include "gate/EndOfDay.h"
+
+#include "data/Transaction.h"
+#include "data/Values.h"
+#include "desk/Settings.h"
+
+namespace kest {
+
+namespace {
+
+const QString kEndOfDayKey = QStringLiteral("gate/endOfDay");
+
+// A pass already marked is left alone; the unique index stops two desks marking it twice.
+const QString kMarkOpenPasses = QStringLiteral(R"(
+insert into kest_pass_closed_by_desk (gatepass_num, closed_on, closed_at)
+select v.gatepass_num, ?, ? from visitor_information v
+where v.timeout is null and v.gatepass_num is not null and v.meeting_date <= ?
+  and not exists (select 1 from kest_pass_closed_by_desk k where k.gatepass_num = v.gatepass_num)
+on conflict (gatepass_num) do nothing)");
+
+const QString kSelectMarkedOn = QStringLiteral(R"(
+select k.gatepass_num from kest_pass_closed_by_desk k, visitor_information v
+where k.closed_on = ? and v.gatepass_num = k.gatepass_num and v.timeout is null
+order by k.gatepass_num)");
+
+} // namespace
+
+EndOfDay::EndOfDay(QSqlDatabase db)
+    : m_db(std::move(db))
+{
+}
+
+std::optional<QTime> EndOfDay::timeOf(const Settings &settings)
+{
+    const QTime time =
+        QTime::fromString(settings.value(kEndOfDayKey).toString(), QStringLiteral("HH:mm"));
+    if (!time.isValid())
+        return std::nullopt;
+    return time;
+}
+
+DbResult<int> EndOfDay::markOpenPasses(const QDateTime &now, const QTime &endOfDay) const
+{
+    if (now.time() < endOfDay)
+        return 0;
+    const QTime at(now.time().hour(), now.time().minute(), now.time().second());
+    // Running it twice marks nothing more: it is made again after a lost connection.
+    return withReconnect(m_db, Rerun::EvenAfterCommit, [&] {
+        return runChange(m_db, kMarkOpenPasses,
+                         {sqlDate(now.date()), sqlTime(at), sqlDate(now.date())});
+    });
+}
+
+DbResult<QList<qint64>> EndOfDay::markedOn(const QDate &day) const
+{
+    return queryRows(m_db, kSelectMarkedOn, {sqlDate(day)},
+                     [](const QSqlQuery &query) { return query.value(0).toLongLong(); });
+}
+
+} // namespace kest

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "desk/Panel.h"
+#include "gate/OnSite.h"
+
+class QLabel;
+class QPushButton;
+class QTableWidget;
+class QTimer;
+
+namespace kest {
+
+// "On Site Now": every open pass of any day, department by department, with visitor, company,
+// host, time in, hours on site and items carried. Passes still open after the closing time
+// (setting "gate/closingTime", hh:mm) or from an earlier day stand out. The list follows what
+// other desks do: it is read again every few seconds while it shows. "Time Out" takes the
+// chosen pass to the time-out panel.
+class OnSitePanel : public Panel
+{
+    Q_OBJECT
+public:
+    explicit OnSitePanel(DeskContext &ctx, QWidget *parent = nullptr);
+
+    void open() override;
+    // Reads the open passes again; the chosen pass stays chosen while it is open.
+    void refresh();
+
+    QTableWidget *grid() const { return m_grid; }
+    const QList<OnSitePass> &passes() const { return m_passes; }
+    // The rows that stand out: still inside after closing time.
+    QList<qint64> pastClosing() const;
+    QTimer *refreshTimer() const { return m_timer; }
+
+    // How often the list is read again while it shows.
+    static constexpr int kRefreshSeconds = 10;
+
+    // The closing time of the desk's settings.
+    QTime closingTime() const;
+
+Q_SIGNALS:
+    // "Time Out" on a chosen pass.
+    void timeOutRequested(qint64 gatePassNumber);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    void askTimeOut();
+
+    QTableWidget *m_grid;
+    QLabel *m_summary;
+    QPushButton *m_timeOut;
+    QPushButton *m_refresh;
+    QPushButton *m_exit;
+    QTimer *m_timer;
+    QList<OnSitePass> m_passes;
+    QList<qint64> m_pastClosing;
+};
+
+} // namespace kest

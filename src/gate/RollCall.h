@@ -1,0 +1,20 @@
+#pragma once
+
+#include "gate/ItemsNotReturned.h"
+#include "gate/OnSite.h"
+#include "reports/Report.h"
+
+#include <QDateTime>
+
+namespace kest {
+
+// The roll call: everyone on site, department by department (the department named on the
+// first line of its group), with an empty box to tick as each name answers, and the time it was
+// made and how many are on site under the title.
+Report rollCallReport(const QList<OnSitePass> &passes, const QDateTime &madeAt);
+
+// "Items Not Returned": the items still on site after their visitor left, by pass, with the
+// time the list was made.
+Report itemsNotReturnedReport(const QList<ItemNotReturned> &items, const QDateTime &madeAt);
+
+} // namespace kest

@@ -1,0 +1,40 @@
+#include "gate/RollCallWindow.h"
+
+#include "desk/Clock.h"
+#include "desk/DeskContext.h"
+#include "desk/Messenger.h"
+#include "desk/Titles.h"
+#include "gate/OnSite.h"
+#include "gate/RollCall.h"
+#include "reports/ReportWindow.h"
+
+namespace kest {
+
+ReportWindow *openRollCall(DeskContext &ctx, QWidget *parent)
+{
+    const QDateTime madeAt = ctx.clock.now();
+    const auto passes = OnSite(ctx.db).passes();
+    if (!passes.ok()) {
+        ctx.messenger.message(passes.error.text(), titleApp(), MessageIcon::Critical);
+        return nullptr;
+    }
+    auto *window = new ReportWindow(rollCallReport(passes.value, madeAt), ctx.messenger, parent);
+    window->show();
+    return window;
+}
+
+ReportWindow *openItemsNotReturned(DeskContext &ctx, QWidget *parent)
+{
+    const QDateTime madeAt = ctx.clock.now();
+    const auto items = ItemsNotReturned(ctx.db).list();
+    if (!items.ok()) {
+        ctx.messenger.message(items.error.text(), titleApp(), MessageIcon::Critical);
+        return nullptr;
+    }
+    auto *window =
+        new ReportWindow(itemsNotReturnedReport(items.value, madeAt), ctx.messenger, parent);
+    window->show();
+    return window;
+}
+
+} // namespace kest

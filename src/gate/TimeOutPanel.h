@@ -1,0 +1,80 @@
+#pragma once
+
+#include "desk/Panel.h"
+#include "gate/GateExit.h"
+
+#include <optional>
+
+class QCheckBox;
+class QComboBox;
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace kest {
+
+// frmTimeOut: records when a visitor leaves, and which of the items carried went out again.
+class TimeOutPanel : public Panel
+{
+    Q_OBJECT
+public:
+    explicit TimeOutPanel(DeskContext &ctx, QWidget *parent = nullptr);
+
+    // At program start: the time out field and the exit date (mm-dd-yyyy).
+    void prepareAtStartUp();
+    // "&Time Out": today's open passes, none chosen yet.
+    void open() override;
+    // The current time into the time out field.
+    void showCurrentTime();
+    // "OK": the chosen pass gets its time out, the ticked items are removed from it.
+    void recordTimeOut();
+
+    // Enter in the pass field, and "OK": a scanned pass code or a typed number finds its pass,
+    // of any day, and shows its items ticked as leaving; Enter or OK on the pass shown records
+    // the time out.
+    void takeTypedPass();
+    // The pass of a code or number, found as by Enter; false (after saying why) when it
+    // cannot leave.
+    bool findPass(const QString &typed);
+
+    QComboBox *passList() const { return m_passList; }
+    // One check box per item row of the chosen pass, in the order stored.
+    QList<QCheckBox *> itemBoxes() const { return m_boxes; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    GateExit gateExit() const;
+    // A sentence about a pass timed out already, with its number (%1), the time out (%2) and
+    // the pass's date (%3) filled in.
+    static QString alreadyOut(const QString &sentence, const GatePassFound &found);
+    // The items whose boxes are ticked, in the order shown.
+    QList<CarriedItem> tickedItems() const;
+    // `text` is the pass chosen in the list, whose items are on show.
+    bool passShown(const QString &text) const;
+    // Items left on site at an earlier time out go out now: the ticked ones are cleared.
+    void clearReturnedItems();
+    void fillOpenPasses();
+    void showItemsOfChosenPass();
+    void showItems(const QList<ExitItem> &items);
+    void clearItems(const QString &note);
+
+    QComboBox *m_passList;
+    QLineEdit *m_timeOut;
+    QLineEdit *m_exitDate;
+    QGridLayout *m_itemsGrid;
+    QLabel *m_itemsNote;
+    QPushButton *m_ok;
+    QPushButton *m_exit;
+    QList<CarriedItem> m_items;
+    QList<QCheckBox *> m_boxes;
+    QList<QLabel *> m_labels;
+    // The pass found by Enter, waiting for the Enter that confirms its time out.
+    std::optional<qint64> m_foundByEnter;
+    // The pass found is timed out already: Enter clears its items still on site instead.
+    bool m_returningItems = false;
+};
+
+} // namespace kest

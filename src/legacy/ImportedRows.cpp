@@ -1,0 +1,153 @@
+#include "legacy/ImportedRows.h"
+
+#include "data/Values.h"
+
+#include <QSet>
+
+namespace kest {
+
+namespace {
+
+// The columns the old slip print copied from the visit into its second row: an unnumbered row
+// is that copy only when all of them match.
+const QStringList kCopiedColumns = {QStringLiteral("first_name"),   QStringLiteral("middle_name"),
+                                    QStringLiteral("last_name"),    QStringLiteral("address"),
+                                    QStringLiteral("vist_company"), QStringLiteral("contact_no"),
+                                    QStringLiteral("emp_id"),       QStringLiteral("purpose"),
+                                    QStringLiteral("meeting_date"), QStringLiteral("timein")};
+// What the copy brings to its visit.
+const QStringList kFoldedColumns = {QStringLiteral("item1"), QStringLiteral("item2"),
+                                    QStringLiteral("item3"), QStringLiteral("itemquantity")};
+// What the copy never had (the time out is stored against the number): a copy that holds one
+// that differs from its visit's is a visit of its own.
+const QStringList kVisitOnlyColumns = {QStringLiteral("timeout"), QStringLiteral("exitdate")};
+
+QString comparable(const QVariant &value, Schema::Type type)
+{
+    if (value.isNull())
+        return {};
+    switch (type) {
+    case Schema::Type::Text:
+        return value.toString();
+    case Schema::Type::Integer:
+    case Schema::Type::BigInt:
+        return QString::number(value.toLongLong());
+    case Schema::Type::Date:
+        return dateFromSql(value).toString(Qt::ISODate);
+    case Schema::Type::Time:
+        return formatTime(timeFromSql(value));
+    }
+    return {};
+}
+
+// The copy's items go into the visit only where the visit has none of its own, and the copy
+// has no time out or exit date of its own.
+bool itemsFit(const Schema::Declaration &table, const ImportedRow &visit, const ImportedRow &copy)
+{
+    const auto value = [&](const ImportedRow &row, int at) {
+        return comparable(row.values.at(at), table.columns.at(at).type);
+    };
+    for (const QString &name : kFoldedColumns) {
+        const int at = columnOf(table, name);
+        const QString had = value(visit, at);
+        if (!had.isEmpty() && had != value(copy, at))
+            return false;
+    }
+    for (const QString &name : kVisitOnlyColumns) {
+        const int at = columnOf(table, name);
+        const QString own = value(copy, at);
+        if (!own.isEmpty() && own != value(visit, at))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+const Schema::Declaration &deskTable(const QString &name)
+{
+    for (const Schema::Declaration &declaration : Schema::declarations()) {
+        if (declaration.name == name)
+            return declaration;
+    }
+    Q_UNREACHABLE();
+}
+
+int columnOf(const Schema::Declaration &table, const QString &column)
+{
+    for (int i = 0; i < table.columns.size(); ++i) {
+        if (table.columns.at(i).name == column)
+            return int(i);
+    }
+    return -1;
+}
+
+QString rowKey(const Schema::Declaration &table, const QVariantList &row,
+               const QStringList &columns)
+{
+    QStringList parts;
+    for (int i = 0; i < table.columns.size(); ++i) {
+        const Schema::Column &column = table.columns.at(i);
+        if (columns.isEmpty() ? column.name != QLatin1String("gatepass_num")
+                              : columns.contains(column.name))
+            parts << comparable(row.at(i), column.type);
+    }
+    return parts.join(QChar(0x1f));
+}
+
+QString copiedKey(const Schema::Declaration &table, const QVariantList &row)
+{
+    return rowKey(table, row, kCopiedColumns);
+}
+
+VisitNumbering numberVisits(const QList<ImportedRow> &visits, const QVariant &largestStored)
+{
+    const Schema::Declaration &table = deskTable(QStringLiteral("visitor_information"));
+    const int number = columnOf(table, QStringLiteral("gatepass_num"));
+    VisitNumbering sorted;
+    QList<ImportedRow> unnumbered;
+    QList<bool> mayFold;
+    QSet<qint64> numbers;
+    qint64 largest = largestStored.isNull() ? 0 : largestStored.toLongLong();
+    for (const ImportedRow &row : visits) {
+        const QVariant &value = row.values.at(number);
+        if (!value.isNull() && !numbers.contains(value.toLongLong())) {
+            numbers.insert(value.toLongLong());
+            largest = std::max(largest, value.toLongLong());
+            sorted.numbered << row;
+        } else {
+            unnumbered << row;
+            mayFold << value.isNull();
+        }
+    }
+    sorted.firstNewNumber = largest + 1;
+    for (qsizetype u = 0; u < unnumbered.size(); ++u) {
+        const ImportedRow &copy = unnumbered.at(u);
+        const QString copied = copiedKey(table, copy.values);
+        qsizetype found = -1;
+        for (qsizetype v = 0; mayFold.at(u) && v < sorted.numbered.size(); ++v) {
+            const ImportedRow &visit = sorted.numbered.at(v);
+            if (visit.folded || copiedKey(table, visit.values) != copied
+                || !itemsFit(table, visit, copy))
+                continue;
+            if (visit.fileRow < copy.fileRow || found < 0)
+                found = v;
+            if (visit.fileRow > copy.fileRow)
+                break;
+        }
+        if (found < 0) {
+            sorted.unnumbered << copy;
+            continue;
+        }
+        ImportedRow &visit = sorted.numbered[found];
+        for (const QString &name : kFoldedColumns) {
+            const int at = columnOf(table, name);
+            visit.values[at] = copy.values.at(at);
+        }
+        visit.folded = true;
+        ++sorted.folded;
+    }
+    return sorted;
+}
+
+} // namespace kest
