@@ -2,6 +2,7 @@
 
 #include "app/HelpWindow.h"
 #include "data/Database.h"
+#include "data/Logging.h"
 #include "desk/Clock.h"
 #include "desk/DeskContext.h"
 #include "desk/FileDialogs.h"
@@ -27,6 +28,7 @@
 #include "reports/VisitorReportPanel.h"
 #include "search/SearchPanel.h"
 #include "session/DatabaseBackup.h"
+#include "session/LoginGate.h"
 #include "session/LoginPanel.h"
 #include "session/ModifyUserPanel.h"
 #include "session/UserCreationPanel.h"
@@ -481,6 +483,14 @@ void MainWindow::onLoggedIn()
 
 void MainWindow::logoff()
 {
+    // The user leaves whatever happens; a logoff the trail could not take is told in the log.
+    if (m_ctx.session.loggedIn) {
+        if (const DbStatus recorded = LoginGate::recordLogoff(m_ctx.db, LoginGate::localDeskName(),
+                                                              m_ctx.session.userName);
+            !recorded.ok())
+            qCWarning(lcSession).noquote() << "the logoff of" << m_ctx.session.userName
+                                           << "is not in the audit trail:" << recorded.error.text();
+    }
     m_ctx.session.loggedIn = false;
     applyMenuState();
     m_host->hideAll();

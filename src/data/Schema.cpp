@@ -104,6 +104,9 @@ constexpr bool kIgnoreCase = true;
 // - kest_pass_closed_by_desk: passes still open at the desk's end of day (a setting, off
 //   unless set), marked with when; a mark of its own, never a time out the visitor did not
 //   make, listed for review the next morning.
+// Version 6: kest_audit: the audit trail, one entry per change of the desk's data or of who may
+//   use it, appended in the change's own transaction and never changed: each entry holds the
+//   hash of its content and of the entry before it (AuditTrail).
 // A later version declares its new tables and indexes with `since` set to it.
 QList<Schema::Declaration> declareTables()
 {
@@ -217,8 +220,38 @@ QList<Schema::Declaration> declareTables()
                column("closed_at", T::Time)},
               {index("kest_pass_closed_by_desk_pass", {"gatepass_num"}, kUnique)}, Owner::Program,
               5),
+        table("kest_audit",
+              {column("seq", T::BigInt, Rule::NotNull),
+               column("recorded_at", T::Text, Rule::NotNull), column("desk", T::Text),
+               column("user_name", T::Text), column("action", T::Text, Rule::NotEmpty),
+               column("subject", T::Text), column("details", T::Text),
+               column("prev_hash", T::Text, Rule::NotNull),
+               column("entry_hash", T::Text, Rule::NotNull)},
+              {index("kest_audit_seq", {"seq"}, kUnique)}, Owner::Program, 6),
     };
 }
+
+// Statements of one backend that a version adds beyond tables and indexes.
+struct BackendStatement
+{
+    int since;
+    Backend backend;
+    QLatin1String sql;
+};
+constexpr BackendStatement kBackendStatements[] = {
+    // The audit trail is append-only on the server itself: no UPDATE, DELETE or TRUNCATE
+    // reaches it, whichever program asks.
+    {6, Backend::PostgreSQL,
+     QLatin1String("create or replace function kest_audit_refuse_change() returns trigger "
+                   "language plpgsql as $$ begin raise exception "
+                   "'kest_audit: audit entries are never changed or deleted'; end $$")},
+    {6, Backend::PostgreSQL,
+     QLatin1String("create trigger kest_audit_append_only before update or delete on kest_audit "
+                   "for each row execute function kest_audit_refuse_change()")},
+    {6, Backend::PostgreSQL,
+     QLatin1String("create trigger kest_audit_no_truncate before truncate on kest_audit "
+                   "for each statement execute function kest_audit_refuse_change()")},
+};
 
 // The stored version, outside the steps: it is there before the first one runs.
 const Schema::Declaration kVersionTable = {QStringLiteral("kest_schema"),
@@ -368,6 +401,10 @@ QStringList Schema::stepStatements(int version, Backend backend)
             if (index.until == version)
                 statements << QLatin1String("drop index if exists %1").arg(index.name);
         }
+    }
+    for (const BackendStatement &statement : kBackendStatements) {
+        if (statement.since == version && statement.backend == backend)
+            statements << QString(statement.sql);
     }
     return statements;
 }

@@ -7,9 +7,10 @@
 
 namespace kest {
 
-GateExit::GateExit(QSqlDatabase db, const Clock &clock)
+GateExit::GateExit(QSqlDatabase db, const Clock &clock, Session session)
     : m_db(std::move(db))
     , m_clock(clock)
+    , m_session(std::move(session))
 {
 }
 
@@ -97,7 +98,8 @@ DbResult<QTime> GateExit::recordExit(qint64 gatePassNumber, const QList<CarriedI
         if (!item.serial.trimmed().isEmpty())
             returned.append(item.serial);
     }
-    if (const DbStatus recorded = VisitStore(m_db).recordTimeOut(gatePassNumber, timeOut, returned);
+    if (const DbStatus recorded =
+            VisitStore(m_db, m_session.userName).recordTimeOut(gatePassNumber, timeOut, returned);
         !recorded.ok())
         return recorded;
     return timeOut;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/Sql.h"
+#include "desk/Session.h"
 #include "visitors/VisitStore.h"
 
 #include <QDateTime>
@@ -50,7 +51,8 @@ struct GatePassFound
 class GateExit
 {
 public:
-    GateExit(QSqlDatabase db, const Clock &clock);
+    // `session`: who is logged in, named in the audit entry of each time out.
+    GateExit(QSqlDatabase db, const Clock &clock, Session session);
 
     // The pass a typed number or a scanned code names, of any day, and whether it can leave.
     DbResult<GatePassFound> find(const QString &typed) const;
@@ -74,6 +76,7 @@ public:
 private:
     QSqlDatabase m_db;
     const Clock &m_clock;
+    Session m_session;
 };
 
 } // namespace kest

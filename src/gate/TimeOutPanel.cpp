@@ -230,7 +230,7 @@ QString TimeOutPanel::alreadyOut(const QString &sentence, const GatePassFound &f
              formatDate(found.pass->meetingDate, DateForm::DayMonthYearHyphen));
 }
 
-GateExit TimeOutPanel::gateExit() const { return GateExit(ctx().db, ctx().clock); }
+GateExit TimeOutPanel::gateExit() const { return GateExit(ctx().db, ctx().clock, ctx().session); }
 
 QList<CarriedItem> TimeOutPanel::tickedItems() const
 {

@@ -1,5 +1,6 @@
 #include "session/LoginGate.h"
 
+#include "audit/AuditTrail.h"
 #include "data/Logging.h"
 #include "data/Transaction.h"
 #include "desk/Clock.h"
@@ -73,8 +74,23 @@ DbStatus LoginGate::recordFailure(const QString &userName, const QString &reason
                 !counted.ok())
                 return counted;
         }
-        return runStatement(query, kLogFailure, {userName.trimmed(), now, m_desk, reason});
+        if (const DbStatus logged =
+                runStatement(query, kLogFailure, {userName.trimmed(), now, m_desk, reason});
+            !logged.ok())
+            return logged;
+        return AuditTrail(m_db, m_desk)
+            .append(query,
+                    {userName.trimmed(), AuditAction::LoginFailed, userName.trimmed(), reason});
     });
+}
+
+QString LoginGate::sessionUser(const QString &userName) { return userName.trimmed().toUpper(); }
+
+DbStatus LoginGate::recordLogoff(const QSqlDatabase &db, const QString &desk,
+                                 const QString &userName)
+{
+    return AuditTrail(db, desk).record(
+        {sessionUser(userName), AuditAction::Logoff, sessionUser(userName), {}});
 }
 
 DbStatus LoginGate::forget(const QString &key) { return runChange(m_db, kForget, {key}).status(); }
@@ -106,6 +122,12 @@ DbResult<LoginGate::Answer> LoginGate::tryLogin(const QString &userName, const Q
     }
     switch (checked.value) {
     case UserAccounts::Login::LoggedIn:
+        // No session starts without its entry in the audit trail.
+        if (const DbStatus recorded =
+                AuditTrail(m_db, m_desk)
+                    .record({sessionUser(userName), AuditAction::Login, sessionUser(userName), {}});
+            !recorded.ok())
+            return recorded.error;
         result.value.outcome = Outcome::LoggedIn;
         // The count starts again; a failure to clear it only slows the next wrong password.
         if (record.value.failures > 0) {

@@ -36,6 +36,13 @@ public:
     // then 1, 2, 4 ... seconds up to the longest wait.
     static int waitAfter(int failures);
 
+    // Records in the audit trail that the user logged off at this desk.
+    static DbStatus recordLogoff(const QSqlDatabase &db, const QString &desk,
+                                 const QString &userName);
+
+    // The user name a session keeps: trimmed, upper case.
+    static QString sessionUser(const QString &userName);
+
     // This desk's name for the record.
     static QString localDeskName();
 

@@ -7,9 +7,10 @@
 
 namespace kest {
 
-GatePassIssue::GatePassIssue(QSqlDatabase db, const Clock &clock)
+GatePassIssue::GatePassIssue(QSqlDatabase db, const Clock &clock, const Session &session)
     : m_db(std::move(db))
     , m_clock(clock)
+    , m_session(session)
 {
 }
 
@@ -42,7 +43,7 @@ GatePassIssue::Result GatePassIssue::issue(const VisitForm &form)
     const auto passCode = PassCode::ofDatabase(m_db);
     if (!passCode.ok())
         return passCode.error;
-    const auto stored = VisitStore(m_db).issue(visit, m_pending->token);
+    const auto stored = VisitStore(m_db, m_session.userName).issue(visit, m_pending->token);
     if (!stored.ok())
         return stored.error;
     m_pending.reset();

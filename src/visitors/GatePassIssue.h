@@ -1,5 +1,6 @@
 #pragma once
 
+#include "desk/Session.h"
 #include "visitors/GatePassChecks.h"
 #include "visitors/GatePassSlip.h"
 #include "visitors/VisitStore.h"
@@ -21,7 +22,8 @@ class Clock;
 class GatePassIssue
 {
 public:
-    GatePassIssue(QSqlDatabase db, const Clock &clock);
+    // `session`: who is logged in, named in the audit entry of each pass.
+    GatePassIssue(QSqlDatabase db, const Clock &clock, const Session &session);
 
     // The pass as issued.
     struct IssuedPass
@@ -66,6 +68,7 @@ private:
 
     QSqlDatabase m_db;
     const Clock &m_clock;
+    const Session &m_session;
     std::optional<Pending> m_pending;
 };
 

@@ -258,8 +258,8 @@ void GatePassWindow::print()
         printed = GatePassDocument(m_slip).paintOn(printer);
     }
     if (printed) {
-        const DbStatus recorded =
-            GatePassIssue(m_ctx.db, m_ctx.clock).recordPrinted(m_slip, m_itemQuantity);
+        const DbStatus recorded = GatePassIssue(m_ctx.db, m_ctx.clock, m_ctx.session)
+                                      .recordPrinted(m_slip, m_itemQuantity);
         if (!recorded.ok())
             m_ctx.messenger.message(recorded.error.text(), titleApp(), MessageIcon::Critical);
         else

@@ -1,5 +1,6 @@
 #include "visitors/VisitStore.h"
 
+#include "audit/AuditTrail.h"
 #include "data/Database.h"
 #include "data/Transaction.h"
 #include "data/Values.h"
@@ -78,8 +79,9 @@ QSqlError passNotStored(qint64 number)
 
 } // namespace
 
-VisitStore::VisitStore(QSqlDatabase db)
+VisitStore::VisitStore(QSqlDatabase db, QString user)
     : m_db(std::move(db))
+    , m_user(std::move(user))
 {
 }
 
@@ -187,7 +189,13 @@ DbResult<qint64> VisitStore::storeNewPass(const VisitEntry &visit, qint64 issueT
                               sqlDate(visit.meetingDate), sqlTime(visit.timeIn)});
             !inserted.ok())
             return inserted;
-        return runStatement(query, kInsertToken, {issueToken, next.value});
+        if (const DbStatus token = runStatement(query, kInsertToken, {issueToken, next.value});
+            !token.ok())
+            return token;
+        return AuditTrail(m_db).append(query,
+                                       {m_user, AuditAction::PassIssued,
+                                        QString::number(next.value),
+                                        QStringLiteral("employee %1").arg(visit.employeeId)});
     });
     if (!stored.ok())
         return stored;
@@ -245,7 +253,16 @@ DbStatus VisitStore::recordTimeOut(qint64 gatePassNumber, const QTime &timeOut,
                 query, kUpdateTimeOut, {sqlTime(timeOut), gatePassNumber}, gatePassNumber);
             !updated.ok())
             return updated;
-        return ItemStore::removeReturned(query, gatePassNumber, returnedSerials);
+        if (const DbStatus removed =
+                ItemStore::removeReturned(query, gatePassNumber, returnedSerials);
+            !removed.ok())
+            return removed;
+        return AuditTrail(m_db).append(query,
+                                       {m_user, AuditAction::TimeOut,
+                                        QString::number(gatePassNumber),
+                                        QStringLiteral("time out %1, items leaving: %2")
+                                            .arg(sqlTime(timeOut).toString())
+                                            .arg(returnedSerials.size())});
     });
 }
 

@@ -60,7 +60,8 @@ class VisitStore
 {
     Q_DECLARE_TR_FUNCTIONS(VisitStore)
 public:
-    explicit VisitStore(QSqlDatabase db);
+    // `user`: who is named in the audit entries of the changes made here.
+    explicit VisitStore(QSqlDatabase db, QString user = {});
 
     // The number the next gate pass gets: the largest stored number plus 1, or 1 when no
     // pass is stored yet.
@@ -122,6 +123,7 @@ private:
                                   qint64 gatePassNumber);
 
     QSqlDatabase m_db;
+    QString m_user;
 };
 
 } // namespace kest

@@ -72,7 +72,7 @@ VisitorEntryPanel::VisitorEntryPanel(DeskContext &ctx, QWidget *parent)
                                     {m_purpose, m_departmentCode, m_employeeFirst, m_employeeMiddle,
                                      m_employeeLast, m_email, m_departmentName, m_employeeId},
                                     this))
-    , m_issue(ctx.db, ctx.clock)
+    , m_issue(ctx.db, ctx.clock, ctx.session)
     , m_dateForm(DateForm::DayMonthYearSlash)
 {
     m_address->setObjectName(QStringLiteral("txtAddr"));

@@ -10,7 +10,7 @@ cmake_minimum_required(VERSION 3.22)
 # The floors, lowest first; the folders of one floor are independent of each other.
 set(floors
   "data"
-  "input"
+  "input audit"
   "desk"
   "jet masters session"
   "visitors devices legacy mail"

@@ -158,7 +158,7 @@ void GatePassIssueTest::failedCheckNamesItsField()
     for (const QString &name : change.split(QLatin1Char('+')))
         changes.append({name, value});
     const VisitForm form = validFormWith(changes);
-    GatePassIssue issue(desk.ctx.db, desk.clock);
+    GatePassIssue issue(desk.ctx.db, desk.clock, desk.ctx.session);
     const GatePassIssue::Result result = issue.issue(form);
     QVERIFY(result.refused());
     QCOMPARE(result.refusal->field, field);
@@ -250,7 +250,7 @@ void GatePassIssueTest::valuesAtTheLimitAreAccepted()
     form.company = QString(company, QLatin1Char('c'));
     form.address = QString(address, QLatin1Char('a'));
     form.telephone = QString(telephone, QLatin1Char('9'));
-    GatePassIssue issue(desk.ctx.db, desk.clock);
+    GatePassIssue issue(desk.ctx.db, desk.clock, desk.ctx.session);
     const GatePassIssue::Result result = issue.issue(form);
     QVERIFY2(result.ok(),
              qPrintable(result.refused() ? VisitorEntryPanel::checkMessage(result.refusal->check)

@@ -1,0 +1,363 @@
+// The audit trail: one entry for each recorded action, written with its change or not at all,
+// and a chain that names the first entry changed, removed or slipped in by hand.
+#include "audit/AuditTrail.h"
+#include "data/Transaction.h"
+#include "gate/GateExit.h"
+#include "session/LoginGate.h"
+#include "session/Scramble.h"
+#include "session/UserAccounts.h"
+#include "session/UserAdministration.h"
+#include "support/TestDesk.h"
+#include "visitors/GatePassIssue.h"
+#include "visitors/PassCode.h"
+#include "visitors/VisitorFixtures.h"
+
+#include <QtTest>
+
+using namespace kest;
+using namespace kest::test;
+
+namespace {
+
+enum class Step {
+    IssuePass,
+    TimeOutTyped,
+    TimeOutScanned,
+    Login,
+    LoginWrongPassword,
+    LoginUnknownUser,
+    Logoff,
+    CreateUser,
+    ChangeUser,
+    DeleteUser,
+};
+
+const QString kFrontDesk = QStringLiteral("front");
+
+// A desk with one user (Guard) and one open pass (1), a guard at the gate and the
+// administrator at the user panels.
+struct AuditDesk
+{
+    TestDesk desk;
+    UserAccounts accounts{desk.ctx.db, scrambleKey(desk.settings)};
+    Session guard{true, QStringLiteral("GUARD1")};
+    Session chief{true, kAdministrator};
+    UserAdministration administration{accounts, chief};
+
+    QSqlDatabase db() const { return desk.ctx.db; }
+    bool seed()
+    {
+        return accounts.createUser(QStringLiteral("Guard"), QStringLiteral("gate1")).ok()
+            && VisitStore(db(), guard.userName).issue(sampleVisit()).ok();
+    }
+    QList<AuditEntry> entries() const
+    {
+        const auto all = AuditTrail(db()).entries();
+        return all.ok() ? all.value : QList<AuditEntry>();
+    }
+
+    // The step done as the desk does it; false when it failed in the database.
+    bool run(Step step)
+    {
+        LoginGate gate(db(), accounts, desk.clock, kFrontDesk);
+        GateExit exit(db(), desk.clock, guard);
+        const auto timeOut = [&](const QString &typed) {
+            const auto found = exit.find(typed);
+            return found.ok() && found.value.canLeave()
+                && exit.recordExit(found.value.gatePassNumber, {}).ok();
+        };
+        switch (step) {
+        case Step::IssuePass:
+            return !GatePassIssue(db(), desk.clock, guard).issue(validVisitForm()).failed();
+        case Step::TimeOutTyped:
+            return timeOut(QStringLiteral("1"));
+        case Step::TimeOutScanned: {
+            const auto code = PassCode::ofDatabase(db());
+            return code.ok() && timeOut(code.value.payloadFor(1));
+        }
+        case Step::Login:
+            return gate.tryLogin(QStringLiteral(" guard"), QStringLiteral("gate1")).ok();
+        case Step::LoginWrongPassword:
+            return gate.tryLogin(QStringLiteral("Guard"), QStringLiteral("wrong")).ok();
+        case Step::LoginUnknownUser:
+            return gate.tryLogin(QStringLiteral("Nobody"), QStringLiteral("gate1")).ok();
+        case Step::Logoff:
+            return LoginGate::recordLogoff(db(), kFrontDesk, QStringLiteral("GUARD")).ok();
+        case Step::CreateUser:
+            return administration.createUser(QStringLiteral("Porter"), QStringLiteral("door1"))
+                .ok();
+        case Step::ChangeUser:
+            return administration.changePassword(QStringLiteral("Guard"), QStringLiteral("gate2"))
+                .ok();
+        case Step::DeleteUser:
+            return administration.deleteUser(QStringLiteral("Guard")).ok();
+        }
+        return false;
+    }
+};
+
+// Makes every commit of a change with an audit entry fail at the commit itself, after each
+// statement has succeeded: a deferred check that the entry's insert breaks.
+bool failEveryCommit(const TestDatabase &database)
+{
+    if (database.backend() == Backend::PostgreSQL)
+        return database.exec(QStringLiteral("create or replace function fail_at_commit() returns "
+                                            "trigger language plpgsql as "
+                                            "$$ begin raise exception 'refused at commit'; end $$"))
+            && database.exec(QStringLiteral(
+                "create constraint trigger fail_at_commit after insert on kest_audit "
+                "deferrable initially deferred for each row execute function fail_at_commit()"));
+    return database.exec(QStringLiteral("pragma foreign_keys = on"))
+        && database.exec(QStringLiteral("create table fail_parent (id integer primary key)"))
+        && database.exec(
+            QStringLiteral("create table fail_child (parent integer references fail_parent (id) "
+                           "deferrable initially deferred)"))
+        && database.exec(QStringLiteral("create trigger fail_at_commit after insert on kest_audit "
+                                        "begin insert into fail_child (parent) values (-1); end"));
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Step)
+Q_DECLARE_METATYPE(AuditCheck::Fault)
+
+class AuditTrailTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void oneEntryPerAction_data();
+    void oneEntryPerAction();
+    void failedCommitLeavesNoEntry_data();
+    void failedCommitLeavesNoEntry();
+    void entryOnlyWithItsChange();
+    void verifyFindsTheEntryTamperedWith_data();
+    void verifyFindsTheEntryTamperedWith();
+    void serverRefusesChangesToEntries();
+};
+
+void AuditTrailTest::oneEntryPerAction_data()
+{
+    QTest::addColumn<Step>("step");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("subject");
+    QTest::addColumn<QString>("desk"); // empty: this machine's host name
+
+    const QString guard = QStringLiteral("GUARD1");
+    const QString chief = kAdministrator;
+    QTest::newRow("pass issued") << Step::IssuePass << QStringLiteral("pass issued") << guard
+                                 << QStringLiteral("2") << QString();
+    QTest::newRow("time out, number typed") << Step::TimeOutTyped << QStringLiteral("time out")
+                                            << guard << QStringLiteral("1") << QString();
+    QTest::newRow("time out, code scanned") << Step::TimeOutScanned << QStringLiteral("time out")
+                                            << guard << QStringLiteral("1") << QString();
+    QTest::newRow("login") << Step::Login << QStringLiteral("login") << QStringLiteral("GUARD")
+                           << QStringLiteral("GUARD") << kFrontDesk;
+    QTest::newRow("failed login, wrong password")
+        << Step::LoginWrongPassword << QStringLiteral("login failed") << QStringLiteral("Guard")
+        << QStringLiteral("Guard") << kFrontDesk;
+    QTest::newRow("failed login, unknown user")
+        << Step::LoginUnknownUser << QStringLiteral("login failed") << QStringLiteral("Nobody")
+        << QStringLiteral("Nobody") << kFrontDesk;
+    QTest::newRow("logoff") << Step::Logoff << QStringLiteral("logoff") << QStringLiteral("GUARD")
+                            << QStringLiteral("GUARD") << kFrontDesk;
+    QTest::newRow("desk user created") << Step::CreateUser << QStringLiteral("user created")
+                                       << chief << QStringLiteral("Porter") << QString();
+    QTest::newRow("desk user changed") << Step::ChangeUser << QStringLiteral("user changed")
+                                       << chief << QStringLiteral("Guard") << QString();
+    QTest::newRow("desk user deleted") << Step::DeleteUser << QStringLiteral("user deleted")
+                                       << chief << QStringLiteral("Guard") << QString();
+}
+
+void AuditTrailTest::oneEntryPerAction()
+{
+    QFETCH(Step, step);
+    QFETCH(QString, action);
+    QFETCH(QString, user);
+    QFETCH(QString, subject);
+    QFETCH(QString, desk);
+    AuditDesk d;
+    QVERIFY2(d.desk.database.ok(), qPrintable(d.desk.database.error()));
+    QVERIFY(d.seed());
+    const qsizetype before = d.entries().size();
+
+    QVERIFY(d.run(step));
+
+    const QList<AuditEntry> entries = d.entries();
+    QCOMPARE(entries.size(), before + 1);
+    const AuditEntry &entry = entries.last();
+    QCOMPARE(entry.action, action);
+    QCOMPARE(entry.user, user);
+    QCOMPARE(entry.subject, subject);
+    QCOMPARE(entry.desk, desk.isEmpty() ? AuditTrail::localDesk() : desk);
+    // The database's clock, never the desk's (which the test set to March 2026).
+    const QDateTime at = QDateTime::fromString(entry.recordedAt, Qt::ISODateWithMs);
+    QVERIFY2(at.isValid(), qPrintable(entry.recordedAt));
+    QCOMPARE(at.timeSpec(), Qt::UTC);
+    QVERIFY2(qAbs(at.secsTo(QDateTime::currentDateTimeUtc())) < 600, qPrintable(entry.recordedAt));
+    // The trail names the pass, never the visitor.
+    const VisitEntry visitor = sampleVisit();
+    for (const AuditEntry &any : entries) {
+        const QString all =
+            QStringList{any.desk, any.user, any.action, any.subject, any.details}.join(
+                QLatin1Char('|'));
+        for (const QString &personal : {visitor.firstName, visitor.lastName, visitor.company,
+                                        visitor.telephone, visitor.address})
+            QVERIFY2(!all.contains(personal, Qt::CaseInsensitive), qPrintable(all));
+    }
+    const auto check = AuditTrail(d.db()).verify();
+    QVERIFY2(check.ok(), qPrintable(check.error.text()));
+    QVERIFY(check.value.intact());
+    QCOMPARE(check.value.entries, before + 1);
+}
+
+void AuditTrailTest::failedCommitLeavesNoEntry_data()
+{
+    QTest::addColumn<Step>("step");
+    // What the change would have changed, read before and after.
+    QTest::addColumn<QString>("changed");
+    QTest::newRow("pass issued") << Step::IssuePass
+                                 << QStringLiteral("select count(*) from visitor_information");
+    QTest::newRow("time out")
+        << Step::TimeOutTyped
+        << QStringLiteral("select count(*) from visitor_information where timeout is not null");
+    QTest::newRow("failed login") << Step::LoginWrongPassword
+                                  << QStringLiteral("select count(*) from kest_login_failure");
+    QTest::newRow("desk user created")
+        << Step::CreateUser << QStringLiteral("select count(*) from login");
+    QTest::newRow("desk user changed")
+        << Step::ChangeUser
+        << QStringLiteral("select user_pwd from login where user_name = 'Guard'");
+    QTest::newRow("desk user deleted")
+        << Step::DeleteUser << QStringLiteral("select count(*) from login");
+}
+
+void AuditTrailTest::failedCommitLeavesNoEntry()
+{
+    QFETCH(Step, step);
+    QFETCH(QString, changed);
+    AuditDesk d;
+    QVERIFY2(d.desk.database.ok(), qPrintable(d.desk.database.error()));
+    QVERIFY(d.seed());
+    QVERIFY(PassCode::ofDatabase(d.db()).ok()); // the site's key, made before the commits fail
+    const qsizetype before = d.entries().size();
+    const QVariant unchanged = d.desk.database.scalar(changed);
+    QVERIFY(failEveryCommit(d.desk.database));
+
+    QVERIFY(!d.run(step));
+
+    QCOMPARE(d.entries().size(), before);
+    QCOMPARE(d.desk.database.scalar(changed), unchanged);
+    const auto check = AuditTrail(d.db()).verify();
+    QVERIFY(check.ok() && check.value.intact());
+}
+
+void AuditTrailTest::entryOnlyWithItsChange()
+{
+    AuditDesk d;
+    QVERIFY2(d.desk.database.ok(), qPrintable(d.desk.database.error()));
+    QSqlQuery query(d.db());
+    const DbStatus alone =
+        AuditTrail(d.db()).append(query, {QStringLiteral("GUARD1"), AuditAction::Login, {}, {}});
+    QVERIFY(alone.failed());
+    QCOMPARE(d.entries().size(), 0);
+
+    // Rolled back with its change.
+    {
+        Transaction tx(d.db());
+        QVERIFY(tx.begin());
+        QVERIFY(AuditTrail(d.db())
+                    .append(query, {QStringLiteral("GUARD1"), AuditAction::Login, {}, {}})
+                    .ok());
+    }
+    QCOMPARE(d.entries().size(), 0);
+}
+
+void AuditTrailTest::verifyFindsTheEntryTamperedWith_data()
+{
+    QTest::addColumn<QStringList>("statements");
+    QTest::addColumn<AuditCheck::Fault>("fault");
+    QTest::addColumn<qint64>("seq");
+    using F = AuditCheck::Fault;
+    const auto insert = [](int seq, const char *previous) {
+        return QStringLiteral(
+                   "insert into kest_audit (seq, recorded_at, desk, user_name, action, subject, "
+                   "details, prev_hash, entry_hash) values (%1, '2026-03-02T09:00:00.000Z', "
+                   "'front', 'CHIEF', 'user deleted', 'GUARD', '', '%2', '%3')")
+            .arg(seq)
+            .arg(QLatin1String(previous), QString(64, QLatin1Char('e')));
+    };
+    QTest::newRow("untouched") << QStringList() << F::None << qint64(0);
+    QTest::newRow("details edited")
+        << QStringList{QStringLiteral("update kest_audit set details = 'edited' where seq = 3")}
+        << F::Changed << qint64(3);
+    QTest::newRow("user edited") << QStringList{QStringLiteral(
+        "update kest_audit set user_name = 'CHIEF' where seq = 2")}
+                                 << F::Changed << qint64(2);
+    QTest::newRow("time edited") << QStringList{QStringLiteral(
+        "update kest_audit set recorded_at = "
+        "'2026-01-01T00:00:00.000Z' where seq = 5")}
+                                 << F::Changed << qint64(5);
+    QTest::newRow("hash of the previous entry edited") << QStringList{QStringLiteral(
+        "update kest_audit set prev_hash = (select entry_hash from kest_audit where seq = "
+        "1) where seq = 3")} << F::Inserted << qint64(3);
+    QTest::newRow("entry deleted")
+        << QStringList{QStringLiteral("delete from kest_audit where seq = 3")} << F::Removed
+        << qint64(3);
+    QTest::newRow("first entry deleted")
+        << QStringList{QStringLiteral("delete from kest_audit where seq = 1")} << F::Removed
+        << qint64(1);
+    QTest::newRow("entry inserted at the end")
+        << QStringList{insert(6, "0000")} << F::Inserted << qint64(6);
+    QTest::newRow("entry inserted before the first")
+        << QStringList{insert(0, "0000")} << F::Inserted << qint64(0);
+    QTest::newRow("entry deleted and another put in its place")
+        << QStringList{QStringLiteral("delete from kest_audit where seq = 4"), insert(4, "0000")}
+        << F::Inserted << qint64(4);
+}
+
+void AuditTrailTest::verifyFindsTheEntryTamperedWith()
+{
+    QFETCH(QStringList, statements);
+    QFETCH(AuditCheck::Fault, fault);
+    QFETCH(qint64, seq);
+    AuditDesk d;
+    QVERIFY2(d.desk.database.ok(), qPrintable(d.desk.database.error()));
+    const AuditTrail trail(d.db(), kFrontDesk);
+    for (int i = 1; i <= 5; ++i) {
+        const QString user = QStringLiteral("USER%1").arg(i);
+        QVERIFY(trail.record({user, AuditAction::Login, user, {}}).ok());
+    }
+    // As the table's owner at a psql prompt would, past the server's refusal.
+    if (d.desk.database.backend() == Backend::PostgreSQL)
+        KEST_VERIFY_SQL(d.desk.database,
+                        QStringLiteral("alter table kest_audit disable trigger user"));
+    for (const QString &statement : std::as_const(statements))
+        KEST_VERIFY_SQL(d.desk.database, statement);
+
+    const auto check = trail.verify();
+    QVERIFY2(check.ok(), qPrintable(check.error.text()));
+    QCOMPARE(check.value.fault, fault);
+    QCOMPARE(check.value.seq, seq);
+}
+
+void AuditTrailTest::serverRefusesChangesToEntries()
+{
+    TestDatabase database;
+    QVERIFY2(database.ok(), qPrintable(database.error()));
+    if (database.backend() != Backend::PostgreSQL)
+        QSKIP("a SQLite file has no server to refuse: the chain alone shows a change");
+    QVERIFY(AuditTrail(database.db())
+                .record({QStringLiteral("CHIEF"), AuditAction::Login, {}, {}})
+                .ok());
+    QSqlQuery query(database.db());
+    QVERIFY(!query.exec(QStringLiteral("update kest_audit set details = 'edited'")));
+    QVERIFY(!query.exec(QStringLiteral("delete from kest_audit")));
+    QVERIFY(!query.exec(QStringLiteral("truncate kest_audit")));
+    const auto check = AuditTrail(database.db()).verify();
+    QVERIFY(check.ok() && check.value.intact());
+    QCOMPARE(check.value.entries, 1);
+}
+
+QTEST_GUILESS_MAIN(AuditTrailTest)
+#include "tst_audittrail.moc"
