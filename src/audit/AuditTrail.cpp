@@ -72,6 +72,20 @@ QString auditActionName(AuditAction action)
         return QStringLiteral("user changed");
     case AuditAction::UserDeleted:
         return QStringLiteral("user deleted");
+    case AuditAction::ItemsRecorded:
+        return QStringLiteral("items recorded");
+    case AuditAction::SlipPrinted:
+        return QStringLiteral("slip printed");
+    case AuditAction::ItemsCleared:
+        return QStringLiteral("items cleared");
+    case AuditAction::EmployeeCreated:
+        return QStringLiteral("employee created");
+    case AuditAction::EmployeeChanged:
+        return QStringLiteral("employee changed");
+    case AuditAction::EmployeeDeleted:
+        return QStringLiteral("employee deleted");
+    case AuditAction::DepartmentCreated:
+        return QStringLiteral("department created");
     }
     return {};
 }

@@ -21,6 +21,13 @@ enum class AuditAction {
     UserCreated,
     UserChanged,
     UserDeleted,
+    ItemsRecorded,
+    SlipPrinted,
+    ItemsCleared,
+    EmployeeCreated,
+    EmployeeChanged,
+    EmployeeDeleted,
+    DepartmentCreated,
 };
 QString auditActionName(AuditAction action);
 

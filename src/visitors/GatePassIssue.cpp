@@ -78,7 +78,8 @@ GatePassIssue::ItemsResult GatePassIssue::recordItems(const GatePassSlip &issued
     if (typedTotal.isEmpty() || !isNumeric(typedTotal))
         return ItemsCheck::TotalQuantity;
     const int quantity = int(leadingNumber(typedTotal));
-    if (const DbStatus stored = VisitStore(m_db).storeItems(issued.gatePassNumber, slots, quantity);
+    if (const DbStatus stored =
+            VisitStore(m_db, m_session.userName).storeItems(issued.gatePassNumber, slots, quantity);
         !stored.ok())
         return stored.error;
     RecordedItems recorded{issued, quantity};
@@ -91,7 +92,8 @@ GatePassIssue::ItemsResult GatePassIssue::recordItems(const GatePassSlip &issued
 DbStatus GatePassIssue::recordPrinted(const GatePassSlip &slip,
                                       std::optional<int> itemQuantity) const
 {
-    return VisitStore(m_db).storeSlipItems(slip.gatePassNumber, slip.items, itemQuantity);
+    return VisitStore(m_db, m_session.userName)
+        .storeSlipItems(slip.gatePassNumber, slip.items, itemQuantity);
 }
 
 } // namespace kest

@@ -217,7 +217,14 @@ DbStatus VisitStore::storeItems(qint64 gatePassNumber, const QList<CarriedItem> 
         if (const DbStatus replaced = ItemStore::replaceItems(query, gatePassNumber, slots, total);
             !replaced.ok())
             return replaced;
-        return updateOnePass(query, kUpdateItemQuantity, {total, gatePassNumber}, gatePassNumber);
+        if (const DbStatus updated =
+                updateOnePass(query, kUpdateItemQuantity, {total, gatePassNumber}, gatePassNumber);
+            !updated.ok())
+            return updated;
+        return AuditTrail(m_db).append(query,
+                                       {m_user, AuditAction::ItemsRecorded,
+                                        QString::number(gatePassNumber),
+                                        QStringLiteral("items: %1").arg(total)});
     });
 }
 
@@ -227,9 +234,14 @@ DbStatus VisitStore::storeSlipItems(qint64 gatePassNumber, const QStringList &it
     const auto item = [&](int i) { return sqlText(itemTexts.value(i)); };
     const QVariant total = quantity ? QVariant(*quantity) : QVariant(QMetaType(QMetaType::Int));
     // Running it twice stores the same: it is made again after a lost connection.
-    return changeWithReconnect(m_db, Rerun::EvenAfterCommit, [&](QSqlQuery &query) {
-        return updateOnePass(query, kUpdateSlipItems,
-                             {item(0), item(1), item(2), total, gatePassNumber}, gatePassNumber);
+    return changeWithReconnect(m_db, Rerun::EvenAfterCommit, [&](QSqlQuery &query) -> DbStatus {
+        if (const DbStatus updated =
+                updateOnePass(query, kUpdateSlipItems,
+                              {item(0), item(1), item(2), total, gatePassNumber}, gatePassNumber);
+            !updated.ok())
+            return updated;
+        return AuditTrail(m_db).append(
+            query, {m_user, AuditAction::SlipPrinted, QString::number(gatePassNumber), {}});
     });
 }
 

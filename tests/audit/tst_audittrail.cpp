@@ -3,6 +3,7 @@
 #include "audit/AuditTrail.h"
 #include "data/Transaction.h"
 #include "gate/GateExit.h"
+#include "masters/MasterChanges.h"
 #include "session/LoginGate.h"
 #include "session/Scramble.h"
 #include "session/UserAccounts.h"
@@ -30,6 +31,13 @@ enum class Step {
     CreateUser,
     ChangeUser,
     DeleteUser,
+    RecordItems,
+    PrintSlip,
+    ClearItems,
+    CreateEmployee,
+    ChangeEmployee,
+    DeleteEmployee,
+    CreateDepartment,
 };
 
 const QString kFrontDesk = QStringLiteral("front");
@@ -45,10 +53,36 @@ struct AuditDesk
     UserAdministration administration{accounts, chief};
 
     QSqlDatabase db() const { return desk.ctx.db; }
+    MasterChanges masters() const { return MasterChanges(db(), chief.userName); }
     bool seed()
     {
         return accounts.createUser(QStringLiteral("Guard"), QStringLiteral("gate1")).ok()
-            && VisitStore(db(), guard.userName).issue(sampleVisit()).ok();
+            && VisitStore(db(), guard.userName).issue(sampleVisit()).ok()
+            && desk.database.exec(QStringLiteral(
+                "insert into dept_mast (dept_code, dept_name) values ('FIN', 'Finance')"))
+            && desk.database.exec(
+                QStringLiteral("insert into empmast (emp_id, first_name, dept_code, mailid) "
+                               "values ('E1', 'Ravi', 'FIN', 'ravi@example.com')"));
+    }
+    GatePassSlip slipOfPass1() const
+    {
+        GatePassSlip slip;
+        slip.gatePassNumber = 1;
+        slip.items = {QStringLiteral("Laptop"), QString(), QString()};
+        return slip;
+    }
+    const CarriedItem laptop{QStringLiteral("L-1"), QStringLiteral("Laptop")};
+
+    // What a step needs before it, done before the entries are counted.
+    bool prepare(Step step)
+    {
+        if (step != Step::ClearItems)
+            return true;
+        // The laptop stays on site at the time out.
+        return !GatePassIssue(db(), desk.clock, guard)
+                    .recordItems(slipOfPass1(), {laptop}, QStringLiteral("1"))
+                    .failed()
+            && GateExit(db(), desk.clock, guard).recordExit(1, {}).ok();
     }
     QList<AuditEntry> entries() const
     {
@@ -91,6 +125,38 @@ struct AuditDesk
                 .ok();
         case Step::DeleteUser:
             return administration.deleteUser(QStringLiteral("Guard")).ok();
+        case Step::RecordItems:
+            return !GatePassIssue(db(), desk.clock, guard)
+                        .recordItems(slipOfPass1(), {laptop}, QStringLiteral("1"))
+                        .failed();
+        case Step::PrintSlip:
+            return GatePassIssue(db(), desk.clock, guard).recordPrinted(slipOfPass1(), 1).ok();
+        case Step::ClearItems:
+            return exit.clearReturnedItems(1, {laptop}, guard.userName).ok();
+        case Step::CreateEmployee:
+            return !masters()
+                        .addEmployee({QStringLiteral("E2"),
+                                      QStringLiteral("Meena"),
+                                      {},
+                                      {},
+                                      QStringLiteral("FIN"),
+                                      QStringLiteral("meena@example.com")})
+                        .failed();
+        case Step::ChangeEmployee:
+            return !masters()
+                        .updateEmployee({QStringLiteral("e1"),
+                                         QStringLiteral("Ravindra"),
+                                         {},
+                                         {},
+                                         QStringLiteral("FIN"),
+                                         QStringLiteral("ravi@example.com")})
+                        .failed();
+        case Step::DeleteEmployee:
+            return !masters().removeEmployee(QStringLiteral("E1")).failed();
+        case Step::CreateDepartment:
+            return !masters()
+                        .addDepartment(QStringLiteral("ADM"), QStringLiteral("Admin"))
+                        .failed();
         }
         return false;
     }
@@ -142,31 +208,55 @@ void AuditTrailTest::oneEntryPerAction_data()
     QTest::addColumn<QString>("user");
     QTest::addColumn<QString>("subject");
     QTest::addColumn<QString>("desk"); // empty: this machine's host name
+    QTest::addColumn<QString>("details"); // null: not compared
 
     const QString guard = QStringLiteral("GUARD1");
     const QString chief = kAdministrator;
     QTest::newRow("pass issued") << Step::IssuePass << QStringLiteral("pass issued") << guard
-                                 << QStringLiteral("2") << QString();
-    QTest::newRow("time out, number typed") << Step::TimeOutTyped << QStringLiteral("time out")
-                                            << guard << QStringLiteral("1") << QString();
-    QTest::newRow("time out, code scanned") << Step::TimeOutScanned << QStringLiteral("time out")
-                                            << guard << QStringLiteral("1") << QString();
+                                 << QStringLiteral("2") << QString() << QString();
+    QTest::newRow("time out, number typed")
+        << Step::TimeOutTyped << QStringLiteral("time out") << guard << QStringLiteral("1")
+        << QString() << QString();
+    QTest::newRow("time out, code scanned")
+        << Step::TimeOutScanned << QStringLiteral("time out") << guard << QStringLiteral("1")
+        << QString() << QString();
     QTest::newRow("login") << Step::Login << QStringLiteral("login") << QStringLiteral("GUARD")
-                           << QStringLiteral("GUARD") << kFrontDesk;
+                           << QStringLiteral("GUARD") << kFrontDesk << QString();
     QTest::newRow("failed login, wrong password")
         << Step::LoginWrongPassword << QStringLiteral("login failed") << QStringLiteral("Guard")
-        << QStringLiteral("Guard") << kFrontDesk;
+        << QStringLiteral("Guard") << kFrontDesk << QString();
     QTest::newRow("failed login, unknown user")
         << Step::LoginUnknownUser << QStringLiteral("login failed") << QStringLiteral("Nobody")
-        << QStringLiteral("Nobody") << kFrontDesk;
+        << QStringLiteral("Nobody") << kFrontDesk << QString();
     QTest::newRow("logoff") << Step::Logoff << QStringLiteral("logoff") << QStringLiteral("GUARD")
-                            << QStringLiteral("GUARD") << kFrontDesk;
-    QTest::newRow("desk user created") << Step::CreateUser << QStringLiteral("user created")
-                                       << chief << QStringLiteral("Porter") << QString();
-    QTest::newRow("desk user changed") << Step::ChangeUser << QStringLiteral("user changed")
-                                       << chief << QStringLiteral("Guard") << QString();
-    QTest::newRow("desk user deleted") << Step::DeleteUser << QStringLiteral("user deleted")
-                                       << chief << QStringLiteral("Guard") << QString();
+                            << QStringLiteral("GUARD") << kFrontDesk << QString();
+    QTest::newRow("desk user created")
+        << Step::CreateUser << QStringLiteral("user created") << chief << QStringLiteral("Porter")
+        << QString() << QString();
+    QTest::newRow("desk user changed")
+        << Step::ChangeUser << QStringLiteral("user changed") << chief << QStringLiteral("Guard")
+        << QString() << QString();
+    QTest::newRow("desk user deleted")
+        << Step::DeleteUser << QStringLiteral("user deleted") << chief << QStringLiteral("Guard")
+        << QString() << QString();
+    QTest::newRow("items recorded")
+        << Step::RecordItems << QStringLiteral("items recorded") << guard << QStringLiteral("1")
+        << QString() << QStringLiteral("items: 1");
+    QTest::newRow("slip printed") << Step::PrintSlip << QStringLiteral("slip printed") << guard
+                                  << QStringLiteral("1") << QString() << QString();
+    QTest::newRow("items left on site cleared")
+        << Step::ClearItems << QStringLiteral("items cleared") << guard << QStringLiteral("1")
+        << QString() << QStringLiteral("items: 1");
+    QTest::newRow("employee created") << Step::CreateEmployee << QStringLiteral("employee created")
+                                      << chief << QStringLiteral("E2") << QString() << QString();
+    QTest::newRow("employee changed, old and new value")
+        << Step::ChangeEmployee << QStringLiteral("employee changed") << chief
+        << QStringLiteral("E1") << QString() << QStringLiteral("first_name: Ravi -> Ravindra");
+    QTest::newRow("employee deleted") << Step::DeleteEmployee << QStringLiteral("employee deleted")
+                                      << chief << QStringLiteral("E1") << QString() << QString();
+    QTest::newRow("department created")
+        << Step::CreateDepartment << QStringLiteral("department created") << chief
+        << QStringLiteral("ADM") << QString() << QStringLiteral("Admin");
 }
 
 void AuditTrailTest::oneEntryPerAction()
@@ -176,9 +266,11 @@ void AuditTrailTest::oneEntryPerAction()
     QFETCH(QString, user);
     QFETCH(QString, subject);
     QFETCH(QString, desk);
+    QFETCH(QString, details);
     AuditDesk d;
     QVERIFY2(d.desk.database.ok(), qPrintable(d.desk.database.error()));
     QVERIFY(d.seed());
+    QVERIFY(d.prepare(step));
     const qsizetype before = d.entries().size();
 
     QVERIFY(d.run(step));
@@ -190,6 +282,8 @@ void AuditTrailTest::oneEntryPerAction()
     QCOMPARE(entry.user, user);
     QCOMPARE(entry.subject, subject);
     QCOMPARE(entry.desk, desk.isEmpty() ? AuditTrail::localDesk() : desk);
+    if (!details.isNull())
+        QCOMPARE(entry.details, details);
     // The database's clock, never the desk's (which the test set to March 2026).
     const QDateTime at = QDateTime::fromString(entry.recordedAt, Qt::ISODateWithMs);
     QVERIFY2(at.isValid(), qPrintable(entry.recordedAt));
@@ -230,6 +324,13 @@ void AuditTrailTest::failedCommitLeavesNoEntry_data()
         << QStringLiteral("select user_pwd from login where user_name = 'Guard'");
     QTest::newRow("desk user deleted")
         << Step::DeleteUser << QStringLiteral("select count(*) from login");
+    QTest::newRow("employee changed")
+        << Step::ChangeEmployee
+        << QStringLiteral("select first_name from empmast where emp_id = 'E1'");
+    QTest::newRow("department created")
+        << Step::CreateDepartment << QStringLiteral("select count(*) from dept_mast");
+    QTest::newRow("items recorded")
+        << Step::RecordItems << QStringLiteral("select count(*) from itemdetail");
 }
 
 void AuditTrailTest::failedCommitLeavesNoEntry()
