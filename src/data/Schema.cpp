@@ -245,6 +245,11 @@ constexpr BackendStatement kBackendStatements[] = {
      QLatin1String("create or replace function kest_audit_refuse_change() returns trigger "
                    "language plpgsql as $$ begin raise exception "
                    "'kest_audit: audit entries are never changed or deleted'; end $$")},
+    // Dropped first, so a step run again over a table that has them makes them anew.
+    {6, Backend::PostgreSQL,
+     QLatin1String("drop trigger if exists kest_audit_append_only on kest_audit")},
+    {6, Backend::PostgreSQL,
+     QLatin1String("drop trigger if exists kest_audit_no_truncate on kest_audit")},
     {6, Backend::PostgreSQL,
      QLatin1String("create trigger kest_audit_append_only before update or delete on kest_audit "
                    "for each row execute function kest_audit_refuse_change()")},

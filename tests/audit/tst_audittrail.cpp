@@ -1,6 +1,7 @@
 // The audit trail: one entry for each recorded action, written with its change or not at all,
 // and a chain that names the first entry changed, removed or slipped in by hand.
 #include "audit/AuditTrail.h"
+#include "data/Database.h"
 #include "data/Transaction.h"
 #include "gate/GateExit.h"
 #include "masters/MasterChanges.h"
@@ -14,6 +15,9 @@
 #include "visitors/VisitorFixtures.h"
 
 #include <QtTest>
+#include <atomic>
+#include <thread>
+#include <vector>
 
 using namespace kest;
 using namespace kest::test;
@@ -199,6 +203,7 @@ private Q_SLOTS:
     void verifyFindsTheEntryTamperedWith_data();
     void verifyFindsTheEntryTamperedWith();
     void serverRefusesChangesToEntries();
+    void desksAppendingAtOnceKeepOneChain();
 };
 
 void AuditTrailTest::oneEntryPerAction_data()
@@ -458,6 +463,50 @@ void AuditTrailTest::serverRefusesChangesToEntries()
     const auto check = AuditTrail(database.db()).verify();
     QVERIFY(check.ok() && check.value.intact());
     QCOMPARE(check.value.entries, 1);
+}
+
+void AuditTrailTest::desksAppendingAtOnceKeepOneChain()
+{
+    TestDatabase database;
+    QVERIFY2(database.ok(), qPrintable(database.error()));
+    constexpr int kDesks = 4;
+    constexpr int kPasses = 25;
+    std::atomic<int> failures = 0;
+    std::vector<std::thread> desks;
+    for (int desk = 0; desk < kDesks; ++desk) {
+        desks.emplace_back([&, desk] {
+            // Each desk on a connection of its own, as separate programs would be.
+            const QString name = QStringLiteral("desk%1").arg(desk);
+            {
+                const Database::Opened opened =
+                    Database::open(DatabaseLocation::parse(database.location()), name);
+                if (!opened.ok()) {
+                    ++failures;
+                    return;
+                }
+                const VisitStore store(opened.db, name.toUpper());
+                for (int pass = 0; pass < kPasses; ++pass) {
+                    if (!store.issue(sampleVisit()).ok())
+                        ++failures;
+                }
+            }
+            QSqlDatabase::removeDatabase(name);
+        });
+    }
+    for (std::thread &desk : desks)
+        desk.join();
+    QCOMPARE(failures.load(), 0);
+
+    const auto check = AuditTrail(database.db()).verify();
+    QVERIFY2(check.ok(), qPrintable(check.error.text()));
+    QVERIFY(check.value.intact());
+    QCOMPARE(check.value.entries, kDesks * kPasses);
+    // One entry for each pass, in the order the passes were numbered.
+    const QList<QStringList> subjects = database.rows(
+        QStringLiteral("select subject from kest_audit where action = 'pass issued' order by seq"));
+    QCOMPARE(subjects.size(), kDesks * kPasses);
+    for (int i = 0; i < subjects.size(); ++i)
+        QCOMPARE(subjects.at(i).value(0), QString::number(i + 1));
 }
 
 QTEST_GUILESS_MAIN(AuditTrailTest)

@@ -268,7 +268,7 @@ void GatePassIssueTest::issuedPassGivesTheSlipOfTheStoredRow()
     KEST_VERIFY_SQL(desk.database,
                     QStringLiteral("insert into visitor_information (gatepass_num) values (9)"));
     desk.clock.set(QDateTime(QDate(2026, 3, 2), QTime(11, 42, 7, 600)));
-    GatePassIssue issue(desk.ctx.db, desk.clock);
+    GatePassIssue issue(desk.ctx.db, desk.clock, desk.ctx.session);
     const GatePassIssue::Result result = issue.issue(validVisitForm());
     QVERIFY2(result.ok(), qPrintable(result.error.text()));
     QCOMPARE(result.value.slip.gatePassNumber, 10);
@@ -295,7 +295,7 @@ void GatePassIssueTest::dateAndTimeComeFromOneReadingAtMidnight()
     TestDesk desk;
     QVERIFY(seedStaff(desk.database));
     TickingClock clock(QDateTime(QDate(2026, 3, 2), QTime(23, 59, 59)));
-    GatePassIssue issue(desk.ctx.db, clock);
+    GatePassIssue issue(desk.ctx.db, clock, desk.ctx.session);
     const GatePassIssue::Result result = issue.issue(validVisitForm());
     QVERIFY2(result.ok(), qPrintable(result.error.text()));
     const StoredVisit stored = storedVisits(desk.database).constFirst();
@@ -335,7 +335,7 @@ void GatePassIssueTest::pastedControlCharactersAreRefused()
     form.firstName = firstName;
     form.company = company;
     form.address = address;
-    GatePassIssue issue(desk.ctx.db, desk.clock);
+    GatePassIssue issue(desk.ctx.db, desk.clock, desk.ctx.session);
     const GatePassIssue::Result result = issue.issue(form);
     QVERIFY(!result.refused());
     if (refused.isEmpty()) {
@@ -372,7 +372,7 @@ void GatePassIssueTest::itemsAreStoredAndListedOnTheSlip()
     QFETCH(int, quantity);
     TestDesk desk;
     QVERIFY(seedStaff(desk.database));
-    GatePassIssue issue(desk.ctx.db, desk.clock);
+    GatePassIssue issue(desk.ctx.db, desk.clock, desk.ctx.session);
     const GatePassIssue::Result issued = issue.issue(validVisitForm());
     QVERIFY2(issued.ok(), qPrintable(issued.error.text()));
     const QList<CarriedItem> slots = {
@@ -409,7 +409,7 @@ void GatePassIssueTest::printedSlipPutsItsItemsOnTheVisit()
     QFETCH(bool, carried);
     TestDesk desk;
     QVERIFY(seedStaff(desk.database));
-    GatePassIssue issue(desk.ctx.db, desk.clock);
+    GatePassIssue issue(desk.ctx.db, desk.clock, desk.ctx.session);
     const GatePassIssue::Result issued = issue.issue(validVisitForm());
     QVERIFY2(issued.ok(), qPrintable(issued.error.text()));
     GatePassSlip slip = issued.value.slip;
