@@ -485,8 +485,11 @@ void AuditTrailTest::desksAppendingAtOnceKeepOneChain()
                     return;
                 }
                 const VisitStore store(opened.db, name.toUpper());
+                // Passes, which take turns for their numbers anyway, and logoffs, which
+                // change nothing else.
                 for (int pass = 0; pass < kPasses; ++pass) {
-                    if (!store.issue(sampleVisit()).ok())
+                    if (!store.issue(sampleVisit()).ok()
+                        || !LoginGate::recordLogoff(opened.db, name, name).ok())
                         ++failures;
                 }
             }
@@ -500,7 +503,7 @@ void AuditTrailTest::desksAppendingAtOnceKeepOneChain()
     const auto check = AuditTrail(database.db()).verify();
     QVERIFY2(check.ok(), qPrintable(check.error.text()));
     QVERIFY(check.value.intact());
-    QCOMPARE(check.value.entries, kDesks * kPasses);
+    QCOMPARE(check.value.entries, 2 * kDesks * kPasses);
     // One entry for each pass, in the order the passes were numbered.
     const QList<QStringList> subjects = database.rows(
         QStringLiteral("select subject from kest_audit where action = 'pass issued' order by seq"));
