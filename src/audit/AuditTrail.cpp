@@ -86,6 +86,34 @@ QString auditActionName(AuditAction action)
         return QStringLiteral("employee deleted");
     case AuditAction::DepartmentCreated:
         return QStringLiteral("department created");
+    case AuditAction::DepartmentChanged:
+        return QStringLiteral("department changed");
+    case AuditAction::DepartmentDeleted:
+        return QStringLiteral("department deleted");
+    case AuditAction::SlipReprinted:
+        return QStringLiteral("slip reprinted");
+    case AuditAction::SlipSavedAsPdf:
+        return QStringLiteral("slip saved as PDF");
+    case AuditAction::PassVoided:
+        return QStringLiteral("pass voided");
+    case AuditAction::ClosedByDesk:
+        return QStringLiteral("closed by desk");
+    case AuditAction::SettingsChanged:
+        return QStringLiteral("settings changed");
+    case AuditAction::Imported:
+        return QStringLiteral("import");
+    case AuditAction::BackedUp:
+        return QStringLiteral("backup");
+    case AuditAction::Anonymised:
+        return QStringLiteral("anonymisation");
+    case AuditAction::WatchListAdded:
+        return QStringLiteral("watch list entry added");
+    case AuditAction::WatchListChanged:
+        return QStringLiteral("watch list entry changed");
+    case AuditAction::WatchListRemoved:
+        return QStringLiteral("watch list entry removed");
+    case AuditAction::WatchListOverridden:
+        return QStringLiteral("watch list overridden");
     }
     return {};
 }

@@ -28,6 +28,20 @@ enum class AuditAction {
     EmployeeChanged,
     EmployeeDeleted,
     DepartmentCreated,
+    DepartmentChanged,
+    DepartmentDeleted,
+    SlipReprinted, // details: the copy's number
+    SlipSavedAsPdf,
+    PassVoided, // details: the reason
+    ClosedByDesk, // the desk's end of day marked an open pass
+    SettingsChanged, // subject: which settings (mail account, program paths, retention, end of day)
+    Imported, // the old desk database's import; details: what it stored
+    BackedUp,
+    Anonymised, // old visits made anonymous; details: how many
+    WatchListAdded,
+    WatchListChanged,
+    WatchListRemoved,
+    WatchListOverridden, // a visitor on the watch list let through after the desk was warned
 };
 QString auditActionName(AuditAction action);
 

@@ -107,6 +107,15 @@ constexpr bool kIgnoreCase = true;
 // Version 6: kest_audit: the audit trail, one entry per change of the desk's data or of who may
 //   use it, appended in the change's own transaction and never changed: each entry holds the
 //   hash of its content and of the entry before it (AuditTrail).
+// Version 7: what the pass register, void, reprint, retention and the watch list keep:
+// - kest_pass_void: a voided pass (it stays stored): when, by whom, why.
+// - kest_pass_print: every slip printed or saved for a pass; copy 0 is the first, copy n the
+//   n-th reprint, marked "COPY n" on its slip.
+// - kest_pass_imported: a visit the import stored under a new gate pass number, with the
+//   number it had in the old desk's file.
+// - kest_watch_list: visitors the desk is warned about (level "warn") or may not let in
+//   without the administrator (level "refuse"), until an optional date.
+// - kest_site_setting: settings every desk shares (the retention of visits, in days).
 // A later version declares its new tables and indexes with `since` set to it.
 QList<Schema::Declaration> declareTables()
 {
@@ -228,6 +237,30 @@ QList<Schema::Declaration> declareTables()
                column("prev_hash", T::Text, Rule::NotNull),
                column("entry_hash", T::Text, Rule::NotNull)},
               {index("kest_audit_seq", {"seq"}, kUnique)}, Owner::Program, 6),
+        table("kest_pass_void",
+              {column("gatepass_num", T::Integer, Rule::NotNull), column("voided_on", T::Date),
+               column("voided_at", T::Time), column("voided_by", T::Text),
+               column("reason", T::Text, Rule::NotEmpty)},
+              {index("kest_pass_void_pass", {"gatepass_num"}, kUnique)}, Owner::Program, 7),
+        table("kest_pass_print",
+              {column("gatepass_num", T::Integer, Rule::NotNull),
+               column("copy_no", T::Integer, Rule::NotNull), column("printed_on", T::Date),
+               column("printed_at", T::Time), column("desk", T::Text), column("user_name", T::Text),
+               column("medium", T::Text)},
+              {index("kest_pass_print_pass", {"gatepass_num", "copy_no"})}, Owner::Program, 7),
+        table("kest_pass_imported",
+              {column("gatepass_num", T::Integer, Rule::NotNull), column("legacy_number", T::Text),
+               column("imported_on", T::Date)},
+              {index("kest_pass_imported_pass", {"gatepass_num"}, kUnique)}, Owner::Program, 7),
+        table("kest_watch_list",
+              {column("entry_id", T::Integer, Rule::NotNull), column("first_name", T::Text),
+               column("last_name", T::Text), column("company", T::Text), column("note", T::Text),
+               column("level", T::Text, Rule::NotEmpty), column("until_date", T::Date),
+               column("added_by", T::Text), column("added_on", T::Date)},
+              {index("kest_watch_list_id", {"entry_id"}, kUnique)}, Owner::Program, 7),
+        table("kest_site_setting",
+              {column("name", T::Text, Rule::NotEmpty), column("value", T::Text)},
+              {index("kest_site_setting_name", {"name"}, kUnique)}, Owner::Program, 7),
     };
 }
 
