@@ -270,7 +270,8 @@ SendMailCommand *MainWindow::sendMailCommand() const
 
 void MainWindow::showMailSettings()
 {
-    MailSettingsDialog dialog(m_ctx.settings, *m_mailPassword, m_ctx.messenger, this);
+    MailSettingsDialog dialog(m_ctx.settings, *m_mailPassword, m_ctx.messenger, m_ctx.db,
+                              m_ctx.session.userName, this);
     dialog.exec();
 }
 
@@ -520,7 +521,8 @@ void MainWindow::markEndOfDay()
     const auto at = EndOfDay::timeOf(m_ctx.settings);
     if (!at)
         return;
-    const auto marked = EndOfDay(m_ctx.db).markOpenPasses(m_ctx.clock.now(), *at);
+    const auto marked =
+        EndOfDay(m_ctx.db, m_ctx.session.userName).markOpenPasses(m_ctx.clock.now(), *at);
     if (marked.ok()) {
         m_endOfDayFailing = false;
         return;

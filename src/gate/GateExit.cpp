@@ -32,6 +32,7 @@ DbResult<GatePassFound> GateExit::find(const QString &typed) const
             return found;
         }
         number = reading.gatePassNumber;
+        found.namedBy = PassNamedBy::Code;
     }
     found.gatePassNumber = *number;
 
@@ -89,7 +90,8 @@ DbResult<QList<ExitItem>> GateExit::itemsOf(qint64 gatePassNumber) const
     return offeredItems(rows.value);
 }
 
-DbResult<QTime> GateExit::recordExit(qint64 gatePassNumber, const QList<CarriedItem> &leaving) const
+DbResult<QTime> GateExit::recordExit(qint64 gatePassNumber, const QList<CarriedItem> &leaving,
+                                     PassNamedBy namedBy) const
 {
     // The visitor leaves now, however long the pass has been on show.
     const QTime timeOut = m_clock.time();
@@ -98,8 +100,8 @@ DbResult<QTime> GateExit::recordExit(qint64 gatePassNumber, const QList<CarriedI
         if (!item.serial.trimmed().isEmpty())
             returned.append(item.serial);
     }
-    if (const DbStatus recorded =
-            VisitStore(m_db, m_session.userName).recordTimeOut(gatePassNumber, timeOut, returned);
+    if (const DbStatus recorded = VisitStore(m_db, m_session.userName)
+                                      .recordTimeOut(gatePassNumber, timeOut, returned, namedBy);
         !recorded.ok())
         return recorded;
     return timeOut;

@@ -36,6 +36,7 @@ struct GatePassFound
 
     Outcome outcome = Outcome::NotAPassCode;
     qint64 gatePassNumber = 0; // the number named, whenever one was read
+    PassNamedBy namedBy = PassNamedBy::Number; // a number typed or a code scanned
     QString codeRefusal; // CodeRefused: why the code is refused
     std::optional<PassAtGate> pass; // the stored pass, when there is one
     QList<ExitItem> items; // Leaving, ReturningItems: the items offered
@@ -63,7 +64,9 @@ public:
 
     // The visitor leaves now: the pass gets the time out read from the clock (the result), and
     // the items leaving (those with a serial number) are taken off it; the others stay on site.
-    DbResult<QTime> recordExit(qint64 gatePassNumber, const QList<CarriedItem> &leaving) const;
+    // `namedBy`: how the pass was named (GatePassFound::namedBy), said in the audit entry.
+    DbResult<QTime> recordExit(qint64 gatePassNumber, const QList<CarriedItem> &leaving,
+                               PassNamedBy namedBy = PassNamedBy::Number) const;
 
     // Items left on site at an earlier time out go out now: they are cleared from the pass,
     // noting who cleared them and when.

@@ -219,6 +219,7 @@ bool TimeOutPanel::findPass(const QString &typed)
     }
     showItems(pass.items);
     m_foundByEnter = pass.gatePassNumber;
+    m_foundNamedBy = pass.namedBy;
     m_returningItems = pass.outcome == Outcome::ReturningItems;
     return true;
 }
@@ -264,6 +265,7 @@ void TimeOutPanel::clearReturnedItems()
 void TimeOutPanel::clearItems(const QString &note)
 {
     m_foundByEnter.reset();
+    m_foundNamedBy = PassNamedBy::Number;
     m_returningItems = false;
     qDeleteAll(m_boxes);
     qDeleteAll(m_labels);
@@ -326,7 +328,10 @@ void TimeOutPanel::recordTimeOut()
         return;
     }
     const qint64 number = leadingNumber(m_passList->currentText());
-    const auto recorded = gateExit().recordExit(number, tickedItems());
+    // A pass found by its code and still on show was scanned; one chosen from the list or
+    // typed was named by its number.
+    const PassNamedBy namedBy = m_foundByEnter == number ? m_foundNamedBy : PassNamedBy::Number;
+    const auto recorded = gateExit().recordExit(number, tickedItems(), namedBy);
     if (!recorded.ok()) {
         ctx().messenger.message(recorded.error.text(), titleApp(), MessageIcon::Critical);
         return;

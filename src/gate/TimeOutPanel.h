@@ -73,6 +73,7 @@ private:
     QList<QLabel *> m_labels;
     // The pass found by Enter, waiting for the Enter that confirms its time out.
     std::optional<qint64> m_foundByEnter;
+    PassNamedBy m_foundNamedBy = PassNamedBy::Number; // how the pass found by Enter was named
     // The pass found is timed out already: Enter clears its items still on site instead.
     bool m_returningItems = false;
 };

@@ -1,5 +1,6 @@
 #include "legacy/LegacyImport.h"
 
+#include "audit/AuditTrail.h"
 #include "data/Schema.h"
 #include "data/Sql.h"
 #include "data/Transaction.h"
@@ -180,10 +181,11 @@ public:
     using Outcome = LegacyImport::Outcome;
 
     ImportRun(const QSqlDatabase &db, const MdbTableReader &reader,
-              const LegacyImport::Progress &progress)
+              const LegacyImport::Progress &progress, const QString &user)
         : m_db(db)
         , m_reader(reader)
         , m_progress(progress)
+        , m_user(user)
     {
     }
 
@@ -227,6 +229,7 @@ private:
     QSqlDatabase m_db;
     const MdbTableReader &m_reader;
     const LegacyImport::Progress &m_progress;
+    const QString &m_user;
     LegacyImport::Result m_result;
     QList<TableRows> m_tables;
     bool m_deskHasVisits = false;
@@ -545,6 +548,21 @@ LegacyImport::Result ImportRun::run(const QString &file, bool merge)
         m_result.outcome = Outcome::NothingImported;
         return m_result; // the transaction rolls back: there is nothing to keep
     }
+    const LegacyImport::Summary &summary = m_result.summary;
+    QSqlQuery query(m_db);
+    if (const DbStatus recorded = AuditTrail(m_db).append(
+            query,
+            {m_user, AuditAction::Imported, QFileInfo(file).fileName(),
+             QStringLiteral("read %1, imported %2, folded %3, renumbered %4, skipped %5")
+                 .arg(summary.read)
+                 .arg(summary.imported)
+                 .arg(summary.folded)
+                 .arg(summary.renumbered)
+                 .arg(summary.skipped)});
+        !recorded.ok()) {
+        databaseFailure(recorded.error);
+        return m_result;
+    }
     if (!tx.commit()) {
         databaseFailure(tx.error());
         return m_result;
@@ -597,9 +615,10 @@ QString LegacyImport::Result::text() const
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
-LegacyImport::LegacyImport(QSqlDatabase db, MdbTableReader reader)
+LegacyImport::LegacyImport(QSqlDatabase db, MdbTableReader reader, QString user)
     : m_db(std::move(db))
     , m_reader(std::move(reader))
+    , m_user(std::move(user))
 {
 }
 
@@ -620,7 +639,7 @@ const QStringList &LegacyImport::importedTables()
 LegacyImport::Result LegacyImport::run(const QString &file, bool merge,
                                        const Progress &progress) const
 {
-    return ImportRun(m_db, m_reader, progress).run(file, merge);
+    return ImportRun(m_db, m_reader, progress, m_user).run(file, merge);
 }
 
 } // namespace kest

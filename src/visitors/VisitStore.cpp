@@ -257,7 +257,7 @@ DbResult<QList<CarriedItem>> VisitStore::itemsOf(qint64 gatePassNumber) const
 }
 
 DbStatus VisitStore::recordTimeOut(qint64 gatePassNumber, const QTime &timeOut,
-                                   const QStringList &returnedSerials) const
+                                   const QStringList &returnedSerials, PassNamedBy namedBy) const
 {
     // Running it twice stores the same: it is made again after a lost connection.
     return changeWithReconnect(m_db, Rerun::EvenAfterCommit, [&](QSqlQuery &query) -> DbStatus {
@@ -269,12 +269,14 @@ DbStatus VisitStore::recordTimeOut(qint64 gatePassNumber, const QTime &timeOut,
                 ItemStore::removeReturned(query, gatePassNumber, returnedSerials);
             !removed.ok())
             return removed;
-        return AuditTrail(m_db).append(query,
-                                       {m_user, AuditAction::TimeOut,
-                                        QString::number(gatePassNumber),
-                                        QStringLiteral("time out %1, items leaving: %2")
-                                            .arg(sqlTime(timeOut).toString())
-                                            .arg(returnedSerials.size())});
+        return AuditTrail(m_db).append(
+            query,
+            {m_user, AuditAction::TimeOut, QString::number(gatePassNumber),
+             QStringLiteral("time out %1, items leaving: %2, %3")
+                 .arg(sqlTime(timeOut).toString())
+                 .arg(returnedSerials.size())
+                 .arg(namedBy == PassNamedBy::Code ? QStringLiteral("code scanned")
+                                                   : QStringLiteral("number typed"))});
     });
 }
 

@@ -54,6 +54,10 @@ struct PassAtGate
     std::optional<QTime> timeOut; // none: the visitor is still inside
 };
 
+// How the guard named a pass at the gate: its number (typed or chosen from the list) or its
+// code scanned.
+enum class PassNamedBy { Number, Code };
+
 // The visits (visitor_information): every change of the table is made here, the items carried
 // with them through ItemStore in the same transaction.
 class VisitStore
@@ -109,9 +113,11 @@ public:
     DbResult<QList<CarriedItem>> itemsOf(qint64 gatePassNumber) const;
 
     // Closes a pass: writes its time out and removes the item rows whose serial number is
-    // among `returnedSerials`. An unknown number is an error and changes nothing.
+    // among `returnedSerials`. An unknown number is an error and changes nothing. `namedBy`:
+    // how the guard named the pass, said in the audit entry.
     DbStatus recordTimeOut(qint64 gatePassNumber, const QTime &timeOut,
-                           const QStringList &returnedSerials) const;
+                           const QStringList &returnedSerials,
+                           PassNamedBy namedBy = PassNamedBy::Number) const;
 
     // The pass of this number, of any day; nothing when no such pass is stored.
     DbResult<std::optional<PassAtGate>> passAtGate(qint64 gatePassNumber) const;

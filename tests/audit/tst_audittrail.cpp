@@ -3,12 +3,19 @@
 #include "audit/AuditTrail.h"
 #include "data/Database.h"
 #include "data/Transaction.h"
+#include "devices/DevicePathStore.h"
+#include "gate/EndOfDay.h"
 #include "gate/GateExit.h"
+#include "jet/MdbTableReader.h"
+#include "legacy/LegacyImport.h"
+#include "mail/MailSettings.h"
 #include "masters/MasterChanges.h"
+#include "session/DatabaseBackup.h"
 #include "session/LoginGate.h"
 #include "session/Scramble.h"
 #include "session/UserAccounts.h"
 #include "session/UserAdministration.h"
+#include "support/Fixtures.h"
 #include "support/TestDesk.h"
 #include "visitors/GatePassIssue.h"
 #include "visitors/PassCode.h"
@@ -42,6 +49,13 @@ enum class Step {
     ChangeEmployee,
     DeleteEmployee,
     CreateDepartment,
+    CloseByDesk,
+    ChangeMailAccount,
+    ChangeMailPassword,
+    ChangeScannerPath,
+    ChangeWebCamPath,
+    Import,
+    BackUp,
 };
 
 const QString kFrontDesk = QStringLiteral("front");
@@ -51,6 +65,7 @@ const QString kFrontDesk = QStringLiteral("front");
 struct AuditDesk
 {
     TestDesk desk;
+    QTemporaryDir backupFolder;
     UserAccounts accounts{desk.ctx.db, scrambleKey(desk.settings)};
     Session guard{true, QStringLiteral("GUARD1")};
     Session chief{true, kAdministrator};
@@ -102,7 +117,7 @@ struct AuditDesk
         const auto timeOut = [&](const QString &typed) {
             const auto found = exit.find(typed);
             return found.ok() && found.value.canLeave()
-                && exit.recordExit(found.value.gatePassNumber, {}).ok();
+                && exit.recordExit(found.value.gatePassNumber, {}, found.value.namedBy).ok();
         };
         switch (step) {
         case Step::IssuePass:
@@ -161,6 +176,40 @@ struct AuditDesk
             return !masters()
                         .addDepartment(QStringLiteral("ADM"), QStringLiteral("Admin"))
                         .failed();
+        case Step::CloseByDesk: {
+            // Pass 1 is still open at the end of its day.
+            const auto marked =
+                EndOfDay(db(), guard.userName)
+                    .markOpenPasses(QDateTime(QDate(2026, 3, 2), QTime(20, 0, 30)), QTime(20, 0));
+            return marked.ok() && marked.value == 1;
+        }
+        case Step::ChangeMailAccount: {
+            MailSettings mail = MailSettings::read(desk.settings);
+            mail.smtpUrl = QStringLiteral("smtps://mail.example.com:465");
+            return mail.keep(desk.settings, false, db(), chief.userName).ok();
+        }
+        case Step::ChangeMailPassword:
+            return MailSettings::read(desk.settings)
+                .keep(desk.settings, true, db(), chief.userName)
+                .ok();
+        case Step::ChangeScannerPath:
+            return DevicePathStore(db(), chief.userName)
+                .setProgramPath(DeviceProgram::CardScanner, QStringLiteral("/opt/scan/scan"))
+                .ok();
+        case Step::ChangeWebCamPath:
+            return DevicePathStore(db(), chief.userName)
+                .setProgramPath(DeviceProgram::Camera, QStringLiteral("/opt/cam/snap"))
+                .ok();
+        case Step::Import:
+            // The old desk's file merged in: its pass 1 and Finance stay the desk's own.
+            return LegacyImport(db(), MdbTableReader(QStringLiteral(KEST_MDB_DUMP)), chief.userName)
+                       .run(fixturePath(QStringLiteral("db2.mdb")), true)
+                       .outcome
+                == LegacyImport::Outcome::Done;
+        case Step::BackUp:
+            return DatabaseBackup::backUp(chief, db(),
+                                          backupFolder.filePath(QStringLiteral("copy.db")))
+                .ok();
         }
         return false;
     }
@@ -202,6 +251,8 @@ private Q_SLOTS:
     void entryOnlyWithItsChange();
     void verifyFindsTheEntryTamperedWith_data();
     void verifyFindsTheEntryTamperedWith();
+    void verifyFindsWhatTheShellChanged_data() { verifyFindsTheEntryTamperedWith_data(); }
+    void verifyFindsWhatTheShellChanged();
     void serverRefusesChangesToEntries();
     void desksAppendingAtOnceKeepOneChain();
 };
@@ -221,10 +272,10 @@ void AuditTrailTest::oneEntryPerAction_data()
                                  << QStringLiteral("2") << QString() << QString();
     QTest::newRow("time out, number typed")
         << Step::TimeOutTyped << QStringLiteral("time out") << guard << QStringLiteral("1")
-        << QString() << QString();
+        << QString() << QStringLiteral("time out 09:15:00, items leaving: 0, number typed");
     QTest::newRow("time out, code scanned")
         << Step::TimeOutScanned << QStringLiteral("time out") << guard << QStringLiteral("1")
-        << QString() << QString();
+        << QString() << QStringLiteral("time out 09:15:00, items leaving: 0, code scanned");
     QTest::newRow("login") << Step::Login << QStringLiteral("login") << QStringLiteral("GUARD")
                            << QStringLiteral("GUARD") << kFrontDesk << QString();
     QTest::newRow("failed login, wrong password")
@@ -262,6 +313,29 @@ void AuditTrailTest::oneEntryPerAction_data()
     QTest::newRow("department created")
         << Step::CreateDepartment << QStringLiteral("department created") << chief
         << QStringLiteral("ADM") << QString() << QStringLiteral("Admin");
+    QTest::newRow("closed by desk")
+        << Step::CloseByDesk << QStringLiteral("closed by desk") << guard << QStringLiteral("1")
+        << QString() << QStringLiteral("closed on 2026-03-02 at 20:00:30");
+    QTest::newRow("mail account changed, old and new value")
+        << Step::ChangeMailAccount << QStringLiteral("settings changed") << chief
+        << QStringLiteral("mail account") << QString()
+        << QStringLiteral("SMTP server: smtp://127.0.0.1 -> smtps://mail.example.com:465");
+    QTest::newRow("mail password changed, never its value")
+        << Step::ChangeMailPassword << QStringLiteral("settings changed") << chief
+        << QStringLiteral("mail account") << QString() << QStringLiteral("password changed");
+    QTest::newRow("scanner path changed")
+        << Step::ChangeScannerPath << QStringLiteral("settings changed") << chief
+        << QStringLiteral("program paths") << QString()
+        << QStringLiteral("scanner path:  -> /opt/scan/scan");
+    QTest::newRow("web cam path changed")
+        << Step::ChangeWebCamPath << QStringLiteral("settings changed") << chief
+        << QStringLiteral("program paths") << QString()
+        << QStringLiteral("web cam path:  -> /opt/cam/snap");
+    QTest::newRow("old desk database imported")
+        << Step::Import << QStringLiteral("import") << chief << QStringLiteral("db2.mdb")
+        << QString() << QStringLiteral("read 20, imported 17, folded 1, renumbered 0, skipped 2");
+    QTest::newRow("database backed up")
+        << Step::BackUp << QStringLiteral("backup") << chief << QString() << QString() << QString();
 }
 
 void AuditTrailTest::oneEntryPerAction()
@@ -274,6 +348,8 @@ void AuditTrailTest::oneEntryPerAction()
     QFETCH(QString, details);
     AuditDesk d;
     QVERIFY2(d.desk.database.ok(), qPrintable(d.desk.database.error()));
+    if (step == Step::BackUp && d.desk.database.backend() == Backend::PostgreSQL)
+        QSKIP("a database on a server is backed up by the server's own tools");
     QVERIFY(d.seed());
     QVERIFY(d.prepare(step));
     const qsizetype before = d.entries().size();
@@ -285,7 +361,9 @@ void AuditTrailTest::oneEntryPerAction()
     const AuditEntry &entry = entries.last();
     QCOMPARE(entry.action, action);
     QCOMPARE(entry.user, user);
-    QCOMPARE(entry.subject, subject);
+    // The backup names the copy made.
+    QCOMPARE(entry.subject,
+             step == Step::BackUp ? d.backupFolder.filePath(QStringLiteral("copy.db")) : subject);
     QCOMPARE(entry.desk, desk.isEmpty() ? AuditTrail::localDesk() : desk);
     if (!details.isNull())
         QCOMPARE(entry.details, details);
@@ -336,6 +414,15 @@ void AuditTrailTest::failedCommitLeavesNoEntry_data()
         << Step::CreateDepartment << QStringLiteral("select count(*) from dept_mast");
     QTest::newRow("items recorded")
         << Step::RecordItems << QStringLiteral("select count(*) from itemdetail");
+    QTest::newRow("closed by desk")
+        << Step::CloseByDesk << QStringLiteral("select count(*) from kest_pass_closed_by_desk");
+    QTest::newRow("scanner path changed")
+        << Step::ChangeScannerPath << QStringLiteral("select count(*) from scanner_path");
+    QTest::newRow("old desk database imported")
+        << Step::Import << QStringLiteral("select count(*) from visitor_information");
+    // Kept in the desk's settings file: not written when its entry cannot be recorded.
+    QTest::newRow("mail account changed")
+        << Step::ChangeMailAccount << QStringLiteral("select count(*) from kest_audit");
 }
 
 void AuditTrailTest::failedCommitLeavesNoEntry()
@@ -350,10 +437,12 @@ void AuditTrailTest::failedCommitLeavesNoEntry()
     const QVariant unchanged = d.desk.database.scalar(changed);
     QVERIFY(failEveryCommit(d.desk.database));
 
+    const MailSettings mailBefore = MailSettings::read(d.desk.settings);
     QVERIFY(!d.run(step));
 
     QCOMPARE(d.entries().size(), before);
     QCOMPARE(d.desk.database.scalar(changed), unchanged);
+    QCOMPARE(MailSettings::read(d.desk.settings).smtpUrl, mailBefore.smtpUrl);
     const auto check = AuditTrail(d.db()).verify();
     QVERIFY(check.ok() && check.value.intact());
 }
@@ -440,6 +529,47 @@ void AuditTrailTest::verifyFindsTheEntryTamperedWith()
                         QStringLiteral("alter table kest_audit disable trigger user"));
     for (const QString &statement : std::as_const(statements))
         KEST_VERIFY_SQL(d.desk.database, statement);
+
+    const auto check = trail.verify();
+    QVERIFY2(check.ok(), qPrintable(check.error.text()));
+    QCOMPARE(check.value.fault, fault);
+    QCOMPARE(check.value.seq, seq);
+}
+
+void AuditTrailTest::verifyFindsWhatTheShellChanged()
+{
+    QFETCH(QStringList, statements);
+    QFETCH(AuditCheck::Fault, fault);
+    QFETCH(qint64, seq);
+    AuditDesk d;
+    QVERIFY2(d.desk.database.ok(), qPrintable(d.desk.database.error()));
+    const AuditTrail trail(d.db(), kFrontDesk);
+    for (int i = 1; i <= 5; ++i) {
+        const QString user = QStringLiteral("USER%1").arg(i);
+        QVERIFY(trail.record({user, AuditAction::Login, user, {}}).ok());
+    }
+
+    // The database's own shell, outside the program: on PostgreSQL as the table's owner, who
+    // can switch the server's refusal off.
+    QStringList script;
+    const bool postgres = d.desk.database.backend() == Backend::PostgreSQL;
+    if (postgres)
+        script << QStringLiteral("alter table kest_audit disable trigger user");
+    script << statements;
+    QProcess shell;
+    if (postgres)
+        shell.start(QStringLiteral("psql"),
+                    {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"),
+                     QStringLiteral("ON_ERROR_STOP=1"), d.desk.database.location(),
+                     QStringLiteral("-c"), script.join(QStringLiteral(";\n"))});
+    else
+        shell.start(
+            QStringLiteral("sqlite3"),
+            {QStringLiteral("-bail"), d.desk.database.location(),
+             script.isEmpty() ? QStringLiteral("select 1") : script.join(QStringLiteral(";\n"))});
+    QVERIFY2(shell.waitForFinished(60000), qPrintable(shell.errorString()));
+    QVERIFY2(shell.exitStatus() == QProcess::NormalExit && shell.exitCode() == 0,
+             shell.readAllStandardError().constData());
 
     const auto check = trail.verify();
     QVERIFY2(check.ok(), qPrintable(check.error.text()));
