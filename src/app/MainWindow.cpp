@@ -22,6 +22,7 @@
 #include "mail/SendMailCommand.h"
 #include "masters/DepartmentPanel.h"
 #include "masters/EmployeePanel.h"
+#include "reports/AuditTrailWindow.h"
 #include "reports/EmployeeReportPanel.h"
 #include "reports/EquipmentReportPanel.h"
 #include "reports/GatePassReportPanel.h"
@@ -191,6 +192,8 @@ void MainWindow::buildMenus()
                                tr("Back up database..."), E::Administrator);
     m_importOldDatabase = addItem(admin, QStringLiteral("AdminImportOldDatabase"),
                                   tr("Import old database..."), E::Administrator);
+    m_auditTrail =
+        addItem(admin, QStringLiteral("AdminAuditTrail"), tr("Audit &Trail..."), E::Administrator);
 
     QMenu *report = addMenu(QStringLiteral("ReportMenu"), tr("&Report"), E::LoggedIn);
     // The report menu itself is locked until a login; its items are always usable inside it.
@@ -366,6 +369,7 @@ void MainWindow::connectMenus()
     });
     on(m_mailSettings, [this] { showMailSettings(); });
     on(m_importOldDatabase, [this] { LegacyImportCommand(m_ctx, this).askAndImport(); });
+    on(m_auditTrail, [this] { openAuditTrail(m_ctx, this); });
     on(m_timeOutCommand, [this] { timeOutPanel()->open(); });
     on(m_searchInformation, [this] { searchPanel()->open(); });
     on(m_createUser, [this] { userCreationPanel()->open(); });

@@ -142,6 +142,7 @@ private:
     QAction *m_departmentMaster = nullptr;
     QAction *m_backUpDatabase = nullptr;
     QAction *m_importOldDatabase = nullptr;
+    QAction *m_auditTrail = nullptr;
     QAction *m_visitorReport = nullptr;
     QAction *m_employeeReport = nullptr;
     QAction *m_gatePassReport = nullptr;

@@ -7,15 +7,16 @@
 
 namespace kest {
 
-// The printed report layouts: the four of the report panels, and the roll call of who is on
-// site.
+// The printed report layouts: the four of the report panels, the roll call of who is on
+// site, the items not returned and the entries of the audit trail.
 enum class ReportLayout {
     VisitorWise,
     EmployeeWise,
     GatePassWise,
     EquipmentWise,
     RollCall,
-    ItemsNotReturned
+    ItemsNotReturned,
+    AuditTrail
 };
 
 // A report as printed: its layout (title and column headings) and one line of cells per row,

@@ -68,10 +68,10 @@ where meeting_date between ? and ?
 order by meeting_date, timein, gatepass_num)";
 
 // Every layout once.
-const std::array<ReportDeclaration, 6> &declarations()
+const std::array<ReportDeclaration, 7> &declarations()
 {
     using C = Cell;
-    static const std::array<ReportDeclaration, 6> table{{
+    static const std::array<ReportDeclaration, 7> table{{
         {ReportLayout::VisitorWise,
          QStringLiteral("VisitorWiseReport"),
          QT_TRANSLATE_NOOP("Report", "VISITOR INFORMATION REPORT"),
@@ -139,6 +139,17 @@ const std::array<ReportDeclaration, 6> &declarations()
          {QT_TRANSLATE_NOOP("Report", "Pass No."), QT_TRANSLATE_NOOP("Report", "Visitor Name"),
           QT_TRANSLATE_NOOP("Report", "Meeting Date"), QT_TRANSLATE_NOOP("Report", "Out Time"),
           QT_TRANSLATE_NOOP("Report", "Sr.NO"), QT_TRANSLATE_NOOP("Report", "Item")},
+         {},
+         {},
+         {},
+         {}},
+        {ReportLayout::AuditTrail,
+         QStringLiteral("AuditTrailReport"),
+         QT_TRANSLATE_NOOP("Report", "AUDIT TRAIL"),
+         {QT_TRANSLATE_NOOP("Report", "No."), QT_TRANSLATE_NOOP("Report", "Time"),
+          QT_TRANSLATE_NOOP("Report", "Desk"), QT_TRANSLATE_NOOP("Report", "User"),
+          QT_TRANSLATE_NOOP("Report", "Action"), QT_TRANSLATE_NOOP("Report", "Subject"),
+          QT_TRANSLATE_NOOP("Report", "Details")},
          {},
          {},
          {},

@@ -130,6 +130,7 @@ void MainWindowTest::menusCarryTheirCaptions_data()
         {"ToolsDepartmentMasterEntry", "&Department Master "},
         {"AdminBackupDatabase", "Back up database..."},
         {"AdminImportOldDatabase", "Import old database..."},
+        {"AdminAuditTrail", "Audit &Trail..."},
         {"ReportMenu", "&Report"},
         {"VisitorReportMenu", "&Visitor "},
         {"EmployeeReportMenu", "&Employee "},
@@ -166,7 +167,8 @@ void MainWindowTest::whatEachSessionCanReach_data()
                                               QStringLiteral("AdminCreateUser"),
                                               QStringLiteral("AdminDelModUser"),
                                               QStringLiteral("AdminBackupDatabase"),
-                                              QStringLiteral("AdminImportOldDatabase")};
+                                              QStringLiteral("AdminImportOldDatabase"),
+                                              QStringLiteral("AdminAuditTrail")};
     QTest::newRow("administrator")
         << QStringLiteral("CHIEF") << QStringList{} << QStringList{QStringLiteral("LoginMenu")};
 }
