@@ -4,6 +4,13 @@
 
 namespace kest {
 
+namespace {
+
+// A setting that was or becomes empty, said so.
+QString shown(const QString &value) { return value.isEmpty() ? QStringLiteral("(none)") : value; }
+
+} // namespace
+
 QString describeSettingChanges(const QList<SettingChange> &changes)
 {
     QStringList parts;
@@ -13,7 +20,8 @@ QString describeSettingChanges(const QList<SettingChange> &changes)
         if (change.secret)
             parts << QStringLiteral("%1 changed").arg(change.name);
         else
-            parts << QStringLiteral("%1: %2 -> %3").arg(change.name, change.before, change.after);
+            parts << QStringLiteral("%1: %2 -> %3")
+                         .arg(change.name, shown(change.before), shown(change.after));
     }
     return parts.join(QStringLiteral("; "));
 }

@@ -14,8 +14,9 @@ struct SettingChange
     bool secret = false; // a password: its values never reach the trail
 };
 
-// "name: before -> after" for each setting whose value differs, joined by "; ". A secret that
-// differs is only named ("password changed"). Empty when nothing changed.
+// "name: before -> after" for each setting whose value differs (an empty value as "(none)"),
+// joined by "; ". A secret that differs is only named ("password changed"). Empty when nothing
+// changed.
 QString describeSettingChanges(const QList<SettingChange> &changes);
 
 } // namespace kest

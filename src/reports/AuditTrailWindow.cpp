@@ -10,7 +10,6 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDateTime>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -108,25 +107,33 @@ AuditTrailWindow::AuditTrailWindow(DeskContext &ctx, QWidget *parent)
     connect(m_user, &QLineEdit::returnPressed, this, &AuditTrailWindow::showEntries);
     connect(m_passNumber, &QLineEdit::returnPressed, this, &AuditTrailWindow::showEntries);
 
-    auto *filters = new QGridLayout;
-    filters->addWidget(makeLabel(this, tr("&From"), m_from), 0, 0);
-    filters->addWidget(m_from, 0, 1);
-    filters->addWidget(makeLabel(this, tr("&To"), m_to), 0, 2);
-    filters->addWidget(m_to, 0, 3);
-    filters->addWidget(makeLabel(this, tr("&User"), m_user), 0, 4);
-    filters->addWidget(m_user, 0, 5);
-    filters->addWidget(makeLabel(this, tr("&Action"), m_action), 1, 0);
-    filters->addWidget(m_action, 1, 1, 1, 3);
-    filters->addWidget(makeLabel(this, tr("&Pass No."), m_passNumber), 1, 4);
-    filters->addWidget(m_passNumber, 1, 5);
-    filters->addWidget(show, 1, 6);
+    // Two rows of filters, each caption beside its field.
+    const auto addField = [this](QHBoxLayout *row, const QString &caption, QWidget *field,
+                                 int stretch) {
+        QLabel *label = makeLabel(this, caption, field);
+        label->setMinimumWidth(label->sizeHint().width() + 4);
+        row->addWidget(label);
+        row->addWidget(field, stretch);
+    };
+    auto *days = new QHBoxLayout;
+    addField(days, tr("&From"), m_from, 0);
+    days->addSpacing(12);
+    addField(days, tr("&To"), m_to, 0);
+    days->addSpacing(12);
+    addField(days, tr("&User"), m_user, 1);
+    auto *what = new QHBoxLayout;
+    addField(what, tr("&Action"), m_action, 1);
+    what->addSpacing(12);
+    addField(what, tr("&Pass No."), m_passNumber, 1);
+    what->addWidget(show);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(m_count, 1);
     buttons->addWidget(verifyButton);
     buttons->addWidget(report);
     buttons->addWidget(close);
     auto *layout = new QVBoxLayout(this);
-    layout->addLayout(filters);
+    layout->addLayout(days);
+    layout->addLayout(what);
     layout->addWidget(m_grid, 1);
     layout->addLayout(buttons);
     setTabOrder(m_from, m_to);

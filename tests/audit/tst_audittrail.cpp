@@ -326,11 +326,11 @@ void AuditTrailTest::oneEntryPerAction_data()
     QTest::newRow("scanner path changed")
         << Step::ChangeScannerPath << QStringLiteral("settings changed") << chief
         << QStringLiteral("program paths") << QString()
-        << QStringLiteral("scanner path:  -> /opt/scan/scan");
+        << QStringLiteral("scanner path: (none) -> /opt/scan/scan");
     QTest::newRow("web cam path changed")
         << Step::ChangeWebCamPath << QStringLiteral("settings changed") << chief
         << QStringLiteral("program paths") << QString()
-        << QStringLiteral("web cam path:  -> /opt/cam/snap");
+        << QStringLiteral("web cam path: (none) -> /opt/cam/snap");
     QTest::newRow("old desk database imported")
         << Step::Import << QStringLiteral("import") << chief << QStringLiteral("db2.mdb")
         << QString() << QStringLiteral("read 20, imported 17, folded 1, renumbered 0, skipped 2");
