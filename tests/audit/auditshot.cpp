@@ -24,6 +24,7 @@ int main(int argc, char *argv[])
         return 64;
     }
     test::TestDesk desk;
+    desk.clock.set(QDateTime::currentDateTime()); // the entries' day
     const QString guard = QStringLiteral("ASHA");
     const QString chief = QStringLiteral("CHIEF");
     const AuditTrail trail(desk.ctx.db);
