@@ -3,6 +3,7 @@
 #include "data/Values.h"
 #include "desk/Clock.h"
 #include "visitors/PassCode.h"
+#include "visitors/PassRecords.h"
 #include "visitors/VisitStore.h"
 
 namespace kest {
@@ -93,7 +94,12 @@ DbStatus GatePassIssue::recordPrinted(const GatePassSlip &slip,
                                       std::optional<int> itemQuantity) const
 {
     return VisitStore(m_db, m_session.userName)
-        .storeSlipItems(slip.gatePassNumber, slip.items, itemQuantity);
+        .storeSlipItems(slip.gatePassNumber, slip.items, itemQuantity, m_clock.now());
+}
+
+DbStatus GatePassIssue::recordSavedAsPdf(const GatePassSlip &slip) const
+{
+    return PassRecords(m_db, m_clock, m_session).recordSavedAsPdf(slip.gatePassNumber);
 }
 
 } // namespace kest

@@ -55,6 +55,8 @@ public:
     // The slip is printed: its item texts and the total (none: the visitor carries nothing)
     // go onto the visit's row.
     DbStatus recordPrinted(const GatePassSlip &slip, std::optional<int> itemQuantity) const;
+    // The slip is saved as a PDF file: recorded as the pass's first slip, in that medium.
+    DbStatus recordSavedAsPdf(const GatePassSlip &slip) const;
 
     // The entry is done with (Refresh, the next visitor): its token is not used again.
     void forgetEntry() { m_pending.reset(); }
