@@ -195,11 +195,10 @@ Report PassRegister::report(const QList<PassRegisterEntry> &entries, qint64 from
             ? tr("%1 by %2: %3")
                   .arg(shownDateTime(*entry.voidedAt), entry.voidedBy, entry.voidReason)
             : QString();
-        report.rows.append(
-            {QString::number(entry.gatePassNumber),
-             entry.stored && entry.issuedAt.isValid() ? shownDateTime(entry.issuedAt) : QString(),
-             entry.desk, entry.user, times(entry.printed), times(entry.reprinted), voided,
-             statusOf(entry)});
+        report.rows.append({QString::number(entry.gatePassNumber),
+                            entry.issuedAt.isValid() ? shownDateTime(entry.issuedAt) : QString(),
+                            entry.desk, entry.user, times(entry.printed), times(entry.reprinted),
+                            voided, statusOf(entry)});
     }
     return report;
 }

@@ -17,7 +17,9 @@ struct PassRegisterEntry
 {
     qint64 gatePassNumber = 0;
     bool stored = false; // false: no visit holds the number ("missing")
-    QDateTime issuedAt; // the trail's "pass issued" entry, else the visit's date and time in
+    // The trail's "pass issued" entry, else the visit's date and time in. A missing number the
+    // trail names was issued and its visit removed afterwards: the entry says when and where.
+    QDateTime issuedAt;
     QString desk; // empty for a pass from before the trail
     QString user;
     QList<QDateTime> printed; // the first slip, each time it was printed or saved

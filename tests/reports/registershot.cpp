@@ -28,11 +28,14 @@ int main(int argc, char *argv[])
         "insert into empmast (emp_id, first_name, last_name, dept_code) values ('E1', 'Ravi', "
         "'Nair', 'FIN')"));
     GatePassIssue issue(desk.ctx.db, desk.clock, session);
+    // The trail keeps the database's own clock: the desk's clock runs from now, so the times
+    // shown agree.
+    const QDateTime start = QDateTime::currentDateTime();
     const QStringList visitors = {QStringLiteral("Priya"), QStringLiteral("Anand"),
                                   QStringLiteral("Meena"), QStringLiteral("Arun"),
                                   QStringLiteral("Leela"), QStringLiteral("Kiran")};
     for (int i = 0; i < visitors.size(); ++i) {
-        desk.clock.set(QDateTime(QDate(2026, 3, 2), QTime(9, 5 * i, 0)));
+        desk.clock.set(start.addSecs(i));
         VisitForm form;
         form.firstName = visitors.at(i);
         form.lastName = QStringLiteral("Menon");
@@ -51,22 +54,21 @@ int main(int argc, char *argv[])
             return 1;
     }
     const PassRecords records(desk.ctx.db, desk.clock, session);
-    desk.clock.set(QDateTime(QDate(2026, 3, 2), QTime(10, 12, 40)));
+    desk.clock.set(start.addSecs(40));
     if (!records.reprint(2, [](const GatePassSlip &) { return true; }).ok()
         || !records.voidPass(3, QStringLiteral("visitor turned back at the gate")).ok()
-        || !VisitStore(desk.ctx.db).recordTimeOut(1, QTime(11, 2, 5), {}).ok())
+        || !VisitStore(desk.ctx.db).recordTimeOut(1, start.addSecs(95).time(), {}).ok())
         return 1;
     desk.database.exec(QStringLiteral("delete from visitor_information where gatepass_num = 5"));
     desk.database.exec(QStringLiteral("insert into kest_pass_imported (gatepass_num, "
                                       "legacy_number, imported_on) values (6, '1187', ?)"),
-                       {QStringLiteral("2026-03-01")});
+                       {start.date().addDays(-1).toString(Qt::ISODate)});
 
     const auto entries = PassRegister(desk.ctx.db).entries(1, 7);
     if (!entries.ok())
         return 1;
-    ReportWindow window(
-        PassRegister::report(entries.value, 1, 7, QDateTime(QDate(2026, 3, 2), QTime(12, 0, 0))),
-        desk.messenger);
+    ReportWindow window(PassRegister::report(entries.value, 1, 7, start.addSecs(120)),
+                        desk.messenger);
     window.resize(1180, 720);
     window.show();
     QApplication::processEvents();

@@ -184,8 +184,10 @@ void PassRegisterTest::aNumberDeletedByHandShowsAsMissingInRed()
     const Report report = PassRegister::report(entries.value, 3, 5, r.desk.clock.now());
     QCOMPARE(report.rows.at(1).at(0), QStringLiteral("4"));
     QCOMPARE(report.rows.at(1).last(), QStringLiteral("missing"));
-    // Its slip and trail entry stay, but no visit holds the number.
-    QCOMPARE(report.rows.at(1).at(1), QString());
+    // No visit holds the number, but the trail and the slip still say it was issued.
+    QCOMPARE(report.rows.at(1).at(1), r.issuedShown(4));
+    QCOMPARE(report.rows.at(1).at(3), QStringLiteral("DESK1"));
+    QCOMPARE(report.rows.at(1).at(4), QStringLiteral("1: 02-03-2026 09:03:00"));
     QCOMPARE(report.redRows, QList<int>{1});
 
     // Printed: the missing row in red, the others in ink.
