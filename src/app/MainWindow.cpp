@@ -26,6 +26,7 @@
 #include "reports/EmployeeReportPanel.h"
 #include "reports/EquipmentReportPanel.h"
 #include "reports/GatePassReportPanel.h"
+#include "reports/PassRegisterPanel.h"
 #include "reports/VisitorReportPanel.h"
 #include "search/SearchPanel.h"
 #include "session/DatabaseBackup.h"
@@ -206,6 +207,8 @@ void MainWindow::buildMenus()
         addItem(report, QStringLiteral("GatePassReport"), tr("&GatePass"), E::Always);
     m_equipmentReport =
         addItem(report, QStringLiteral("EquipmentReport"), tr("E&quipment"), E::Always);
+    m_passRegister =
+        addItem(report, QStringLiteral("PassRegisterReport"), tr("&Pass Register"), E::Always);
     report->addSeparator();
     m_rollCall = addItem(report, QStringLiteral("RollCallReport"), tr("&Roll Call"), E::Always);
     m_itemsNotReturned = addItem(report, QStringLiteral("ItemsNotReturnedReport"),
@@ -259,6 +262,8 @@ void MainWindow::buildWorkingPanels()
 
     m_onSite = new OnSitePanel(m_ctx);
     m_host->addPanel(m_onSite);
+    m_passRegisterPanel = new PassRegisterPanel(m_ctx);
+    m_host->addPanel(m_passRegisterPanel);
     connect(m_onSite, &OnSitePanel::timeOutRequested, this, [this](qint64 number) {
         m_timeOut->open();
         m_timeOut->findPass(QString::number(number));
@@ -344,6 +349,12 @@ GatePassReportPanel *MainWindow::gatePassReportPanel() const
     return m_gatePassReportPanel;
 }
 
+PassRegisterPanel *MainWindow::passRegisterPanel() const
+{
+    const_cast<MainWindow *>(this)->buildWorkingPanels();
+    return m_passRegisterPanel;
+}
+
 EquipmentReportPanel *MainWindow::equipmentReportPanel() const
 {
     const_cast<MainWindow *>(this)->buildWorkingPanels();
@@ -381,6 +392,7 @@ void MainWindow::connectMenus()
     on(m_employeeReport, [this] { employeeReportPanel()->open(); });
     on(m_gatePassReport, [this] { gatePassReportPanel()->open(); });
     on(m_equipmentReport, [this] { equipmentReportPanel()->open(); });
+    on(m_passRegister, [this] { passRegisterPanel()->open(); });
     m_devices = new DeviceCommands(m_ctx, this);
     connect(m_devices, &DeviceCommands::entryWanted, this,
             [this] { visitorEntryPanel()->showAlone(); });

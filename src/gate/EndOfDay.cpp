@@ -19,12 +19,14 @@ insert into kest_pass_closed_by_desk (gatepass_num, closed_on, closed_at)
 select v.gatepass_num, ?, ? from visitor_information v
 where v.timeout is null and v.gatepass_num is not null and v.meeting_date <= ?
   and not exists (select 1 from kest_pass_closed_by_desk k where k.gatepass_num = v.gatepass_num)
+  and not exists (select 1 from kest_pass_void p where p.gatepass_num = v.gatepass_num)
 on conflict (gatepass_num) do nothing
 returning gatepass_num)");
 
 const QString kSelectMarkedOn = QStringLiteral(R"(
 select k.gatepass_num from kest_pass_closed_by_desk k, visitor_information v
 where k.closed_on = ? and v.gatepass_num = k.gatepass_num and v.timeout is null
+  and not exists (select 1 from kest_pass_void p where p.gatepass_num = v.gatepass_num)
 order by k.gatepass_num)");
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "desk/Clock.h"
 #include "gate/ItemsNotReturned.h"
 #include "visitors/PassCode.h"
+#include "visitors/PassRecords.h"
 
 namespace kest {
 
@@ -44,6 +45,15 @@ DbResult<GatePassFound> GateExit::find(const QString &typed) const
         return found;
     }
     found.pass = stored.value;
+
+    const auto voided = PassRecords(m_db, m_clock, m_session).voidOf(*number);
+    if (!voided.ok())
+        return voided.status();
+    if (voided.value) {
+        found.outcome = Outcome::Voided;
+        found.codeRefusal = PassRecords::voidedText(*voided.value);
+        return found;
+    }
 
     const auto rows = VisitStore(m_db).itemsOf(*number);
     if (!rows.ok())
@@ -93,6 +103,12 @@ DbResult<QList<ExitItem>> GateExit::itemsOf(qint64 gatePassNumber) const
 DbResult<QTime> GateExit::recordExit(qint64 gatePassNumber, const QList<CarriedItem> &leaving,
                                      PassNamedBy namedBy) const
 {
+    // A pass voided while it was on show lets nobody out.
+    const auto voided = PassRecords(m_db, m_clock, m_session).voidOf(gatePassNumber);
+    if (!voided.ok())
+        return voided.status();
+    if (voided.value)
+        return DbStatus(makeError(PassRecords::voidedText(*voided.value)));
     // The visitor leaves now, however long the pass has been on show.
     const QTime timeOut = m_clock.time();
     QStringList returned;

@@ -32,12 +32,14 @@ struct GatePassFound
         NotStored, // a number (typed or in a valid code) of no stored pass
         NotAPassCode, // neither a number nor anything like a pass's code
         CodeRefused, // a code of another site, altered, or read in part
+        Voided, // a voided pass: nobody leaves on it
     };
 
     Outcome outcome = Outcome::NotAPassCode;
     qint64 gatePassNumber = 0; // the number named, whenever one was read
     PassNamedBy namedBy = PassNamedBy::Number; // a number typed or a code scanned
-    QString codeRefusal; // CodeRefused: why the code is refused
+    QString codeRefusal; // CodeRefused: why the code is refused; Voided: "Gate pass N was voided on
+                         // ..."
     std::optional<PassAtGate> pass; // the stored pass, when there is one
     QList<ExitItem> items; // Leaving, ReturningItems: the items offered
 

@@ -234,6 +234,10 @@ private:
     QList<TableRows> m_tables;
     bool m_deskHasVisits = false;
     QSet<qint64> m_leftOutPasses; // passes whose visit was not imported: their items stay out too
+    // Visits stored under a new number: the new number and the file's own (empty: none).
+    QList<std::pair<qint64, QString>> m_renumbered;
+    // Keeps each renumbered visit's old number beside its new one, in the import's transaction.
+    bool storeRenumbered();
     int m_done = 0; // rows stored or looked at
     int m_total = 0;
 };
@@ -391,10 +395,29 @@ std::optional<QList<ImportedRow>> ImportRun::mergeVisits(const TableRows &rows,
                                            .arg(was.toLongLong())
                                            .arg(next));
         ++summary.renumbered;
+        m_renumbered.append({next, was.isNull() ? QString() : QString::number(was.toLongLong())});
         ++next;
         toStore << visit;
     }
     return toStore;
+}
+
+bool ImportRun::storeRenumbered()
+{
+    QSqlQuery query(m_db);
+    const QDate today = QDate::currentDate();
+    for (const auto &[number, was] : std::as_const(m_renumbered)) {
+        if (const DbStatus stored = runStatement(
+                query,
+                QStringLiteral("insert into kest_pass_imported (gatepass_num, legacy_number, "
+                               "imported_on) values (?, ?, ?)"),
+                {number, sqlText(was), sqlDate(today)});
+            !stored.ok()) {
+            databaseFailure(stored.error);
+            return false;
+        }
+    }
+    return true;
 }
 
 // The rows of any other table to store. A keyed row whose key is empty, repeated in the file or
@@ -540,6 +563,8 @@ LegacyImport::Result ImportRun::run(const QString &file, bool merge)
         if (!store(*rows.table, *toStore, count))
             return m_result;
     }
+    if (!storeRenumbered())
+        return m_result;
     if (m_progress && !m_progress(m_total, m_total)) {
         cancelled();
         return m_result;

@@ -16,7 +16,8 @@ enum class ReportLayout {
     EquipmentWise,
     RollCall,
     ItemsNotReturned,
-    AuditTrail
+    AuditTrail,
+    PassRegister
 };
 
 // A report as printed: its layout (title and column headings) and one line of cells per row,
@@ -29,6 +30,8 @@ public:
     QList<QStringList> rows;
     // A line under the version caption (the roll call: when it was made); empty: none.
     QString note = {};
+    // Rows printed in red (the register's missing numbers), by their index in `rows`.
+    QList<int> redRows = {};
 
     QString title() const;
     QStringList headings() const;

@@ -3,6 +3,7 @@
 #include "data/Values.h"
 #include "desk/Clock.h"
 #include "visitors/PassCode.h"
+#include "visitors/PassRecords.h"
 #include "visitors/VisitStore.h"
 
 namespace kest {
@@ -70,6 +71,27 @@ GatePassIssue::Result GatePassIssue::issue(const VisitForm &form)
     return issued;
 }
 
+DbResult<std::optional<GatePassIssue::OpenPass>> GatePassIssue::openPassOf(
+    const VisitForm &form) const
+{
+    // Read from the index of first name and number, latest pass first.
+    static const QString kSelectOpenPass = QStringLiteral(
+        "select v.gatepass_num, v.meeting_date from visitor_information v "
+        "where lower(v.first_name) = lower(?) and v.gatepass_num is not null "
+        "and lower(v.last_name) = lower(?) and v.contact_no = ? and v.timeout is null "
+        "and not exists (select 1 from kest_pass_void p where p.gatepass_num = v.gatepass_num) "
+        "and not exists (select 1 from kest_pass_closed_by_desk k "
+        "where k.gatepass_num = v.gatepass_num) "
+        "order by v.gatepass_num desc limit 1");
+    return queryFirstRow(
+        m_db, kSelectOpenPass,
+        {sqlText(form.firstName.trimmed()), sqlText(form.lastName.trimmed()),
+         sqlText(form.telephone.trimmed())},
+        [](const QSqlQuery &query) {
+            return OpenPass{query.value(0).toLongLong(), dateFromSql(query.value(1))};
+        });
+}
+
 GatePassIssue::ItemsResult GatePassIssue::recordItems(const GatePassSlip &issued,
                                                       const QList<CarriedItem> &slots,
                                                       const QString &total) const
@@ -93,7 +115,12 @@ DbStatus GatePassIssue::recordPrinted(const GatePassSlip &slip,
                                       std::optional<int> itemQuantity) const
 {
     return VisitStore(m_db, m_session.userName)
-        .storeSlipItems(slip.gatePassNumber, slip.items, itemQuantity);
+        .storeSlipItems(slip.gatePassNumber, slip.items, itemQuantity, m_clock.now());
+}
+
+DbStatus GatePassIssue::recordSavedAsPdf(const GatePassSlip &slip) const
+{
+    return PassRecords(m_db, m_clock, m_session).recordSavedAsPdf(slip.gatePassNumber);
 }
 
 } // namespace kest

@@ -35,6 +35,17 @@ public:
     using Result = DbResult<IssuedPass, FailedCheck>;
     Result issue(const VisitForm &form);
 
+    // A pass the visitor of the entry still holds open.
+    struct OpenPass
+    {
+        qint64 gatePassNumber = 0;
+        QDate meetingDate;
+    };
+    // The latest open pass (no time out, not void, not closed by the desk) of a visitor with
+    // the same first and last name (letter case ignored) and telephone number; none when the
+    // visitor holds none. Asked before "Gate Pass" stores anything, so the desk can say so.
+    DbResult<std::optional<OpenPass>> openPassOf(const VisitForm &form) const;
+
     // What the items frame's "Ok" can fail on.
     enum class ItemsCheck {
         TotalQuantity, // the total is empty or not a number
@@ -55,6 +66,8 @@ public:
     // The slip is printed: its item texts and the total (none: the visitor carries nothing)
     // go onto the visit's row.
     DbStatus recordPrinted(const GatePassSlip &slip, std::optional<int> itemQuantity) const;
+    // The slip is saved as a PDF file: recorded as the pass's first slip, in that medium.
+    DbStatus recordSavedAsPdf(const GatePassSlip &slip) const;
 
     // The entry is done with (Refresh, the next visitor): its token is not used again.
     void forgetEntry() { m_pending.reset(); }

@@ -4,6 +4,7 @@
 #include "data/Database.h"
 #include "data/Transaction.h"
 #include "data/Values.h"
+#include "visitors/PassRecords.h"
 
 #include <QRandomGenerator>
 
@@ -64,8 +65,10 @@ const QString kUpdateSlipItems = QStringLiteral(
     "where gatepass_num = ?");
 
 const QString kSelectOpenPasses = QStringLiteral(
-    "select gatepass_num from visitor_information where meeting_date = ? and timeout is null "
-    "and gatepass_num is not null order by gatepass_num");
+    "select gatepass_num from visitor_information v where meeting_date = ? and timeout is null "
+    "and gatepass_num is not null "
+    "and not exists (select 1 from kest_pass_void p where p.gatepass_num = v.gatepass_num) "
+    "order by gatepass_num");
 const QString kUpdateTimeOut =
     QStringLiteral("update visitor_information set timeout = ? where gatepass_num = ?");
 
@@ -229,8 +232,9 @@ DbStatus VisitStore::storeItems(qint64 gatePassNumber, const QList<CarriedItem> 
 }
 
 DbStatus VisitStore::storeSlipItems(qint64 gatePassNumber, const QStringList &itemTexts,
-                                    std::optional<int> quantity) const
+                                    std::optional<int> quantity, const QDateTime &printedAt) const
 {
+    const QString desk = AuditTrail::localDesk();
     const auto item = [&](int i) { return sqlText(itemTexts.value(i)); };
     const QVariant total = quantity ? QVariant(*quantity) : QVariant(QMetaType(QMetaType::Int));
     // Running it twice stores the same: it is made again after a lost connection.
@@ -240,8 +244,12 @@ DbStatus VisitStore::storeSlipItems(qint64 gatePassNumber, const QStringList &it
                               {item(0), item(1), item(2), total, gatePassNumber}, gatePassNumber);
             !updated.ok())
             return updated;
-        return AuditTrail(m_db).append(
-            query, {m_user, AuditAction::SlipPrinted, QString::number(gatePassNumber), {}});
+        if (const DbStatus printed = PassRecords::appendFirstSlip(
+                query, gatePassNumber, SlipMedium::Printer, printedAt, desk, m_user);
+            !printed.ok())
+            return printed;
+        return AuditTrail(m_db, desk)
+            .append(query, {m_user, AuditAction::SlipPrinted, QString::number(gatePassNumber), {}});
     });
 }
 

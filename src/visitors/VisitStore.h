@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QDateTime>
 #include <QList>
 #include <QSqlDatabase>
 #include <QStringList>
@@ -104,8 +105,9 @@ public:
     DbStatus storeItems(qint64 gatePassNumber, const QList<CarriedItem> &slots, int total) const;
 
     // The printed slip's item texts and total on the visit's own row. `quantity` null: none.
+    // The slip itself is recorded as the pass's first (copy 0), printed at `printedAt`.
     DbStatus storeSlipItems(qint64 gatePassNumber, const QStringList &itemTexts,
-                            std::optional<int> quantity) const;
+                            std::optional<int> quantity, const QDateTime &printedAt) const;
 
     // Numbers of the passes of `day` that have no time out yet, in number order.
     DbResult<QList<qint64>> openPasses(const QDate &day) const;

@@ -471,10 +471,27 @@ QString VisitorEntryPanel::checkMessage(VisitCheck check)
     return {};
 }
 
+bool VisitorEntryPanel::goOnDespiteOpenPass()
+{
+    const auto open = m_issue.openPassOf(readForm());
+    if (failed(open.error))
+        return false;
+    if (!open.value)
+        return true;
+    return ctx().messenger.askYesNo(
+        tr("This visitor still holds gate pass %1 of %2, with no time out. Issue another gate "
+           "pass?")
+            .arg(open.value->gatePassNumber)
+            .arg(formatDate(open.value->meetingDate, DateForm::DayMonthYearHyphen)),
+        titleVersion(), MessageIcon::Question);
+}
+
 void VisitorEntryPanel::issueGatePass()
 {
     if (!m_gatePass->isEnabled())
         return; // issued already: Refresh or reopening the panel starts the next visit
+    if (!goOnDespiteOpenPass())
+        return;
     const GatePassIssue::Result issued = m_issue.issue(readForm());
     if (issued.refused()) {
         ctx().messenger.message(checkMessage(issued.refusal->check), titleVersion(),

@@ -102,6 +102,9 @@ private:
     void readyForNextVisitor();
     // Shows a database failure; true when there was one.
     bool failed(const QSqlError &error);
+    // Before "Gate Pass" stores anything: a visitor still holding an open pass is named with
+    // its number and date, and the user goes on (Yes) or stops (No). False: stop.
+    bool goOnDespiteOpenPass();
 
     QBoxLayout *m_groups;
     QWidget *m_side;

@@ -70,6 +70,8 @@ private Q_SLOTS:
     void valuesAtTheLimitAreAccepted_data();
     void valuesAtTheLimitAreAccepted();
     void issuedPassGivesTheSlipOfTheStoredRow();
+    void openPassOfTheSameVisitorIsFound_data();
+    void openPassOfTheSameVisitorIsFound();
     void dateAndTimeComeFromOneReadingAtMidnight();
     void pastedControlCharactersAreRefused_data();
     void pastedControlCharactersAreRefused();
@@ -259,6 +261,84 @@ void GatePassIssueTest::valuesAtTheLimitAreAccepted()
     QCOMPARE(stored.lastName, form.lastName);
     QCOMPARE(stored.company, form.company);
     QCOMPARE(stored.address, form.address);
+}
+
+// Fields of the valid entry changed, by member name.
+using Changes = QList<std::pair<QString, QString>>;
+
+void GatePassIssueTest::openPassOfTheSameVisitorIsFound_data()
+{
+    // Pass 1: Priya Menon, 04842345678, 1 March; pass 2: the same visitor on 2 March. What is
+    // done to them before Gate Pass is pressed for the entry, and the pass then named.
+    QTest::addColumn<QString>("done");
+    QTest::addColumn<Changes>("entry");
+    QTest::addColumn<qint64>("named"); // 0: none
+    QTest::addColumn<QDate>("date");
+    const QList<std::pair<QString, QString>> same;
+    QTest::newRow("two open: the latest") << QString() << same << qint64(2) << QDate(2026, 3, 2);
+    QTest::newRow("names in another letter case")
+        << QString()
+        << QList<std::pair<QString, QString>>{{QStringLiteral("firstName"),
+                                               QStringLiteral("PRIYA")},
+                                              {QStringLiteral("lastName"),
+                                               QStringLiteral(" menon ")}}
+        << qint64(2) << QDate(2026, 3, 2);
+    QTest::newRow("the latest timed out")
+        << QStringLiteral("timeout 2") << same << qint64(1) << QDate(2026, 3, 1);
+    QTest::newRow("the latest void")
+        << QStringLiteral("void 2") << same << qint64(1) << QDate(2026, 3, 1);
+    QTest::newRow("the earlier closed by the desk, the latest timed out")
+        << QStringLiteral("closed 1,timeout 2") << same << qint64(0) << QDate();
+    QTest::newRow("another telephone")
+        << QString()
+        << QList<std::pair<QString, QString>>{{QStringLiteral("telephone"),
+                                               QStringLiteral("04842345679")}}
+        << qint64(0) << QDate();
+    QTest::newRow("another last name")
+        << QString()
+        << QList<std::pair<QString, QString>>{{QStringLiteral("lastName"), QStringLiteral("Nair")}}
+        << qint64(0) << QDate();
+}
+
+void GatePassIssueTest::openPassOfTheSameVisitorIsFound()
+{
+    QFETCH(QString, done);
+    QFETCH(Changes, entry);
+    QFETCH(qint64, named);
+    QFETCH(QDate, date);
+    TestDesk desk;
+    QVERIFY(seedStaff(desk.database));
+    VisitEntry earlier = sampleVisit();
+    earlier.meetingDate = QDate(2026, 3, 1);
+    QVERIFY(VisitStore(desk.ctx.db).issue(earlier).ok());
+    QVERIFY(VisitStore(desk.ctx.db).issue(sampleVisit()).ok());
+    for (const QString &step : done.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const qint64 number = step.section(QLatin1Char(' '), 1).toLongLong();
+        if (step.startsWith(QLatin1String("timeout")))
+            QVERIFY(VisitStore(desk.ctx.db).recordTimeOut(number, QTime(12, 0), {}).ok());
+        else if (step.startsWith(QLatin1String("void")))
+            KEST_VERIFY_SQL(desk.database,
+                            QStringLiteral("insert into kest_pass_void (gatepass_num, reason) "
+                                           "values (?, 'twice')"),
+                            {number});
+        else
+            KEST_VERIFY_SQL(desk.database,
+                            QStringLiteral("insert into kest_pass_closed_by_desk (gatepass_num) "
+                                           "values (?)"),
+                            {number});
+    }
+    GatePassIssue issue(desk.ctx.db, desk.clock, desk.ctx.session);
+
+    const auto open = issue.openPassOf(validFormWith(entry));
+
+    QVERIFY2(open.ok(), qPrintable(open.error.text()));
+    QCOMPARE(open.value.has_value(), named != 0);
+    if (open.value) {
+        QCOMPARE(open.value->gatePassNumber, named);
+        QCOMPARE(open.value->meetingDate, date);
+    }
+    // Asking stores nothing.
+    QCOMPARE(storedVisits(desk.database).size(), 2);
 }
 
 void GatePassIssueTest::issuedPassGivesTheSlipOfTheStoredRow()
