@@ -130,6 +130,9 @@ void MainWindowTest::menusCarryTheirCaptions_data()
         {"ToolsDepartmentMasterEntry", "&Department Master "},
         {"AdminBackupDatabase", "Back up database..."},
         {"AdminImportOldDatabase", "Import old database..."},
+        {"AdminWatchList", "&Watch List..."},
+        {"AdminRetention", "Retention..."},
+        {"AdminAnonymiseOldVisits", "Anonymise old visits..."},
         {"ReportMenu", "&Report"},
         {"VisitorReportMenu", "&Visitor "},
         {"EmployeeReportMenu", "&Employee "},
@@ -166,7 +169,10 @@ void MainWindowTest::whatEachSessionCanReach_data()
                                               QStringLiteral("AdminCreateUser"),
                                               QStringLiteral("AdminDelModUser"),
                                               QStringLiteral("AdminBackupDatabase"),
-                                              QStringLiteral("AdminImportOldDatabase")};
+                                              QStringLiteral("AdminImportOldDatabase"),
+                                              QStringLiteral("AdminWatchList"),
+                                              QStringLiteral("AdminRetention"),
+                                              QStringLiteral("AdminAnonymiseOldVisits")};
     QTest::newRow("administrator")
         << QStringLiteral("CHIEF") << QStringList{} << QStringList{QStringLiteral("LoginMenu")};
 }
