@@ -96,8 +96,8 @@ DbResult<qint64> VisitAnonymiser::anonymiseOlderThan(int days, const QDate &toda
     return anonymiseBefore(today.addDays(-days));
 }
 
-DbResult<qint64> VisitAnonymiser::anonymiseBefore(
-    const QDate &cutoff, const std::function<void(qint64)> &afterBatch) const
+DbResult<qint64> VisitAnonymiser::anonymiseBefore(const QDate &cutoff,
+                                                  const std::function<void(qint64)> &progress) const
 {
     const auto range =
         queryFirstRow(m_db, kRange, {sqlDate(cutoff), kMark}, [](const QSqlQuery &query) {
@@ -109,6 +109,8 @@ DbResult<qint64> VisitAnonymiser::anonymiseBefore(
         return qint64(0);
     const qint64 first = range.value->first.toLongLong();
     const qint64 last = range.value->second.toLongLong();
+    if (progress)
+        progress(0);
 
     qint64 done = 0;
     for (qint64 from = first; from <= last; from += kBatchNumbers) {
@@ -156,8 +158,8 @@ DbResult<qint64> VisitAnonymiser::anonymiseBefore(
             return changed.status();
         }
         done += changed.value;
-        if (afterBatch)
-            afterBatch(done);
+        if (progress)
+            progress(done);
     }
     return done;
 }

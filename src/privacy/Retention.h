@@ -51,10 +51,10 @@ public:
     // Visits of days before `today - days` not anonymous yet; the result is how many were made
     // anonymous.
     DbResult<qint64> anonymiseOlderThan(int days, const QDate &today) const;
-    // The same for visits before `cutoff`. `afterBatch` is told the count so far after each
-    // batch's commit.
+    // The same for visits before `cutoff`. `progress` is told the count so far: 0 once the
+    // visits to change are found, then the count after each batch's commit.
     DbResult<qint64> anonymiseBefore(const QDate &cutoff,
-                                     const std::function<void(qint64)> &afterBatch = {}) const;
+                                     const std::function<void(qint64)> &progress = {}) const;
 
 private:
     QSqlDatabase m_db;
