@@ -511,18 +511,20 @@ void VisitorEntryPanel::issueGatePass()
 bool VisitorEntryPanel::passesWatchList()
 {
     const VisitForm form = readForm();
-    const auto listed = [&form](const WatchListEntry &entry) {
-        return tr("%1 %2 is on the watch list:\n\n%3")
-            .arg(form.firstName.trimmed(), form.lastName.trimmed(), entry.note);
-    };
+    const QString first = form.firstName.trimmed();
+    const QString last = form.lastName.trimmed();
     GatePassIssue::WatchListAnswers answers;
     answers.confirm = [&](const WatchListEntry &entry) {
-        return ctx().messenger.askYesNo(listed(entry) + tr("\n\nIssue the gate pass all the same?"),
-                                        titleVersion(), MessageIcon::Warning);
+        return ctx().messenger.askYesNo(
+            tr("%1 %2 is on the watch list:\n\n%3\n\nIssue the gate pass all the same?")
+                .arg(first, last, entry.note),
+            titleVersion(), MessageIcon::Warning);
     };
     answers.password = [&](const WatchListEntry &entry) {
         return ctx().messenger.askPassword(
-            listed(entry) + tr("\n\nNo gate pass is issued without the administrator's password:"),
+            tr("%1 %2 is on the watch list:\n\n%3\n\nNo gate pass is issued without the "
+               "administrator's password:")
+                .arg(first, last, entry.note),
             titleVersion());
     };
     UserAccounts accounts(ctx().db, scrambleKey(ctx().settings));
