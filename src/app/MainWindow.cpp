@@ -23,6 +23,8 @@
 #include "masters/DepartmentPanel.h"
 #include "masters/EmployeePanel.h"
 #include "reports/AuditTrailWindow.h"
+#include "privacy/RetentionCommands.h"
+#include "privacy/WatchListWindow.h"
 #include "reports/EmployeeReportPanel.h"
 #include "reports/EquipmentReportPanel.h"
 #include "reports/GatePassReportPanel.h"
@@ -195,6 +197,13 @@ void MainWindow::buildMenus()
                                   tr("Import old database..."), E::Administrator);
     m_auditTrail =
         addItem(admin, QStringLiteral("AdminAuditTrail"), tr("Audit &Trail..."), E::Administrator);
+    admin->addSeparator();
+    m_watchList =
+        addItem(admin, QStringLiteral("AdminWatchList"), tr("&Watch List..."), E::Administrator);
+    m_retention =
+        addItem(admin, QStringLiteral("AdminRetention"), tr("Retention..."), E::Administrator);
+    m_anonymiseOldVisits = addItem(admin, QStringLiteral("AdminAnonymiseOldVisits"),
+                                   tr("Anonymise old visits..."), E::Administrator);
 
     QMenu *report = addMenu(QStringLiteral("ReportMenu"), tr("&Report"), E::LoggedIn);
     // The report menu itself is locked until a login; its items are always usable inside it.
@@ -381,6 +390,9 @@ void MainWindow::connectMenus()
     on(m_mailSettings, [this] { showMailSettings(); });
     on(m_importOldDatabase, [this] { LegacyImportCommand(m_ctx, this).askAndImport(); });
     on(m_auditTrail, [this] { openAuditTrail(m_ctx, this); });
+    on(m_watchList, [this] { openWatchList(m_ctx, this); });
+    on(m_retention, [this] { RetentionCommands(m_ctx, this).askAndSetRetention(); });
+    on(m_anonymiseOldVisits, [this] { RetentionCommands(m_ctx, this).askAndAnonymise(); });
     on(m_timeOutCommand, [this] { timeOutPanel()->open(); });
     on(m_searchInformation, [this] { searchPanel()->open(); });
     on(m_createUser, [this] { userCreationPanel()->open(); });
@@ -496,6 +508,8 @@ void MainWindow::onLoggedIn()
 {
     applyMenuState();
     visitorEntryPanel()->openAfterLogin(m_ctx.session.isAdministrator());
+    if (m_ctx.session.isAdministrator())
+        RetentionCommands(m_ctx, this).anonymiseAtSessionStart();
 }
 
 void MainWindow::logoff()

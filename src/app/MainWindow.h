@@ -145,6 +145,9 @@ private:
     QAction *m_backUpDatabase = nullptr;
     QAction *m_importOldDatabase = nullptr;
     QAction *m_auditTrail = nullptr;
+    QAction *m_watchList = nullptr;
+    QAction *m_retention = nullptr;
+    QAction *m_anonymiseOldVisits = nullptr;
     QAction *m_visitorReport = nullptr;
     QAction *m_employeeReport = nullptr;
     QAction *m_gatePassReport = nullptr;

@@ -4,6 +4,7 @@
 #include "data/Logging.h"
 #include "data/Transaction.h"
 #include "desk/Clock.h"
+#include "desk/Session.h"
 #include "session/UserAccounts.h"
 
 #include <QSysInfo>
@@ -97,6 +98,17 @@ DbStatus LoginGate::forget(const QString &key) { return runChange(m_db, kForget,
 
 DbResult<LoginGate::Answer> LoginGate::tryLogin(const QString &userName, const QString &password)
 {
+    return attempt(userName, password, true);
+}
+
+DbResult<LoginGate::Answer> LoginGate::checkAdministratorPassword(const QString &password)
+{
+    return attempt(kAdministrator, password, false);
+}
+
+DbResult<LoginGate::Answer> LoginGate::attempt(const QString &userName, const QString &password,
+                                               bool startSession)
+{
     DbResult<Answer> result;
     const QString key = keyOf(userName);
     const auto record = recordOf(key);
@@ -123,11 +135,14 @@ DbResult<LoginGate::Answer> LoginGate::tryLogin(const QString &userName, const Q
     switch (checked.value) {
     case UserAccounts::Login::LoggedIn:
         // No session starts without its entry in the audit trail.
-        if (const DbStatus recorded =
-                AuditTrail(m_db, m_desk)
-                    .record({sessionUser(userName), AuditAction::Login, sessionUser(userName), {}});
-            !recorded.ok())
-            return recorded.error;
+        if (startSession) {
+            if (const DbStatus recorded =
+                    AuditTrail(m_db, m_desk)
+                        .record(
+                            {sessionUser(userName), AuditAction::Login, sessionUser(userName), {}});
+                !recorded.ok())
+                return recorded.error;
+        }
         result.value.outcome = Outcome::LoggedIn;
         // The count starts again; a failure to clear it only slows the next wrong password.
         if (record.value.failures > 0) {

@@ -2,6 +2,7 @@
 
 #include "data/Values.h"
 #include "desk/Clock.h"
+#include "session/LoginGate.h"
 #include "visitors/PassCode.h"
 #include "visitors/PassRecords.h"
 #include "visitors/VisitStore.h"
@@ -44,10 +45,12 @@ GatePassIssue::Result GatePassIssue::issue(const VisitForm &form)
     const auto passCode = PassCode::ofDatabase(m_db);
     if (!passCode.ok())
         return passCode.error;
-    const auto stored = VisitStore(m_db, m_session.userName).issue(visit, m_pending->token);
+    const auto stored =
+        VisitStore(m_db, m_session.userName).issue(visit, m_pending->token, m_watchListOverride);
     if (!stored.ok())
         return stored.error;
     m_pending.reset();
+    m_watchListOverride.reset();
 
     IssuedPass issued;
     issued.issuedAt = QDateTime(now.date(), timeIn);
@@ -90,6 +93,56 @@ DbResult<std::optional<GatePassIssue::OpenPass>> GatePassIssue::openPassOf(
         [](const QSqlQuery &query) {
             return OpenPass{query.value(0).toLongLong(), dateFromSql(query.value(1))};
         });
+}
+
+DbResult<GatePassIssue::WatchListCheck> GatePassIssue::checkWatchList(
+    const VisitForm &form, const WatchListAnswers &answers, UserAccounts &accounts)
+{
+    m_watchListOverride.reset();
+    const auto matched =
+        WatchListStore(m_db).match(form.firstName, form.lastName, form.company, m_clock.today());
+    if (!matched.ok())
+        return matched.status();
+    WatchListCheck check;
+    if (!matched.value)
+        return check;
+    const WatchListEntry &entry = *matched.value;
+    check.entry = entry;
+    const QString listed =
+        QStringLiteral("watch list entry %1, %2").arg(entry.id).arg(watchLevelText(entry.level));
+    if (entry.level == WatchLevel::Warn) {
+        if (!answers.confirm(entry)) {
+            check.outcome = WatchListOutcome::NotConfirmed;
+            return check;
+        }
+        m_watchListOverride = listed + QStringLiteral(", confirmed by the desk");
+        check.outcome = WatchListOutcome::GoOn;
+        return check;
+    }
+    const std::optional<QString> password = answers.password(entry);
+    if (!password) {
+        check.outcome = WatchListOutcome::Cancelled;
+        return check;
+    }
+    const auto answer = LoginGate(m_db, accounts, m_clock, LoginGate::localDeskName())
+                            .checkAdministratorPassword(*password);
+    if (!answer.ok())
+        return answer.status();
+    switch (answer.value.outcome) {
+    case LoginGate::Outcome::LoggedIn:
+        m_watchListOverride = listed + QStringLiteral(", the administrator's password given");
+        check.outcome = WatchListOutcome::GoOn;
+        break;
+    case LoginGate::Outcome::TooSoon:
+        check.outcome = WatchListOutcome::TooSoon;
+        check.waitSeconds = answer.value.waitSeconds;
+        break;
+    case LoginGate::Outcome::UnknownUser:
+    case LoginGate::Outcome::WrongPassword:
+        check.outcome = WatchListOutcome::WrongPassword;
+        break;
+    }
+    return check;
 }
 
 GatePassIssue::ItemsResult GatePassIssue::recordItems(const GatePassSlip &issued,

@@ -157,7 +157,8 @@ DbResult<qint64> VisitStore::issue(const VisitEntry &visit) const
     return issue(visit, newIssueToken());
 }
 
-DbResult<qint64> VisitStore::issue(const VisitEntry &visit, qint64 issueToken) const
+DbResult<qint64> VisitStore::issue(const VisitEntry &visit, qint64 issueToken,
+                                   const std::optional<QString> &watchListOverride) const
 {
     // Storing the pass twice is prevented by the token, not by luck: every try looks for it
     // first, so a try whose commit went unanswered is settled before anything is stored again.
@@ -167,11 +168,12 @@ DbResult<qint64> VisitStore::issue(const VisitEntry &visit, qint64 issueToken) c
             return DbResult<qint64>(earlier.error);
         if (earlier.value)
             return DbResult<qint64>(*earlier.value);
-        return storeNewPass(visit, issueToken);
+        return storeNewPass(visit, issueToken, watchListOverride);
     });
 }
 
-DbResult<qint64> VisitStore::storeNewPass(const VisitEntry &visit, qint64 issueToken) const
+DbResult<qint64> VisitStore::storeNewPass(const VisitEntry &visit, qint64 issueToken,
+                                          const std::optional<QString> &watchListOverride) const
 {
     // The write lock is taken before the maximum is read, so the number read is still free
     // when the row is written.
@@ -195,10 +197,15 @@ DbResult<qint64> VisitStore::storeNewPass(const VisitEntry &visit, qint64 issueT
         if (const DbStatus token = runStatement(query, kInsertToken, {issueToken, next.value});
             !token.ok())
             return token;
+        if (const DbStatus issued = AuditTrail(m_db).append(
+                query,
+                {m_user, AuditAction::PassIssued, QString::number(next.value),
+                 QStringLiteral("employee %1").arg(visit.employeeId)});
+            !issued.ok() || !watchListOverride)
+            return issued;
         return AuditTrail(m_db).append(query,
-                                       {m_user, AuditAction::PassIssued,
-                                        QString::number(next.value),
-                                        QStringLiteral("employee %1").arg(visit.employeeId)});
+                                       {m_user, AuditAction::WatchListOverridden,
+                                        QString::number(next.value), *watchListOverride});
     });
     if (!stored.ok())
         return stored;

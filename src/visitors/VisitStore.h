@@ -93,7 +93,10 @@ public:
     // insert, so two desks never store the same number. `issueToken` names this one issue:
     // a pass already stored under it (by a try whose commit went unanswered) is returned
     // instead of storing another; a lost connection is reopened and the issue settled.
-    DbResult<qint64> issue(const VisitEntry &visit, qint64 issueToken) const;
+    // `watchListOverride`: the details of a watch-list match the desk let through, recorded
+    // in the pass's own transaction under its number.
+    DbResult<qint64> issue(const VisitEntry &visit, qint64 issueToken,
+                           const std::optional<QString> &watchListOverride = std::nullopt) const;
     // The same with a new token.
     DbResult<qint64> issue(const VisitEntry &visit) const;
     static qint64 newIssueToken();
@@ -125,7 +128,8 @@ public:
     DbResult<std::optional<PassAtGate>> passAtGate(qint64 gatePassNumber) const;
 
 private:
-    DbResult<qint64> storeNewPass(const VisitEntry &visit, qint64 issueToken) const;
+    DbResult<qint64> storeNewPass(const VisitEntry &visit, qint64 issueToken,
+                                  const std::optional<QString> &watchListOverride) const;
     // Runs an update of one pass; a number that matches no stored pass is an error.
     static DbStatus updateOnePass(QSqlQuery &query, const QString &sql, const QVariantList &values,
                                   qint64 gatePassNumber);

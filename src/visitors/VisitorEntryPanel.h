@@ -99,6 +99,8 @@ private:
     // The field a failed check names, to take the focus.
     QWidget *widgetOf(VisitField field) const;
     void showSlip(const GatePassSlip &slip, std::optional<int> itemQuantity);
+    // The watch list's check before "Gate Pass" stores anything: true to go on.
+    bool passesWatchList();
     void readyForNextVisitor();
     // Shows a database failure; true when there was one.
     bool failed(const QSqlError &error);

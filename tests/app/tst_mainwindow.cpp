@@ -131,6 +131,9 @@ void MainWindowTest::menusCarryTheirCaptions_data()
         {"AdminBackupDatabase", "Back up database..."},
         {"AdminImportOldDatabase", "Import old database..."},
         {"AdminAuditTrail", "Audit &Trail..."},
+        {"AdminWatchList", "&Watch List..."},
+        {"AdminRetention", "Retention..."},
+        {"AdminAnonymiseOldVisits", "Anonymise old visits..."},
         {"ReportMenu", "&Report"},
         {"VisitorReportMenu", "&Visitor "},
         {"EmployeeReportMenu", "&Employee "},
@@ -168,7 +171,10 @@ void MainWindowTest::whatEachSessionCanReach_data()
                                               QStringLiteral("AdminDelModUser"),
                                               QStringLiteral("AdminBackupDatabase"),
                                               QStringLiteral("AdminImportOldDatabase"),
-                                              QStringLiteral("AdminAuditTrail")};
+                                              QStringLiteral("AdminAuditTrail"),
+                                              QStringLiteral("AdminWatchList"),
+                                              QStringLiteral("AdminRetention"),
+                                              QStringLiteral("AdminAnonymiseOldVisits")};
     QTest::newRow("administrator")
         << QStringLiteral("CHIEF") << QStringList{} << QStringList{QStringLiteral("LoginMenu")};
 }

@@ -12,7 +12,7 @@ set(floors
   "data"
   "input audit"
   "desk"
-  "jet masters session"
+  "jet masters session privacy"
   "visitors devices legacy mail"
   "search"
   "reports"
