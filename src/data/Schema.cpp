@@ -236,7 +236,10 @@ QList<Schema::Declaration> declareTables()
                column("subject", T::Text), column("details", T::Text),
                column("prev_hash", T::Text, Rule::NotNull),
                column("entry_hash", T::Text, Rule::NotNull)},
-              {index("kest_audit_seq", {"seq"}, kUnique)}, Owner::Program, 6),
+              {index("kest_audit_seq", {"seq"}, kUnique),
+               // Version 7: a pass's entries found by its number (who issued it, the register).
+               added(index("kest_audit_subject", {"subject", "action", "seq"}), 7)},
+              Owner::Program, 6),
         table("kest_pass_void",
               {column("gatepass_num", T::Integer, Rule::NotNull), column("voided_on", T::Date),
                column("voided_at", T::Time), column("voided_by", T::Text),

@@ -10,6 +10,8 @@
 #include "legacy/LegacyImport.h"
 #include "mail/MailSettings.h"
 #include "masters/MasterChanges.h"
+#include "privacy/Retention.h"
+#include "privacy/WatchList.h"
 #include "session/DatabaseBackup.h"
 #include "session/LoginGate.h"
 #include "session/Scramble.h"
@@ -19,6 +21,7 @@
 #include "support/TestDesk.h"
 #include "visitors/GatePassIssue.h"
 #include "visitors/PassCode.h"
+#include "visitors/PassRecords.h"
 #include "visitors/VisitorFixtures.h"
 
 #include <QtTest>
@@ -56,6 +59,14 @@ enum class Step {
     ChangeWebCamPath,
     Import,
     BackUp,
+    ReprintSlip,
+    SaveSlipAsPdf,
+    VoidPass,
+    AddToWatchList,
+    ChangeWatchList,
+    RemoveFromWatchList,
+    SetRetention,
+    Anonymise,
 };
 
 const QString kFrontDesk = QStringLiteral("front");
@@ -92,9 +103,20 @@ struct AuditDesk
     }
     const CarriedItem laptop{QStringLiteral("L-1"), QStringLiteral("Laptop")};
 
+    WatchListEntry watched() const
+    {
+        WatchListEntry entry;
+        entry.firstName = QStringLiteral("Karl");
+        entry.lastName = QStringLiteral("Brenner");
+        entry.note = QStringLiteral("Call security");
+        return entry;
+    }
+
     // What a step needs before it, done before the entries are counted.
     bool prepare(Step step)
     {
+        if (step == Step::ChangeWatchList || step == Step::RemoveFromWatchList)
+            return WatchListStore(db(), chief.userName).add(watched(), desk.clock.today()).ok();
         if (step != Step::ClearItems)
             return true;
         // The laptop stays on site at the time out.
@@ -210,6 +232,34 @@ struct AuditDesk
             return DatabaseBackup::backUp(chief, db(),
                                           backupFolder.filePath(QStringLiteral("copy.db")))
                 .ok();
+        case Step::ReprintSlip:
+            return PassRecords(db(), desk.clock, guard)
+                .reprint(1, [](const GatePassSlip &) { return true; })
+                .ok();
+        case Step::SaveSlipAsPdf:
+            return PassRecords(db(), desk.clock, guard).recordSavedAsPdf(1).ok();
+        case Step::VoidPass:
+            return PassRecords(db(), desk.clock, chief)
+                .voidPass(1, QStringLiteral("Issued in error"))
+                .ok();
+        case Step::AddToWatchList:
+            return WatchListStore(db(), chief.userName).add(watched(), desk.clock.today()).ok();
+        case Step::ChangeWatchList: {
+            WatchListEntry entry = watched();
+            entry.id = 1;
+            entry.level = WatchLevel::Refuse;
+            return WatchListStore(db(), chief.userName).change(entry).ok();
+        }
+        case Step::RemoveFromWatchList:
+            return WatchListStore(db(), chief.userName).remove(1).ok();
+        case Step::SetRetention:
+            return RetentionSetting(db(), chief.userName).setDays(365).ok();
+        case Step::Anonymise: {
+            // Pass 1 is of 2 March 2026.
+            const auto done =
+                VisitAnonymiser(db(), chief.userName).anonymiseBefore(QDate(2026, 3, 3));
+            return done.ok() && done.value == 1;
+        }
         }
         return false;
     }
@@ -336,6 +386,29 @@ void AuditTrailTest::oneEntryPerAction_data()
         << QString() << QStringLiteral("read 20, imported 17, folded 1, renumbered 0, skipped 2");
     QTest::newRow("database backed up")
         << Step::BackUp << QStringLiteral("backup") << chief << QString() << QString() << QString();
+    QTest::newRow("slip reprinted, its copy number")
+        << Step::ReprintSlip << QStringLiteral("slip reprinted") << guard << QStringLiteral("1")
+        << QString() << QStringLiteral("COPY 1");
+    QTest::newRow("slip saved as PDF") << Step::SaveSlipAsPdf << QStringLiteral("slip saved as PDF")
+                                       << guard << QStringLiteral("1") << QString() << QString();
+    QTest::newRow("pass voided, its reason")
+        << Step::VoidPass << QStringLiteral("pass voided") << chief << QStringLiteral("1")
+        << QString() << QStringLiteral("Issued in error");
+    QTest::newRow("watch list entry added")
+        << Step::AddToWatchList << QStringLiteral("watch list entry added") << chief
+        << QStringLiteral("1") << QString() << QString();
+    QTest::newRow("watch list entry changed")
+        << Step::ChangeWatchList << QStringLiteral("watch list entry changed") << chief
+        << QStringLiteral("1") << QString() << QString();
+    QTest::newRow("watch list entry removed")
+        << Step::RemoveFromWatchList << QStringLiteral("watch list entry removed") << chief
+        << QStringLiteral("1") << QString() << QString();
+    QTest::newRow("retention set, old and new value")
+        << Step::SetRetention << QStringLiteral("settings changed") << chief
+        << QStringLiteral("retention") << QString() << QStringLiteral("off -> 365");
+    QTest::newRow("old visits anonymised, how many")
+        << Step::Anonymise << QStringLiteral("anonymisation") << chief
+        << QStringLiteral("retention") << QString() << QStringLiteral("1 visits before 2026-03-03");
 }
 
 void AuditTrailTest::oneEntryPerAction()
@@ -420,6 +493,17 @@ void AuditTrailTest::failedCommitLeavesNoEntry_data()
         << Step::ChangeScannerPath << QStringLiteral("select count(*) from scanner_path");
     QTest::newRow("old desk database imported")
         << Step::Import << QStringLiteral("select count(*) from visitor_information");
+    QTest::newRow("slip reprinted")
+        << Step::ReprintSlip << QStringLiteral("select count(*) from kest_pass_print");
+    QTest::newRow("pass voided") << Step::VoidPass
+                                 << QStringLiteral("select count(*) from kest_pass_void");
+    QTest::newRow("watch list entry added")
+        << Step::AddToWatchList << QStringLiteral("select count(*) from kest_watch_list");
+    QTest::newRow("retention set")
+        << Step::SetRetention << QStringLiteral("select count(*) from kest_site_setting");
+    QTest::newRow("old visits anonymised")
+        << Step::Anonymise
+        << QStringLiteral("select count(*) from visitor_information where first_name = 'Priya'");
     // Kept in the desk's settings file: not written when its entry cannot be recorded.
     QTest::newRow("mail account changed")
         << Step::ChangeMailAccount << QStringLiteral("select count(*) from kest_audit");
