@@ -10,7 +10,10 @@
 // export, the memory a whole result holds, a gate pass issue (time and fdatasync calls, counted
 // with strace), the start-up to the main window beside an empty Qt window, a gate pass
 // report of up to 100,000 passes (staging, its PDF, its report window), and at the gate a
-// scanned exit (code in, pass closed) and the roll call of 1,000 people on site.
+// scanned exit (code in, pass closed) and the roll call of 1,000 people on site; at the largest
+// size, every visit made anonymous (retention), with the longest batch the desks waited for.
+//
+//   kest_bench --anonymise-only [--visits N] [--rounds N]   runs that figure alone
 #include "Floor.h"
 
 #include "data/Database.h"
@@ -23,6 +26,7 @@
 #include "gate/RollCall.h"
 #include "gate/TimeOutPanel.h"
 #include "legacy/LegacyImport.h"
+#include "privacy/Retention.h"
 #include "reports/ReportDocument.h"
 #include "reports/ReportStaging.h"
 #include "reports/ReportWindow.h"
@@ -758,6 +762,89 @@ bool gateFigures(const QString &dir, int rounds)
     return ok;
 }
 
+// Retention: every visit of a filled database made anonymous by the program (batches, each a
+// transaction of its own) beside one UPDATE of the same rows and columns through the C API, in
+// one transaction. Each run starts from a fresh copy of the file, copied outside the time. The
+// longest batch is how long the other desks wait at most.
+bool anonymiseFigures(const QString &dir, qint64 visits, int rounds)
+{
+    const QString filled = QDir(dir).filePath(QStringLiteral("anonymise-filled.sqlite"));
+    const QString path = QDir(dir).filePath(QStringLiteral("anonymise.sqlite"));
+    if (!fill(filled, visits, false)) {
+        out() << "cannot fill " << filled << Qt::endl;
+        return false;
+    }
+    const QDate cutoff = kLastDay.addDays(1);
+    const auto freshCopy = [&] {
+        QFile::remove(path);
+        return QFile::copy(filled, path);
+    };
+    const QString mark = VisitAnonymiser::kMark;
+    std::vector<double> programTimes;
+    std::vector<double> floorTimes;
+    double longestBatch = 0;
+    qint64 changed = 0;
+    qint64 floorChanged = 0;
+    const QString name = QStringLiteral("bench-anonymise");
+    for (int round = 0; round < rounds; ++round) {
+        if (!freshCopy())
+            return false;
+        {
+            const auto opened = Database::open(DatabaseLocation::parse(path), name);
+            if (!opened.ok()) {
+                out() << opened.error << Qt::endl;
+                return false;
+            }
+            // The first report comes once the visits are found (a read that holds nobody),
+            // each further one after a batch's commit.
+            QElapsedTimer batch;
+            programTimes.push_back(msOf([&] {
+                changed = VisitAnonymiser(opened.db, QStringLiteral("bench"))
+                              .anonymiseBefore(cutoff,
+                                               [&](qint64) {
+                                                   if (batch.isValid())
+                                                       longestBatch = std::max(
+                                                           longestBatch,
+                                                           double(batch.nsecsElapsed()) / 1e6);
+                                                   batch.start();
+                                               })
+                              .value;
+            }));
+        }
+        QSqlDatabase::removeDatabase(name);
+        if (!freshCopy())
+            return false;
+        bench::FloorDatabase floor(path);
+        floorTimes.push_back(msOf([&] {
+            floor.exec("begin immediate");
+            floor.readRows(
+                QStringLiteral("update visitor_information set first_name = ?, middle_name = '', "
+                               "last_name = ?, address = ?, vist_company = ?, contact_no = '' "
+                               "where meeting_date < ? and coalesce(first_name, '') <> ?"),
+                {mark, mark, mark, mark, sqlDate(cutoff), mark});
+            floor.exec("commit");
+        }));
+        floorChanged = sqlite3_changes64(floor.handle());
+    }
+    QFile::remove(path);
+    QFile::remove(filled);
+    report({QStringLiteral("retention: %1 visits made anonymous (floor: one UPDATE, one "
+                           "transaction)")
+                .arg(changed),
+            QStringLiteral("ms"), median(programTimes), median(floorTimes),
+            QStringLiteral("≤ 2 × floor")});
+    report({QStringLiteral("retention: the longest batch (%1 gate pass numbers), the most the "
+                           "other desks wait")
+                .arg(VisitAnonymiser::kBatchNumbers),
+            QStringLiteral("ms"), longestBatch, 0, QStringLiteral("≤ 1000 ms")});
+    if (changed != visits) {
+        out() << "  anonymised " << changed << " of " << visits << " visits (floor " << floorChanged
+              << ")" << Qt::endl;
+        return false;
+    }
+    return true;
+}
+
 // Moving a desk: the import of the old desk's Jet file into a new SQLite database, beside
 // mdb-export reading the same tables. Jet files cannot be written here, so the file is the
 // fixture's db2.mdb and the rate is that of its visits.
@@ -919,11 +1006,13 @@ int main(int argc, char **argv)
         rounds = given.toInt();
     const QString jsonPath = argumentAfter(arguments, QStringLiteral("--json"));
     if (sizes.isEmpty() || sizes.contains(0) || rounds < 1) {
-        out() << "usage: kest_bench [--quick] [--visits N,N,...] [--rounds N] [--json FILE]"
+        out() << "usage: kest_bench [--quick] [--anonymise-only] [--visits N,N,...] [--rounds N] "
+                 "[--json FILE]"
               << Qt::endl;
         return 2;
     }
 
+    const bool anonymiseOnly = arguments.contains(QStringLiteral("--anonymise-only"));
     QTemporaryDir dir;
     out() << "kest benchmark, SQLite " << sqlite3_libversion() << ", medians of " << rounds
           << " rounds; floor: the same SQL through the sqlite3 C API" << Qt::endl
@@ -935,6 +1024,8 @@ int main(int argc, char **argv)
     Settings settings(dir.filePath(QStringLiteral("kest.ini")));
 
     for (const qint64 visits : sizes) {
+        if (anonymiseOnly)
+            break;
         const bool largest = visits == *std::max_element(sizes.begin(), sizes.end());
         for (const bool oneName : {false, true}) {
             const QString set =
@@ -986,7 +1077,10 @@ int main(int argc, char **argv)
         }
     }
 
-    importFigures(dir.path(), rounds);
+    if (!anonymiseFigures(dir.path(), *std::max_element(sizes.begin(), sizes.end()), rounds))
+        return 1;
+    if (!anonymiseOnly)
+        importFigures(dir.path(), rounds);
 
     struct rusage usage = {};
     getrusage(RUSAGE_SELF, &usage);

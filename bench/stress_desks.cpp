@@ -1,8 +1,11 @@
 // Several desks issuing gate passes on one database at once, each a process of its own, as a
 // site runs them. Prints the rows stored, the distinct numbers, the gaps between them, the
-// passes that failed and the time taken.
+// passes that failed, whether the audit trail's chain verifies with one entry for each pass,
+// and the time taken. Exits 0 only when everything adds up.
 //
 //   kest_stress --database PATH|URL [--desks N] [--passes M]
+#include "audit/AuditFilter.h"
+#include "audit/AuditTrail.h"
 #include "data/Database.h"
 #include "visitors/VisitStore.h"
 
@@ -130,13 +133,29 @@ int main(int argc, char *argv[])
     const qint64 distinct = query.value(1).toLongLong();
     const qint64 gaps =
         rows == 0 ? 0 : query.value(3).toLongLong() - query.value(2).toLongLong() + 1 - distinct;
+    // Each pass stored has its one entry, and the desks' entries form one unbroken chain.
+    if (!query.exec(QStringLiteral("select count(*) from kest_audit a join visitor_information v "
+                                   "on a.subject = cast(v.gatepass_num as text) "
+                                   "where a.action = 'pass issued' and v.first_name like 'Desk%'"))
+        || !query.next()) {
+        err << "the audit entries could not be counted" << Qt::endl;
+        return 2;
+    }
+    const qint64 passEntries = query.value(0).toLongLong();
+    const auto chain = AuditTrail(opened.db).verify();
+    if (!chain.ok()) {
+        err << "the audit trail could not be read: " << chain.error.text() << Qt::endl;
+        return 2;
+    }
     QTextStream out(stdout);
     out << "desks " << deskCount << ", passes per desk " << passCount << Qt::endl
         << "rows " << rows << ", distinct numbers " << distinct << ", duplicates "
         << rows - distinct << ", gaps " << gaps << ", failures " << failures << Qt::endl
+        << "audit trail: " << chain.value.entries << " entries read, " << passEntries
+        << " for these passes; " << describeCheck(chain.value) << Qt::endl
         << "time " << QString::number(seconds, 'f', 1) << " s, "
         << QString::number(rows / seconds, 'f', 0) << " passes/s" << Qt::endl;
-    const bool clean =
-        failures == 0 && rows == qint64(deskCount) * passCount && distinct == rows && gaps == 0;
+    const bool clean = failures == 0 && rows == qint64(deskCount) * passCount && distinct == rows
+        && gaps == 0 && passEntries == rows && chain.value.intact();
     return clean ? 0 : 1;
 }

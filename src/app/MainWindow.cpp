@@ -2,6 +2,7 @@
 
 #include "app/HelpWindow.h"
 #include "data/Database.h"
+#include "data/Logging.h"
 #include "desk/Clock.h"
 #include "desk/DeskContext.h"
 #include "desk/FileDialogs.h"
@@ -21,12 +22,17 @@
 #include "mail/SendMailCommand.h"
 #include "masters/DepartmentPanel.h"
 #include "masters/EmployeePanel.h"
+#include "privacy/RetentionCommands.h"
+#include "privacy/WatchListWindow.h"
+#include "reports/AuditTrailWindow.h"
 #include "reports/EmployeeReportPanel.h"
 #include "reports/EquipmentReportPanel.h"
 #include "reports/GatePassReportPanel.h"
+#include "reports/PassRegisterPanel.h"
 #include "reports/VisitorReportPanel.h"
 #include "search/SearchPanel.h"
 #include "session/DatabaseBackup.h"
+#include "session/LoginGate.h"
 #include "session/LoginPanel.h"
 #include "session/ModifyUserPanel.h"
 #include "session/UserCreationPanel.h"
@@ -189,6 +195,15 @@ void MainWindow::buildMenus()
                                tr("Back up database..."), E::Administrator);
     m_importOldDatabase = addItem(admin, QStringLiteral("AdminImportOldDatabase"),
                                   tr("Import old database..."), E::Administrator);
+    m_auditTrail =
+        addItem(admin, QStringLiteral("AdminAuditTrail"), tr("Audit &Trail..."), E::Administrator);
+    admin->addSeparator();
+    m_watchList =
+        addItem(admin, QStringLiteral("AdminWatchList"), tr("&Watch List..."), E::Administrator);
+    m_retention =
+        addItem(admin, QStringLiteral("AdminRetention"), tr("Retention..."), E::Administrator);
+    m_anonymiseOldVisits = addItem(admin, QStringLiteral("AdminAnonymiseOldVisits"),
+                                   tr("Anonymise old visits..."), E::Administrator);
 
     QMenu *report = addMenu(QStringLiteral("ReportMenu"), tr("&Report"), E::LoggedIn);
     // The report menu itself is locked until a login; its items are always usable inside it.
@@ -201,6 +216,8 @@ void MainWindow::buildMenus()
         addItem(report, QStringLiteral("GatePassReport"), tr("&GatePass"), E::Always);
     m_equipmentReport =
         addItem(report, QStringLiteral("EquipmentReport"), tr("E&quipment"), E::Always);
+    m_passRegister =
+        addItem(report, QStringLiteral("PassRegisterReport"), tr("&Pass Register"), E::Always);
     report->addSeparator();
     m_rollCall = addItem(report, QStringLiteral("RollCallReport"), tr("&Roll Call"), E::Always);
     m_itemsNotReturned = addItem(report, QStringLiteral("ItemsNotReturnedReport"),
@@ -254,6 +271,8 @@ void MainWindow::buildWorkingPanels()
 
     m_onSite = new OnSitePanel(m_ctx);
     m_host->addPanel(m_onSite);
+    m_passRegisterPanel = new PassRegisterPanel(m_ctx);
+    m_host->addPanel(m_passRegisterPanel);
     connect(m_onSite, &OnSitePanel::timeOutRequested, this, [this](qint64 number) {
         m_timeOut->open();
         m_timeOut->findPass(QString::number(number));
@@ -268,7 +287,8 @@ SendMailCommand *MainWindow::sendMailCommand() const
 
 void MainWindow::showMailSettings()
 {
-    MailSettingsDialog dialog(m_ctx.settings, *m_mailPassword, m_ctx.messenger, this);
+    MailSettingsDialog dialog(m_ctx.settings, *m_mailPassword, m_ctx.messenger, m_ctx.db,
+                              m_ctx.session.userName, this);
     dialog.exec();
 }
 
@@ -338,6 +358,12 @@ GatePassReportPanel *MainWindow::gatePassReportPanel() const
     return m_gatePassReportPanel;
 }
 
+PassRegisterPanel *MainWindow::passRegisterPanel() const
+{
+    const_cast<MainWindow *>(this)->buildWorkingPanels();
+    return m_passRegisterPanel;
+}
+
 EquipmentReportPanel *MainWindow::equipmentReportPanel() const
 {
     const_cast<MainWindow *>(this)->buildWorkingPanels();
@@ -363,6 +389,10 @@ void MainWindow::connectMenus()
     });
     on(m_mailSettings, [this] { showMailSettings(); });
     on(m_importOldDatabase, [this] { LegacyImportCommand(m_ctx, this).askAndImport(); });
+    on(m_auditTrail, [this] { openAuditTrail(m_ctx, this); });
+    on(m_watchList, [this] { openWatchList(m_ctx, this); });
+    on(m_retention, [this] { RetentionCommands(m_ctx, this).askAndSetRetention(); });
+    on(m_anonymiseOldVisits, [this] { RetentionCommands(m_ctx, this).askAndAnonymise(); });
     on(m_timeOutCommand, [this] { timeOutPanel()->open(); });
     on(m_searchInformation, [this] { searchPanel()->open(); });
     on(m_createUser, [this] { userCreationPanel()->open(); });
@@ -374,6 +404,7 @@ void MainWindow::connectMenus()
     on(m_employeeReport, [this] { employeeReportPanel()->open(); });
     on(m_gatePassReport, [this] { gatePassReportPanel()->open(); });
     on(m_equipmentReport, [this] { equipmentReportPanel()->open(); });
+    on(m_passRegister, [this] { passRegisterPanel()->open(); });
     m_devices = new DeviceCommands(m_ctx, this);
     connect(m_devices, &DeviceCommands::entryWanted, this,
             [this] { visitorEntryPanel()->showAlone(); });
@@ -477,10 +508,20 @@ void MainWindow::onLoggedIn()
 {
     applyMenuState();
     visitorEntryPanel()->openAfterLogin(m_ctx.session.isAdministrator());
+    if (m_ctx.session.isAdministrator())
+        RetentionCommands(m_ctx, this).anonymiseAtSessionStart();
 }
 
 void MainWindow::logoff()
 {
+    // The user leaves whatever happens; a logoff the trail could not take is told in the log.
+    if (m_ctx.session.loggedIn) {
+        if (const DbStatus recorded = LoginGate::recordLogoff(m_ctx.db, LoginGate::localDeskName(),
+                                                              m_ctx.session.userName);
+            !recorded.ok())
+            qCWarning(lcSession).noquote() << "the logoff of" << m_ctx.session.userName
+                                           << "is not in the audit trail:" << recorded.error.text();
+    }
     m_ctx.session.loggedIn = false;
     applyMenuState();
     m_host->hideAll();
@@ -510,7 +551,8 @@ void MainWindow::markEndOfDay()
     const auto at = EndOfDay::timeOf(m_ctx.settings);
     if (!at)
         return;
-    const auto marked = EndOfDay(m_ctx.db).markOpenPasses(m_ctx.clock.now(), *at);
+    const auto marked =
+        EndOfDay(m_ctx.db, m_ctx.session.userName).markOpenPasses(m_ctx.clock.now(), *at);
     if (marked.ok()) {
         m_endOfDayFailing = false;
         return;

@@ -19,6 +19,7 @@ class EmployeePanel;
 class EmployeeReportPanel;
 class EquipmentReportPanel;
 class GatePassReportPanel;
+class PassRegisterPanel;
 class LoginPanel;
 class MailPassword;
 class ModifyUserPanel;
@@ -94,6 +95,7 @@ public:
     EmployeeReportPanel *employeeReportPanel() const;
     GatePassReportPanel *gatePassReportPanel() const;
     EquipmentReportPanel *equipmentReportPanel() const;
+    PassRegisterPanel *passRegisterPanel() const;
     // The Setting menu and the device commands of the Options menu.
     DeviceCommands *deviceCommands() const { return m_devices; }
     // "&Send Mail" and the inbox beside the visitor entry panel.
@@ -142,10 +144,15 @@ private:
     QAction *m_departmentMaster = nullptr;
     QAction *m_backUpDatabase = nullptr;
     QAction *m_importOldDatabase = nullptr;
+    QAction *m_auditTrail = nullptr;
+    QAction *m_watchList = nullptr;
+    QAction *m_retention = nullptr;
+    QAction *m_anonymiseOldVisits = nullptr;
     QAction *m_visitorReport = nullptr;
     QAction *m_employeeReport = nullptr;
     QAction *m_gatePassReport = nullptr;
     QAction *m_equipmentReport = nullptr;
+    QAction *m_passRegister = nullptr;
     QAction *m_scannerPath = nullptr;
     QAction *m_webCamPath = nullptr;
     QAction *m_snapPhoto = nullptr;
@@ -172,6 +179,7 @@ private:
     EmployeeReportPanel *m_employeeReportPanel = nullptr;
     GatePassReportPanel *m_gatePassReportPanel = nullptr;
     EquipmentReportPanel *m_equipmentReportPanel = nullptr;
+    PassRegisterPanel *m_passRegisterPanel = nullptr;
     std::unique_ptr<MailPassword> m_mailPassword;
     SendMailCommand *m_mail = nullptr;
     OnSitePanel *m_onSite = nullptr;

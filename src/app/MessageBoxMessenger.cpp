@@ -1,5 +1,7 @@
 #include "app/MessageBoxMessenger.h"
 
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 
 namespace kest {
@@ -36,6 +38,19 @@ bool MessageBoxMessenger::askYesNo(const QString &text, const QString &title, Me
     QMessageBox box(boxIcon(icon), title, text, QMessageBox::Yes | QMessageBox::No, m_parent);
     box.setDefaultButton(QMessageBox::Yes);
     return box.exec() == QMessageBox::Yes;
+}
+
+std::optional<QString> MessageBoxMessenger::askPassword(const QString &text, const QString &title)
+{
+    QInputDialog box(m_parent);
+    box.setObjectName(QStringLiteral("PasswordBox"));
+    box.setWindowTitle(title);
+    box.setLabelText(text);
+    box.setTextEchoMode(QLineEdit::Password);
+    box.setInputMode(QInputDialog::TextInput);
+    if (box.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return box.textValue();
 }
 
 } // namespace kest

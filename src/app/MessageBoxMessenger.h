@@ -19,6 +19,7 @@ public:
 
     void message(const QString &text, const QString &title, MessageIcon icon) override;
     bool askYesNo(const QString &text, const QString &title, MessageIcon icon) override;
+    std::optional<QString> askPassword(const QString &text, const QString &title) override;
 
 private:
     QPointer<QWidget> m_parent;

@@ -104,6 +104,18 @@ constexpr bool kIgnoreCase = true;
 // - kest_pass_closed_by_desk: passes still open at the desk's end of day (a setting, off
 //   unless set), marked with when; a mark of its own, never a time out the visitor did not
 //   make, listed for review the next morning.
+// Version 6: kest_audit: the audit trail, one entry per change of the desk's data or of who may
+//   use it, appended in the change's own transaction and never changed: each entry holds the
+//   hash of its content and of the entry before it (AuditTrail).
+// Version 7: what the pass register, void, reprint, retention and the watch list keep:
+// - kest_pass_void: a voided pass (it stays stored): when, by whom, why.
+// - kest_pass_print: every slip printed or saved for a pass; copy 0 is the first, copy n the
+//   n-th reprint, marked "COPY n" on its slip.
+// - kest_pass_imported: a visit the import stored under a new gate pass number, with the
+//   number it had in the old desk's file.
+// - kest_watch_list: visitors the desk is warned about (level "warn") or may not let in
+//   without the administrator (level "refuse"), until an optional date.
+// - kest_site_setting: settings every desk shares (the retention of visits, in days).
 // A later version declares its new tables and indexes with `since` set to it.
 QList<Schema::Declaration> declareTables()
 {
@@ -217,8 +229,70 @@ QList<Schema::Declaration> declareTables()
                column("closed_at", T::Time)},
               {index("kest_pass_closed_by_desk_pass", {"gatepass_num"}, kUnique)}, Owner::Program,
               5),
+        table("kest_audit",
+              {column("seq", T::BigInt, Rule::NotNull),
+               column("recorded_at", T::Text, Rule::NotNull), column("desk", T::Text),
+               column("user_name", T::Text), column("action", T::Text, Rule::NotEmpty),
+               column("subject", T::Text), column("details", T::Text),
+               column("prev_hash", T::Text, Rule::NotNull),
+               column("entry_hash", T::Text, Rule::NotNull)},
+              {index("kest_audit_seq", {"seq"}, kUnique),
+               // Version 7: a pass's entries found by its number (who issued it, the register).
+               added(index("kest_audit_subject", {"subject", "action", "seq"}), 7)},
+              Owner::Program, 6),
+        table("kest_pass_void",
+              {column("gatepass_num", T::Integer, Rule::NotNull), column("voided_on", T::Date),
+               column("voided_at", T::Time), column("voided_by", T::Text),
+               column("reason", T::Text, Rule::NotEmpty)},
+              {index("kest_pass_void_pass", {"gatepass_num"}, kUnique)}, Owner::Program, 7),
+        table("kest_pass_print",
+              {column("gatepass_num", T::Integer, Rule::NotNull),
+               column("copy_no", T::Integer, Rule::NotNull), column("printed_on", T::Date),
+               column("printed_at", T::Time), column("desk", T::Text), column("user_name", T::Text),
+               column("medium", T::Text)},
+              {index("kest_pass_print_pass", {"gatepass_num", "copy_no"})}, Owner::Program, 7),
+        table("kest_pass_imported",
+              {column("gatepass_num", T::Integer, Rule::NotNull), column("legacy_number", T::Text),
+               column("imported_on", T::Date)},
+              {index("kest_pass_imported_pass", {"gatepass_num"}, kUnique)}, Owner::Program, 7),
+        table("kest_watch_list",
+              {column("entry_id", T::Integer, Rule::NotNull), column("first_name", T::Text),
+               column("last_name", T::Text), column("company", T::Text), column("note", T::Text),
+               column("level", T::Text, Rule::NotEmpty), column("until_date", T::Date),
+               column("added_by", T::Text), column("added_on", T::Date)},
+              {index("kest_watch_list_id", {"entry_id"}, kUnique)}, Owner::Program, 7),
+        table("kest_site_setting",
+              {column("name", T::Text, Rule::NotEmpty), column("value", T::Text)},
+              {index("kest_site_setting_name", {"name"}, kUnique)}, Owner::Program, 7),
     };
 }
+
+// Statements of one backend that a version adds beyond tables and indexes.
+struct BackendStatement
+{
+    int since;
+    Backend backend;
+    QLatin1String sql;
+};
+constexpr BackendStatement kBackendStatements[] = {
+    // The audit trail is append-only on the server itself: no UPDATE, DELETE or TRUNCATE
+    // reaches it, whichever program asks.
+    {6, Backend::PostgreSQL,
+     QLatin1String("create or replace function kest_audit_refuse_change() returns trigger "
+                   "language plpgsql as $$ begin raise exception "
+                   "'kest_audit: audit entries are never changed or deleted'; end $$")},
+    // Dropped first, so a step run again over a table that has them makes them anew.
+    {6, Backend::PostgreSQL,
+     QLatin1String("drop trigger if exists kest_audit_append_only on kest_audit")},
+    {6, Backend::PostgreSQL,
+     QLatin1String("drop trigger if exists kest_audit_no_truncate on kest_audit")},
+    {6, Backend::PostgreSQL,
+     QLatin1String("create trigger kest_audit_append_only before update or delete on kest_audit "
+                   "for each row execute function kest_audit_refuse_change()")},
+    {6, Backend::PostgreSQL,
+     QLatin1String("create trigger kest_audit_no_truncate before truncate on kest_audit "
+                   "for each statement execute function kest_audit_refuse_change()")},
+};
 
 // The stored version, outside the steps: it is there before the first one runs.
 const Schema::Declaration kVersionTable = {QStringLiteral("kest_schema"),
@@ -368,6 +442,10 @@ QStringList Schema::stepStatements(int version, Backend backend)
             if (index.until == version)
                 statements << QLatin1String("drop index if exists %1").arg(index.name);
         }
+    }
+    for (const BackendStatement &statement : kBackendStatements) {
+        if (statement.since == version && statement.backend == backend)
+            statements << QString(statement.sql);
     }
     return statements;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 namespace kest {
 
@@ -17,6 +18,14 @@ public:
     // A box with Yes and No; true when the answer is Yes.
     virtual bool askYesNo(const QString &text, const QString &title,
                           MessageIcon icon = MessageIcon::None) = 0;
+    // A box with a password field, OK and Cancel; the password typed, or none when cancelled.
+    // A messenger that cannot ask cancels.
+    virtual std::optional<QString> askPassword(const QString &text, const QString &title)
+    {
+        Q_UNUSED(text);
+        Q_UNUSED(title);
+        return std::nullopt;
+    }
 };
 
 } // namespace kest

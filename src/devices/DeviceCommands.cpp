@@ -37,7 +37,9 @@ void DeviceCommands::choosePath(DeviceProgram program)
     const QString caption =
         program == DeviceProgram::CardScanner ? tr("Scanner Path") : tr("Web Cam Path");
     const QString path = m_chooseFile(caption, tr("All files (*)"));
-    failed(DevicePathStore(m_ctx.db).setProgramPath(program, QDir::toNativeSeparators(path)).error);
+    failed(DevicePathStore(m_ctx.db, m_ctx.session.userName)
+               .setProgramPath(program, QDir::toNativeSeparators(path))
+               .error);
 }
 
 void DeviceCommands::launch(DeviceProgram program)

@@ -1,5 +1,7 @@
 #include "devices/DevicePathStore.h"
 
+#include "audit/AuditTrail.h"
+#include "audit/SettingChanges.h"
 #include "data/Transaction.h"
 #include "data/Values.h"
 
@@ -9,15 +11,18 @@ namespace {
 
 struct PathTable
 {
+    QString name; // as the audit entry names it
     QString select;
     QString remove;
     QString insert;
 };
 
-const PathTable kScannerPath = {QStringLiteral("select path from scanner_path"),
+const PathTable kScannerPath = {QStringLiteral("scanner path"),
+                                QStringLiteral("select path from scanner_path"),
                                 QStringLiteral("delete from scanner_path"),
                                 QStringLiteral("insert into scanner_path (path) values (?)")};
-const PathTable kCameraPath = {QStringLiteral("select path from web_cam_path"),
+const PathTable kCameraPath = {QStringLiteral("web cam path"),
+                               QStringLiteral("select path from web_cam_path"),
                                QStringLiteral("delete from web_cam_path"),
                                QStringLiteral("insert into web_cam_path (path) values (?)")};
 const QString kInsertPicture = QStringLiteral("insert into imagelibrary (path) values (?)");
@@ -29,8 +34,9 @@ const PathTable &tableOf(DeviceProgram program)
 
 } // namespace
 
-DevicePathStore::DevicePathStore(QSqlDatabase db)
+DevicePathStore::DevicePathStore(QSqlDatabase db, QString user)
     : m_db(std::move(db))
+    , m_user(std::move(user))
 {
 }
 
@@ -45,11 +51,23 @@ DbStatus DevicePathStore::setProgramPath(DeviceProgram program, const QString &p
     const PathTable &table = tableOf(program);
     // Running it twice stores the same: it is made again after a lost connection.
     return changeWithReconnect(m_db, Rerun::EvenAfterCommit, [&](QSqlQuery &query) -> DbStatus {
+        const auto before = programPath(program);
+        if (!before.ok())
+            return before.status();
         if (const DbStatus removed = runStatement(query, table.remove); !removed.ok())
             return removed;
-        if (path.isEmpty())
+        if (!path.isEmpty()) {
+            if (const DbStatus inserted = runStatement(query, table.insert, {path}); !inserted.ok())
+                return inserted;
+        }
+        // Made again after a lost connection, the path is stored already: no second entry.
+        const QString changes =
+            describeSettingChanges({{table.name, before.value.value_or(QString()), path}});
+        if (changes.isEmpty())
             return {};
-        return runStatement(query, table.insert, {path});
+        return AuditTrail(m_db).append(
+            query,
+            {m_user, AuditAction::SettingsChanged, QStringLiteral("program paths"), changes});
     });
 }
 

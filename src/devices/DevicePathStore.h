@@ -16,12 +16,14 @@ enum class DeviceProgram { CardScanner, Camera };
 class DevicePathStore
 {
 public:
-    explicit DevicePathStore(QSqlDatabase db);
+    // `user`: who is logged in, named in the audit entry of a path changed.
+    explicit DevicePathStore(QSqlDatabase db, QString user = {});
 
     // The stored path; none when no path is stored. A NULL path reads as the empty text.
     DbResult<std::optional<QString>> programPath(DeviceProgram program) const;
     // Replaces the stored path; an empty path removes it. One transaction: the table never
-    // holds two rows, nor loses the old row when the new one cannot be stored.
+    // holds two rows, nor loses the old row when the new one cannot be stored. A path that
+    // differs from the stored one is recorded in the audit trail (old -> new) with it.
     DbStatus setProgramPath(DeviceProgram program, const QString &path) const;
 
     // Appends the path of a picture load (the empty text when the choice was cancelled).
@@ -29,6 +31,7 @@ public:
 
 private:
     QSqlDatabase m_db;
+    QString m_user;
 };
 
 } // namespace kest

@@ -1,8 +1,11 @@
 #include "gate/EndOfDay.h"
 
+#include "audit/AuditTrail.h"
 #include "data/Transaction.h"
 #include "data/Values.h"
 #include "desk/Settings.h"
+
+#include <algorithm>
 
 namespace kest {
 
@@ -16,17 +19,21 @@ insert into kest_pass_closed_by_desk (gatepass_num, closed_on, closed_at)
 select v.gatepass_num, ?, ? from visitor_information v
 where v.timeout is null and v.gatepass_num is not null and v.meeting_date <= ?
   and not exists (select 1 from kest_pass_closed_by_desk k where k.gatepass_num = v.gatepass_num)
-on conflict (gatepass_num) do nothing)");
+  and not exists (select 1 from kest_pass_void p where p.gatepass_num = v.gatepass_num)
+on conflict (gatepass_num) do nothing
+returning gatepass_num)");
 
 const QString kSelectMarkedOn = QStringLiteral(R"(
 select k.gatepass_num from kest_pass_closed_by_desk k, visitor_information v
 where k.closed_on = ? and v.gatepass_num = k.gatepass_num and v.timeout is null
+  and not exists (select 1 from kest_pass_void p where p.gatepass_num = v.gatepass_num)
 order by k.gatepass_num)");
 
 } // namespace
 
-EndOfDay::EndOfDay(QSqlDatabase db)
+EndOfDay::EndOfDay(QSqlDatabase db, QString user)
     : m_db(std::move(db))
+    , m_user(std::move(user))
 {
 }
 
@@ -45,10 +52,31 @@ DbResult<int> EndOfDay::markOpenPasses(const QDateTime &now, const QTime &endOfD
         return 0;
     const QTime at(now.time().hour(), now.time().minute(), now.time().second());
     // Running it twice marks nothing more: it is made again after a lost connection.
-    return withReconnect(m_db, Rerun::EvenAfterCommit, [&] {
-        return runChange(m_db, kMarkOpenPasses,
-                         {sqlDate(now.date()), sqlTime(at), sqlDate(now.date())});
-    });
+    return changeWithReconnect(
+        m_db, Rerun::EvenAfterCommit, [&](QSqlQuery &query) -> DbResult<int> {
+            if (const DbStatus marked =
+                    runStatement(query, kMarkOpenPasses,
+                                 {sqlDate(now.date()), sqlTime(at), sqlDate(now.date())});
+                !marked.ok())
+                return marked;
+            QList<qint64> numbers;
+            while (query.next())
+                numbers.append(query.value(0).toLongLong());
+            std::sort(numbers.begin(), numbers.end());
+            // One entry for each pass marked, with the mark.
+            const AuditTrail trail(m_db);
+            const QString details =
+                QStringLiteral("closed on %1 at %2")
+                    .arg(sqlDate(now.date()).toString(), sqlTime(at).toString());
+            for (const qint64 number : std::as_const(numbers)) {
+                if (const DbStatus recorded = trail.append(
+                        query,
+                        {m_user, AuditAction::ClosedByDesk, QString::number(number), details});
+                    !recorded.ok())
+                    return recorded;
+            }
+            return int(numbers.size());
+        });
 }
 
 DbResult<QList<qint64>> EndOfDay::markedOn(const QDate &day) const

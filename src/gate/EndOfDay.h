@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QSqlDatabase>
+#include <QString>
 #include <optional>
 
 namespace kest {
@@ -18,7 +19,8 @@ class Settings;
 class EndOfDay
 {
 public:
-    explicit EndOfDay(QSqlDatabase db);
+    // `user`: who is logged in at the desk, named in the audit entry of each pass marked.
+    explicit EndOfDay(QSqlDatabase db, QString user = {});
 
     // The end-of-day time of the settings; none when it is off.
     static std::optional<QTime> timeOf(const Settings &settings);
@@ -34,6 +36,7 @@ public:
 
 private:
     QSqlDatabase m_db;
+    QString m_user;
 };
 
 } // namespace kest

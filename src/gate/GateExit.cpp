@@ -4,12 +4,14 @@
 #include "desk/Clock.h"
 #include "gate/ItemsNotReturned.h"
 #include "visitors/PassCode.h"
+#include "visitors/PassRecords.h"
 
 namespace kest {
 
-GateExit::GateExit(QSqlDatabase db, const Clock &clock)
+GateExit::GateExit(QSqlDatabase db, const Clock &clock, Session session)
     : m_db(std::move(db))
     , m_clock(clock)
+    , m_session(std::move(session))
 {
 }
 
@@ -31,6 +33,7 @@ DbResult<GatePassFound> GateExit::find(const QString &typed) const
             return found;
         }
         number = reading.gatePassNumber;
+        found.namedBy = PassNamedBy::Code;
     }
     found.gatePassNumber = *number;
 
@@ -42,6 +45,15 @@ DbResult<GatePassFound> GateExit::find(const QString &typed) const
         return found;
     }
     found.pass = stored.value;
+
+    const auto voided = PassRecords(m_db, m_clock, m_session).voidOf(*number);
+    if (!voided.ok())
+        return voided.status();
+    if (voided.value) {
+        found.outcome = Outcome::Voided;
+        found.codeRefusal = PassRecords::voidedText(*voided.value);
+        return found;
+    }
 
     const auto rows = VisitStore(m_db).itemsOf(*number);
     if (!rows.ok())
@@ -88,8 +100,15 @@ DbResult<QList<ExitItem>> GateExit::itemsOf(qint64 gatePassNumber) const
     return offeredItems(rows.value);
 }
 
-DbResult<QTime> GateExit::recordExit(qint64 gatePassNumber, const QList<CarriedItem> &leaving) const
+DbResult<QTime> GateExit::recordExit(qint64 gatePassNumber, const QList<CarriedItem> &leaving,
+                                     PassNamedBy namedBy) const
 {
+    // A pass voided while it was on show lets nobody out.
+    const auto voided = PassRecords(m_db, m_clock, m_session).voidOf(gatePassNumber);
+    if (!voided.ok())
+        return voided.status();
+    if (voided.value)
+        return DbStatus(makeError(PassRecords::voidedText(*voided.value)));
     // The visitor leaves now, however long the pass has been on show.
     const QTime timeOut = m_clock.time();
     QStringList returned;
@@ -97,7 +116,8 @@ DbResult<QTime> GateExit::recordExit(qint64 gatePassNumber, const QList<CarriedI
         if (!item.serial.trimmed().isEmpty())
             returned.append(item.serial);
     }
-    if (const DbStatus recorded = VisitStore(m_db).recordTimeOut(gatePassNumber, timeOut, returned);
+    if (const DbStatus recorded = VisitStore(m_db, m_session.userName)
+                                      .recordTimeOut(gatePassNumber, timeOut, returned, namedBy);
         !recorded.ok())
         return recorded;
     return timeOut;

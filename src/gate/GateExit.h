@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/Sql.h"
+#include "desk/Session.h"
 #include "visitors/VisitStore.h"
 
 #include <QDateTime>
@@ -31,11 +32,14 @@ struct GatePassFound
         NotStored, // a number (typed or in a valid code) of no stored pass
         NotAPassCode, // neither a number nor anything like a pass's code
         CodeRefused, // a code of another site, altered, or read in part
+        Voided, // a voided pass: nobody leaves on it
     };
 
     Outcome outcome = Outcome::NotAPassCode;
     qint64 gatePassNumber = 0; // the number named, whenever one was read
-    QString codeRefusal; // CodeRefused: why the code is refused
+    PassNamedBy namedBy = PassNamedBy::Number; // a number typed or a code scanned
+    QString codeRefusal; // CodeRefused: why the code is refused; Voided: "Gate pass N was voided on
+                         // ..."
     std::optional<PassAtGate> pass; // the stored pass, when there is one
     QList<ExitItem> items; // Leaving, ReturningItems: the items offered
 
@@ -50,7 +54,8 @@ struct GatePassFound
 class GateExit
 {
 public:
-    GateExit(QSqlDatabase db, const Clock &clock);
+    // `session`: who is logged in, named in the audit entry of each time out.
+    GateExit(QSqlDatabase db, const Clock &clock, Session session);
 
     // The pass a typed number or a scanned code names, of any day, and whether it can leave.
     DbResult<GatePassFound> find(const QString &typed) const;
@@ -61,7 +66,9 @@ public:
 
     // The visitor leaves now: the pass gets the time out read from the clock (the result), and
     // the items leaving (those with a serial number) are taken off it; the others stay on site.
-    DbResult<QTime> recordExit(qint64 gatePassNumber, const QList<CarriedItem> &leaving) const;
+    // `namedBy`: how the pass was named (GatePassFound::namedBy), said in the audit entry.
+    DbResult<QTime> recordExit(qint64 gatePassNumber, const QList<CarriedItem> &leaving,
+                               PassNamedBy namedBy = PassNamedBy::Number) const;
 
     // Items left on site at an earlier time out go out now: they are cleared from the pass,
     // noting who cleared them and when.
@@ -74,6 +81,7 @@ public:
 private:
     QSqlDatabase m_db;
     const Clock &m_clock;
+    Session m_session;
 };
 
 } // namespace kest

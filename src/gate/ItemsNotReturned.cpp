@@ -1,5 +1,6 @@
 #include "gate/ItemsNotReturned.h"
 
+#include "audit/AuditTrail.h"
 #include "data/ItemStore.h"
 #include "data/Transaction.h"
 #include "data/Values.h"
@@ -78,7 +79,10 @@ DbStatus ItemsNotReturned::clear(qint64 gatePassNumber, const QList<CarriedItem>
                 !noted.ok())
                 return noted;
         }
-        return {};
+        return AuditTrail(m_db).append(query,
+                                       {by, AuditAction::ItemsCleared,
+                                        QString::number(gatePassNumber),
+                                        QStringLiteral("items: %1").arg(items.size())});
     });
 }
 

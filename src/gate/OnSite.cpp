@@ -18,13 +18,15 @@ select v.gatepass_num, v.first_name, v.middle_name, v.last_name, v.vist_company,
 from visitor_information v
 left join empmast e on lower(e.emp_id) = lower(v.emp_id)
 left join dept_mast d on lower(d.dept_code) = lower(e.dept_code)
-where v.timeout is null and v.gatepass_num is not null)");
+where v.timeout is null and v.gatepass_num is not null
+  and not exists (select 1 from kest_pass_void p where p.gatepass_num = v.gatepass_num))");
 
 // The items still recorded on the open passes, in the order stored.
 const QString kSelectOpenItems = QStringLiteral(R"(
 select i.gatepass_no, i.item1, i.item1SrNo
 from itemdetail i, visitor_information v
-where v.gatepass_num = i.gatepass_no and v.timeout is null)");
+where v.gatepass_num = i.gatepass_no and v.timeout is null
+  and not exists (select 1 from kest_pass_void p where p.gatepass_num = v.gatepass_num))");
 
 QString joinedName(const QString &first, const QString &middle, const QString &last)
 {

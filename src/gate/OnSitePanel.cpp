@@ -9,6 +9,7 @@
 #include "desk/Settings.h"
 #include "desk/Titles.h"
 #include "gate/EndOfDay.h"
+#include "visitors/PassActions.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -30,6 +31,7 @@ OnSitePanel::OnSitePanel(DeskContext &ctx, QWidget *parent)
     , m_timeOut(makeButton(this, QStringLiteral("cmdOnSiteTimeOut"), tr("&Time Out")))
     , m_refresh(makeButton(this, QStringLiteral("cmdOnSiteRefresh"), tr("&Refresh")))
     , m_exit(makeButton(this, QStringLiteral("cmdOnSiteExit"), tr("Exit")))
+    , m_reprint(makeButton(this, QStringLiteral("cmdOnSiteReprint"), tr("Re&print")))
     , m_timer(new QTimer(this))
 {
     m_grid->setObjectName(QStringLiteral("grdOnSiteNow"));
@@ -47,6 +49,7 @@ OnSitePanel::OnSitePanel(DeskContext &ctx, QWidget *parent)
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(m_summary, 1);
     buttons->addWidget(m_timeOut);
+    buttons->addWidget(m_reprint);
     buttons->addWidget(m_refresh);
     buttons->addWidget(m_exit);
     body()->addWidget(m_grid, 1);
@@ -59,6 +62,18 @@ OnSitePanel::OnSitePanel(DeskContext &ctx, QWidget *parent)
     connect(m_timeOut, &QPushButton::clicked, this, &OnSitePanel::askTimeOut);
     connect(m_grid, &QTableWidget::cellDoubleClicked, this, &OnSitePanel::askTimeOut);
     connect(m_exit, &QPushButton::clicked, this, &Panel::hidePanel);
+    connect(m_reprint, &QPushButton::clicked, this, &OnSitePanel::reprintChosen);
+}
+
+void OnSitePanel::reprintChosen()
+{
+    const int row = m_grid->currentRow();
+    if (row < 0 || row >= m_passes.size()) {
+        ctx().messenger.message(tr("Select the Gate Pass Number!"), titleVersion(),
+                                MessageIcon::Information);
+        return;
+    }
+    PassActions::reprint(ctx(), m_passes.at(row).gatePassNumber, m_slipPrinter);
 }
 
 QTime OnSitePanel::closingTime() const

@@ -4,6 +4,7 @@
 #include "gate/OnSite.h"
 
 class QLabel;
+class QPrinter;
 class QPushButton;
 class QTableWidget;
 class QTimer;
@@ -34,6 +35,11 @@ public:
     // How often the list is read again while it shows.
     static constexpr int kRefreshSeconds = 10;
 
+    // "Reprint": the chosen pass printed again, "COPY n" on it.
+    void reprintChosen();
+    // The printer "Reprint" uses; none (the default) means the system's default printer.
+    void setSlipPrinter(QPrinter *printer) { m_slipPrinter = printer; }
+
     // The closing time of the desk's settings.
     QTime closingTime() const;
 
@@ -53,7 +59,9 @@ private:
     QPushButton *m_timeOut;
     QPushButton *m_refresh;
     QPushButton *m_exit;
+    QPushButton *m_reprint;
     QTimer *m_timer;
+    QPrinter *m_slipPrinter = nullptr;
     QList<OnSitePass> m_passes;
     QList<qint64> m_pastClosing;
 };

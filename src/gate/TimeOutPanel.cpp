@@ -7,6 +7,8 @@
 #include "desk/Messenger.h"
 #include "desk/Palette.h"
 #include "desk/Titles.h"
+#include "visitors/PassActions.h"
+#include "visitors/PassCode.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -40,6 +42,8 @@ TimeOutPanel::TimeOutPanel(DeskContext &ctx, QWidget *parent)
     , m_itemsNote(makeLabel(this, tr(kChoosePass)))
     , m_ok(makeButton(this, QStringLiteral("cmdVisitorTimeouOk"), tr("OK")))
     , m_exit(makeButton(this, QStringLiteral("cmdVisitorTimeourExit"), tr("Exit")))
+    , m_reprint(makeButton(this, QStringLiteral("cmdTimeOutReprint"), tr("Re&print")))
+    , m_voidPass(makeButton(this, QStringLiteral("cmdTimeOutVoidPass"), tr("&Void Pass")))
 {
     m_timeOut->setReadOnly(true);
     m_exitDate->setReadOnly(true);
@@ -64,6 +68,8 @@ TimeOutPanel::TimeOutPanel(DeskContext &ctx, QWidget *parent)
     m_itemsGrid->setColumnStretch(1, 1);
 
     auto *buttons = new QHBoxLayout;
+    buttons->addWidget(m_reprint);
+    buttons->addWidget(m_voidPass);
     buttons->addStretch(1);
     buttons->addWidget(m_ok);
     buttons->addWidget(m_exit);
@@ -85,6 +91,42 @@ TimeOutPanel::TimeOutPanel(DeskContext &ctx, QWidget *parent)
             &TimeOutPanel::showItemsOfChosenPass);
     connect(m_ok, &QPushButton::clicked, this, &TimeOutPanel::takeTypedPass);
     connect(m_exit, &QPushButton::clicked, this, &Panel::hidePanel);
+    connect(m_reprint, &QPushButton::clicked, this, &TimeOutPanel::reprintPass);
+    connect(m_voidPass, &QPushButton::clicked, this, &TimeOutPanel::voidPass);
+}
+
+qint64 TimeOutPanel::passInField()
+{
+    const QString text = m_passList->currentText().trimmed();
+    std::optional<qint64> number = typedPassNumber(text);
+    // A scanned code names its pass as well.
+    if (!number && PassCode::looksLikeCode(text)) {
+        const auto code = PassCode::ofDatabase(ctx().db);
+        if (code.ok()) {
+            const PassCode::Reading reading = code.value.read(text);
+            if (reading.ok())
+                number = reading.gatePassNumber;
+        }
+    }
+    if (!number || *number <= 0) {
+        ctx().messenger.message(tr("Select the Gate Pass Number!"), titleVersion(),
+                                MessageIcon::Information);
+        m_passList->setFocus();
+        return 0;
+    }
+    return *number;
+}
+
+void TimeOutPanel::reprintPass()
+{
+    if (const qint64 number = passInField())
+        PassActions::reprint(ctx(), number, m_slipPrinter);
+}
+
+void TimeOutPanel::voidPass()
+{
+    if (const qint64 number = passInField())
+        PassActions::askVoid(ctx(), this, number, [this] { fillOpenPasses(); });
 }
 
 void TimeOutPanel::prepareAtStartUp()
@@ -182,6 +224,7 @@ bool TimeOutPanel::findPass(const QString &typed)
                                 MessageIcon::Warning);
         return false;
     case Outcome::CodeRefused:
+    case Outcome::Voided:
         ctx().messenger.message(pass.codeRefusal, titleVersion(), MessageIcon::Warning);
         return false;
     case Outcome::NotStored:
@@ -219,6 +262,7 @@ bool TimeOutPanel::findPass(const QString &typed)
     }
     showItems(pass.items);
     m_foundByEnter = pass.gatePassNumber;
+    m_foundNamedBy = pass.namedBy;
     m_returningItems = pass.outcome == Outcome::ReturningItems;
     return true;
 }
@@ -230,7 +274,7 @@ QString TimeOutPanel::alreadyOut(const QString &sentence, const GatePassFound &f
              formatDate(found.pass->meetingDate, DateForm::DayMonthYearHyphen));
 }
 
-GateExit TimeOutPanel::gateExit() const { return GateExit(ctx().db, ctx().clock); }
+GateExit TimeOutPanel::gateExit() const { return GateExit(ctx().db, ctx().clock, ctx().session); }
 
 QList<CarriedItem> TimeOutPanel::tickedItems() const
 {
@@ -264,6 +308,7 @@ void TimeOutPanel::clearReturnedItems()
 void TimeOutPanel::clearItems(const QString &note)
 {
     m_foundByEnter.reset();
+    m_foundNamedBy = PassNamedBy::Number;
     m_returningItems = false;
     qDeleteAll(m_boxes);
     qDeleteAll(m_labels);
@@ -326,7 +371,10 @@ void TimeOutPanel::recordTimeOut()
         return;
     }
     const qint64 number = leadingNumber(m_passList->currentText());
-    const auto recorded = gateExit().recordExit(number, tickedItems());
+    // A pass found by its code and still on show was scanned; one chosen from the list or
+    // typed was named by its number.
+    const PassNamedBy namedBy = m_foundByEnter == number ? m_foundNamedBy : PassNamedBy::Number;
+    const auto recorded = gateExit().recordExit(number, tickedItems(), namedBy);
     if (!recorded.ok()) {
         ctx().messenger.message(recorded.error.text(), titleApp(), MessageIcon::Critical);
         return;

@@ -10,6 +10,7 @@ class QComboBox;
 class QGridLayout;
 class QLabel;
 class QLineEdit;
+class QPrinter;
 class QPushButton;
 
 namespace kest {
@@ -38,6 +39,13 @@ public:
     // cannot leave.
     bool findPass(const QString &typed);
 
+    // "Reprint": the pass in the field printed again, "COPY n" on it.
+    void reprintPass();
+    // "Void Pass": the pass in the field voided, with a reason asked for.
+    void voidPass();
+    // The printer "Reprint" uses; none (the default) means the system's default printer.
+    void setSlipPrinter(QPrinter *printer) { m_slipPrinter = printer; }
+
     QComboBox *passList() const { return m_passList; }
     // One check box per item row of the chosen pass, in the order stored.
     QList<QCheckBox *> itemBoxes() const { return m_boxes; }
@@ -60,6 +68,8 @@ private:
     void showItemsOfChosenPass();
     void showItems(const QList<ExitItem> &items);
     void clearItems(const QString &note);
+    // The number in the pass field; 0 (after saying so) when there is none.
+    qint64 passInField();
 
     QComboBox *m_passList;
     QLineEdit *m_timeOut;
@@ -68,11 +78,15 @@ private:
     QLabel *m_itemsNote;
     QPushButton *m_ok;
     QPushButton *m_exit;
+    QPushButton *m_reprint;
+    QPushButton *m_voidPass;
+    QPrinter *m_slipPrinter = nullptr;
     QList<CarriedItem> m_items;
     QList<QCheckBox *> m_boxes;
     QList<QLabel *> m_labels;
     // The pass found by Enter, waiting for the Enter that confirms its time out.
     std::optional<qint64> m_foundByEnter;
+    PassNamedBy m_foundNamedBy = PassNamedBy::Number; // how the pass found by Enter was named
     // The pass found is timed out already: Enter clears its items still on site instead.
     bool m_returningItems = false;
 };

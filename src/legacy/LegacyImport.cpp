@@ -1,5 +1,6 @@
 #include "legacy/LegacyImport.h"
 
+#include "audit/AuditTrail.h"
 #include "data/Schema.h"
 #include "data/Sql.h"
 #include "data/Transaction.h"
@@ -180,10 +181,11 @@ public:
     using Outcome = LegacyImport::Outcome;
 
     ImportRun(const QSqlDatabase &db, const MdbTableReader &reader,
-              const LegacyImport::Progress &progress)
+              const LegacyImport::Progress &progress, const QString &user)
         : m_db(db)
         , m_reader(reader)
         , m_progress(progress)
+        , m_user(user)
     {
     }
 
@@ -227,10 +229,15 @@ private:
     QSqlDatabase m_db;
     const MdbTableReader &m_reader;
     const LegacyImport::Progress &m_progress;
+    const QString &m_user;
     LegacyImport::Result m_result;
     QList<TableRows> m_tables;
     bool m_deskHasVisits = false;
     QSet<qint64> m_leftOutPasses; // passes whose visit was not imported: their items stay out too
+    // Visits stored under a new number: the new number and the file's own (empty: none).
+    QList<std::pair<qint64, QString>> m_renumbered;
+    // Keeps each renumbered visit's old number beside its new one, in the import's transaction.
+    bool storeRenumbered();
     int m_done = 0; // rows stored or looked at
     int m_total = 0;
 };
@@ -388,10 +395,29 @@ std::optional<QList<ImportedRow>> ImportRun::mergeVisits(const TableRows &rows,
                                            .arg(was.toLongLong())
                                            .arg(next));
         ++summary.renumbered;
+        m_renumbered.append({next, was.isNull() ? QString() : QString::number(was.toLongLong())});
         ++next;
         toStore << visit;
     }
     return toStore;
+}
+
+bool ImportRun::storeRenumbered()
+{
+    QSqlQuery query(m_db);
+    const QDate today = QDate::currentDate();
+    for (const auto &[number, was] : std::as_const(m_renumbered)) {
+        if (const DbStatus stored = runStatement(
+                query,
+                QStringLiteral("insert into kest_pass_imported (gatepass_num, legacy_number, "
+                               "imported_on) values (?, ?, ?)"),
+                {number, sqlText(was), sqlDate(today)});
+            !stored.ok()) {
+            databaseFailure(stored.error);
+            return false;
+        }
+    }
+    return true;
 }
 
 // The rows of any other table to store. A keyed row whose key is empty, repeated in the file or
@@ -537,6 +563,8 @@ LegacyImport::Result ImportRun::run(const QString &file, bool merge)
         if (!store(*rows.table, *toStore, count))
             return m_result;
     }
+    if (!storeRenumbered())
+        return m_result;
     if (m_progress && !m_progress(m_total, m_total)) {
         cancelled();
         return m_result;
@@ -544,6 +572,21 @@ LegacyImport::Result ImportRun::run(const QString &file, bool merge)
     if (m_result.summary.imported == 0) {
         m_result.outcome = Outcome::NothingImported;
         return m_result; // the transaction rolls back: there is nothing to keep
+    }
+    const LegacyImport::Summary &summary = m_result.summary;
+    QSqlQuery query(m_db);
+    if (const DbStatus recorded = AuditTrail(m_db).append(
+            query,
+            {m_user, AuditAction::Imported, QFileInfo(file).fileName(),
+             QStringLiteral("read %1, imported %2, folded %3, renumbered %4, skipped %5")
+                 .arg(summary.read)
+                 .arg(summary.imported)
+                 .arg(summary.folded)
+                 .arg(summary.renumbered)
+                 .arg(summary.skipped)});
+        !recorded.ok()) {
+        databaseFailure(recorded.error);
+        return m_result;
     }
     if (!tx.commit()) {
         databaseFailure(tx.error());
@@ -597,9 +640,10 @@ QString LegacyImport::Result::text() const
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
-LegacyImport::LegacyImport(QSqlDatabase db, MdbTableReader reader)
+LegacyImport::LegacyImport(QSqlDatabase db, MdbTableReader reader, QString user)
     : m_db(std::move(db))
     , m_reader(std::move(reader))
+    , m_user(std::move(user))
 {
 }
 
@@ -620,7 +664,7 @@ const QStringList &LegacyImport::importedTables()
 LegacyImport::Result LegacyImport::run(const QString &file, bool merge,
                                        const Progress &progress) const
 {
-    return ImportRun(m_db, m_reader, progress).run(file, merge);
+    return ImportRun(m_db, m_reader, progress, m_user).run(file, merge);
 }
 
 } // namespace kest

@@ -68,7 +68,8 @@ public:
     // Told how far the import is (rows stored or looked at of all rows); returning false cancels.
     using Progress = std::function<bool(int done, int total)>;
 
-    LegacyImport(QSqlDatabase db, MdbTableReader reader = MdbTableReader());
+    // `user`: who imports, named in the audit entry of the import (none from the command line).
+    LegacyImport(QSqlDatabase db, MdbTableReader reader = MdbTableReader(), QString user = {});
 
     // The tables taken from the file, in the order they are stored.
     static const QStringList &importedTables();
@@ -78,6 +79,7 @@ public:
 private:
     QSqlDatabase m_db;
     MdbTableReader m_reader;
+    QString m_user;
 };
 
 } // namespace kest

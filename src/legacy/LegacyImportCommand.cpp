@@ -38,14 +38,14 @@ LegacyImport::Result LegacyImportCommand::runWithProgress(const QString &file, b
     QApplication::setOverrideCursor(Qt::WaitCursor);
     // The rows are stored in steps: each step shows how far it is and lets Cancel in, which
     // rolls the whole import back.
-    const LegacyImport::Result result =
-        LegacyImport(m_ctx.db, m_reader).run(file, merge, [&](int done, int total) {
-            progress.setMaximum(total);
-            progress.setValue(done);
-            if (m_onStep)
-                m_onStep();
-            return !progress.wasCanceled();
-        });
+    const LegacyImport::Result result = LegacyImport(m_ctx.db, m_reader, m_ctx.session.userName)
+                                            .run(file, merge, [&](int done, int total) {
+                                                progress.setMaximum(total);
+                                                progress.setValue(done);
+                                                if (m_onStep)
+                                                    m_onStep();
+                                                return !progress.wasCanceled();
+                                            });
     QApplication::restoreOverrideCursor();
     return result;
 }

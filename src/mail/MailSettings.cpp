@@ -1,5 +1,7 @@
 #include "mail/MailSettings.h"
 
+#include "audit/AuditTrail.h"
+#include "audit/SettingChanges.h"
 #include "desk/Settings.h"
 
 #include <QCoreApplication>
@@ -70,6 +72,30 @@ void MailSettings::write(Settings &settings) const
     settings.setValue(kMailboxKey, mailbox);
     settings.setValue(kTimeoutKey, timeoutSeconds);
     settings.sync();
+}
+
+DbStatus MailSettings::keep(Settings &settings, bool passwordChanged, const QSqlDatabase &db,
+                            const QString &user) const
+{
+    const MailSettings before = read(settings);
+    const QString changes = describeSettingChanges({
+        {QStringLiteral("SMTP server"), before.smtpUrl, smtpUrl},
+        {QStringLiteral("IMAP server"), before.imapUrl, imapUrl},
+        {QStringLiteral("user name"), before.userName, userName},
+        {QStringLiteral("sender address"), before.senderAddress, senderAddress},
+        {QStringLiteral("mailbox"), before.mailbox, mailbox},
+        {QStringLiteral("time-out"), QString::number(before.timeoutSeconds),
+         QString::number(timeoutSeconds)},
+        {QStringLiteral("password"), {}, passwordChanged ? QStringLiteral("new") : QString(), true},
+    });
+    if (changes.isEmpty())
+        return {};
+    if (const DbStatus recorded = AuditTrail(db).record(
+            {user, AuditAction::SettingsChanged, QStringLiteral("mail account"), changes});
+        !recorded.ok())
+        return recorded;
+    write(settings);
+    return {};
 }
 
 } // namespace kest

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "data/Sql.h"
+
+#include <QSqlDatabase>
 #include <QString>
 
 namespace kest {
@@ -30,6 +33,12 @@ struct MailSettings
 
     static MailSettings read(const Settings &settings);
     void write(Settings &settings) const;
+    // Writes these settings when they differ from those stored (or a new password is set),
+    // after recording the change in the audit trail of `db` in `user`'s name: old -> new for
+    // each field, only "password changed" for the password. A change whose entry cannot be
+    // recorded is not written.
+    DbStatus keep(Settings &settings, bool passwordChanged, const QSqlDatabase &db,
+                  const QString &user) const;
 };
 
 // The password the desk's account has until another is set.

@@ -15,9 +15,12 @@
 namespace kest {
 
 MailSettingsDialog::MailSettingsDialog(Settings &settings, MailPassword &password,
-                                       Messenger &messenger, QWidget *parent)
+                                       Messenger &messenger, QSqlDatabase db, QString user,
+                                       QWidget *parent)
     : QDialog(parent)
     , m_settings(settings)
+    , m_db(std::move(db))
+    , m_userName(std::move(user))
     , m_password(password)
     , m_messenger(messenger)
     , m_smtp(makeLineEdit(this, QStringLiteral("txtSmtpServer")))
@@ -82,8 +85,12 @@ bool MailSettingsDialog::save()
         m_messenger.message(problem, titleVersion(), MessageIcon::Information);
         return false;
     }
-    mail.write(m_settings);
-    if (!m_passwordField->text().isEmpty()) {
+    const bool newPassword = !m_passwordField->text().isEmpty();
+    if (const DbStatus kept = mail.keep(m_settings, newPassword, m_db, m_userName); !kept.ok()) {
+        m_messenger.message(kept.error.text(), titleApp(), MessageIcon::Critical);
+        return false;
+    }
+    if (newPassword) {
         if (!m_password.remember(mail.userName, m_passwordField->text()))
             m_messenger.message(
                 tr("No keyring is running: the password is kept until kest closes."),

@@ -20,8 +20,9 @@ class MailSettingsDialog : public QDialog
 {
     Q_OBJECT
 public:
+    // `db`, `user`: the audit trail a change is recorded in, and who is logged in.
     MailSettingsDialog(Settings &settings, MailPassword &password, Messenger &messenger,
-                       QWidget *parent = nullptr);
+                       QSqlDatabase db, QString user, QWidget *parent = nullptr);
 
     // Checks and keeps what was typed; false (with a message) when something is wrong.
     bool save();
@@ -38,6 +39,8 @@ private:
     Settings &m_settings;
     MailPassword &m_password;
     Messenger &m_messenger;
+    QSqlDatabase m_db;
+    QString m_userName;
     QLineEdit *m_smtp;
     QLineEdit *m_imap;
     QLineEdit *m_user;

@@ -60,7 +60,8 @@ void DepartmentPanel::open()
 
 void DepartmentPanel::add()
 {
-    const auto added = MasterChanges(ctx().db).addDepartment(m_code->text(), m_name->text());
+    const auto added = MasterChanges(ctx().db, ctx().session.userName)
+                           .addDepartment(m_code->text(), m_name->text());
     if (added.failed()) {
         ctx().messenger.message(added.error.text(), titleApp(), MessageIcon::Critical);
         return;

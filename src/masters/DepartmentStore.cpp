@@ -1,5 +1,6 @@
 #include "masters/DepartmentStore.h"
 
+#include "audit/AuditTrail.h"
 #include "data/Transaction.h"
 
 namespace kest {
@@ -14,8 +15,9 @@ const QString kInsert =
 
 } // namespace
 
-DepartmentStore::DepartmentStore(QSqlDatabase db)
+DepartmentStore::DepartmentStore(QSqlDatabase db, QString user)
     : m_db(std::move(db))
+    , m_user(std::move(user))
 {
 }
 
@@ -32,7 +34,9 @@ DbResult<bool> DepartmentStore::exists(const QString &code) const
 DbStatus DepartmentStore::add(const QString &code, const QString &name) const
 {
     return changeWithReconnect(m_db, Rerun::BeforeCommit, [&](QSqlQuery &query) {
-        return runStatement(query, kInsert, {code, name});
+        if (const DbStatus added = runStatement(query, kInsert, {code, name}); !added.ok())
+            return added;
+        return AuditTrail(m_db).append(query, {m_user, AuditAction::DepartmentCreated, code, name});
     });
 }
 

@@ -11,7 +11,8 @@ namespace kest {
 class DepartmentStore
 {
 public:
-    explicit DepartmentStore(QSqlDatabase db);
+    // `user`: who is named in the audit entries of the changes made here.
+    explicit DepartmentStore(QSqlDatabase db, QString user = {});
 
     // Every department code, in code order. Every list of departments shows these.
     DbResult<QStringList> codes() const;
@@ -25,6 +26,7 @@ public:
 
 private:
     QSqlDatabase m_db;
+    QString m_user;
 };
 
 } // namespace kest

@@ -171,7 +171,7 @@ bool EmployeePanel::refused(const MasterChanges::Result &result)
 
 void EmployeePanel::add()
 {
-    if (refused(MasterChanges(ctx().db).addEmployee(typed())))
+    if (refused(MasterChanges(ctx().db, ctx().session.userName).addEmployee(typed())))
         return;
     ctx().messenger.message(tr("Employee Information Inserted Successfully"), titleVersion(),
                             MessageIcon::Information);
@@ -180,7 +180,7 @@ void EmployeePanel::add()
 
 void EmployeePanel::update()
 {
-    if (refused(MasterChanges(ctx().db).updateEmployee(typed())))
+    if (refused(MasterChanges(ctx().db, ctx().session.userName).updateEmployee(typed())))
         return;
     ctx().messenger.message(tr("Record Updated Successfully!"), titleVersion(),
                             MessageIcon::Information);
@@ -191,7 +191,8 @@ void EmployeePanel::remove()
 {
     if (ctx().messenger.askYesNo(tr("Are you sure you want to delete Employee details ?"),
                                  titleVersion(), MessageIcon::Question)) {
-        const auto removed = MasterChanges(ctx().db).removeEmployee(m_id->text());
+        const auto removed =
+            MasterChanges(ctx().db, ctx().session.userName).removeEmployee(m_id->text());
         if (removed.failed()) {
             reportFailure(removed.error.text());
             return;

@@ -1,5 +1,6 @@
 #include "masters/EmployeeStore.h"
 
+#include "audit/AuditTrail.h"
 #include "data/Transaction.h"
 #include "data/Values.h"
 
@@ -24,21 +25,50 @@ const QString kUpdate = QStringLiteral(
     "mailid = ? where lower(emp_id) = lower(?)");
 const QString kDelete = QStringLiteral("delete from empmast where lower(emp_id) = lower(?)");
 
-// Runs one changing statement in a transaction; the value is the number of rows it changed.
-// A connection lost before the commit is reopened and the change made once more.
-DbResult<int> change(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
+// Runs one changing statement in a transaction, with the audit entry `event` makes of the
+// row as it was before (none when nothing changed); the value is the number of rows changed. A
+// connection lost before the commit is reopened and the change made once more.
+DbResult<int> change(const EmployeeStore &store, const QSqlDatabase &db, const QString &id,
+                     const QString &sql, const QVariantList &values,
+                     const std::function<AuditEvent(const std::optional<FoundEmployee> &)> &event)
 {
     return changeWithReconnect(db, Rerun::BeforeCommit, [&](QSqlQuery &query) -> DbResult<int> {
+        const auto before = store.find(id);
+        if (!before.ok())
+            return before.status();
         if (const DbStatus done = runStatement(query, sql, values); !done.ok())
             return done;
-        return query.numRowsAffected();
+        const int changed = query.numRowsAffected();
+        if (changed < 1)
+            return changed;
+        if (const DbStatus audited = AuditTrail(db).append(query, event(before.value));
+            !audited.ok())
+            return audited;
+        return changed;
     });
+}
+
+// The fields an update changes, old -> new (an employee is no visitor: the values are kept).
+QString changedFields(const Employee &before, const Employee &after)
+{
+    QStringList changes;
+    const auto compare = [&](const char *name, const QString &old, const QString &now) {
+        if (old != now)
+            changes << QStringLiteral("%1: %2 -> %3").arg(QLatin1String(name), old, now);
+    };
+    compare("first_name", before.firstName, after.firstName);
+    compare("middle_name", before.middleName, after.middleName);
+    compare("last_name", before.lastName, after.lastName);
+    compare("dept_code", before.departmentCode, after.departmentCode);
+    compare("mailid", before.mailAddress, after.mailAddress);
+    return changes.join(QStringLiteral("; "));
 }
 
 } // namespace
 
-EmployeeStore::EmployeeStore(QSqlDatabase db)
+EmployeeStore::EmployeeStore(QSqlDatabase db, QString user)
     : m_db(std::move(db))
+    , m_user(std::move(user))
 {
 }
 
@@ -76,17 +106,31 @@ DbResult<bool> EmployeeStore::exists(const QString &id) const
 
 DbStatus EmployeeStore::add(const Employee &e) const
 {
-    return change(m_db, kInsert,
-                  {e.id, e.firstName, e.middleName, e.lastName, e.departmentCode, e.mailAddress})
+    return change(*this, m_db, e.id, kInsert,
+                  {e.id, e.firstName, e.middleName, e.lastName, e.departmentCode, e.mailAddress},
+                  [&](const std::optional<FoundEmployee> &) {
+                      return AuditEvent{m_user, AuditAction::EmployeeCreated, e.id, {}};
+                  })
         .status();
 }
 
 DbResult<int> EmployeeStore::update(const Employee &e) const
 {
-    return change(m_db, kUpdate,
-                  {e.firstName, e.middleName, e.lastName, e.departmentCode, e.mailAddress, e.id});
+    return change(*this, m_db, e.id, kUpdate,
+                  {e.firstName, e.middleName, e.lastName, e.departmentCode, e.mailAddress, e.id},
+                  [&](const std::optional<FoundEmployee> &before) {
+                      const QString id = before ? before->employee.id : e.id;
+                      return AuditEvent{m_user, AuditAction::EmployeeChanged, id,
+                                        before ? changedFields(before->employee, e) : QString()};
+                  });
 }
 
-DbResult<int> EmployeeStore::remove(const QString &id) const { return change(m_db, kDelete, {id}); }
+DbResult<int> EmployeeStore::remove(const QString &id) const
+{
+    return change(*this, m_db, id, kDelete, {id}, [&](const std::optional<FoundEmployee> &before) {
+        return AuditEvent{
+            m_user, AuditAction::EmployeeDeleted, before ? before->employee.id : id, {}};
+    });
+}
 
 } // namespace kest

@@ -12,7 +12,8 @@ namespace kest {
 class EmployeeStore
 {
 public:
-    explicit EmployeeStore(QSqlDatabase db);
+    // `user`: who is named in the audit entries of the changes made here.
+    explicit EmployeeStore(QSqlDatabase db, QString user = {});
 
     // The employee with this id (whatever its case) and its department, if one is on record.
     // NULL texts read as empty texts.
@@ -39,6 +40,7 @@ public:
 
 private:
     QSqlDatabase m_db;
+    QString m_user;
 };
 
 } // namespace kest

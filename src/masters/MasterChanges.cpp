@@ -22,8 +22,9 @@ Result refusedOrFailed(const DbResult<bool> &storedNow, const QSqlError &insertE
 
 } // namespace
 
-MasterChanges::MasterChanges(QSqlDatabase db)
+MasterChanges::MasterChanges(QSqlDatabase db, QString user)
     : m_db(std::move(db))
+    , m_user(std::move(user))
 {
 }
 
@@ -33,7 +34,7 @@ Result MasterChanges::addEmployee(const Employee &employee) const
         return Refusal::InvalidMail;
     if (employee.id.isEmpty())
         return Refusal::InvalidEntry;
-    const EmployeeStore store(m_db);
+    const EmployeeStore store(m_db, m_user);
     const auto exists = store.exists(employee.id);
     if (!exists.ok())
         return exists.error;
@@ -52,7 +53,7 @@ Result MasterChanges::updateEmployee(const Employee &employee) const
     // empties the department, and it is chosen again before the change is stored.
     if (employee.departmentCode.trimmed().isEmpty())
         return Refusal::InvalidEntry;
-    const auto updated = EmployeeStore(m_db).update(employee);
+    const auto updated = EmployeeStore(m_db, m_user).update(employee);
     if (!updated.ok())
         return updated.error;
     if (updated.value == 0)
@@ -62,7 +63,7 @@ Result MasterChanges::updateEmployee(const Employee &employee) const
 
 Result MasterChanges::removeEmployee(const QString &id) const
 {
-    const auto removed = EmployeeStore(m_db).remove(id);
+    const auto removed = EmployeeStore(m_db, m_user).remove(id);
     if (!removed.ok())
         return removed.error;
     if (removed.value == 0)
@@ -74,7 +75,7 @@ Result MasterChanges::addDepartment(const QString &code, const QString &name) co
 {
     if (code.isEmpty())
         return Refusal::InvalidEntry;
-    const DepartmentStore store(m_db);
+    const DepartmentStore store(m_db, m_user);
     const auto exists = store.exists(code);
     if (!exists.ok())
         return exists.error;

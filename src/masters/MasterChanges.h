@@ -12,7 +12,8 @@ namespace kest {
 class MasterChanges
 {
 public:
-    explicit MasterChanges(QSqlDatabase db);
+    // `user`: who is named in the audit entries of the changes.
+    explicit MasterChanges(QSqlDatabase db, QString user = {});
 
     enum class Refusal {
         InvalidMail, // the mail address fails the check
@@ -33,6 +34,7 @@ public:
 
 private:
     QSqlDatabase m_db;
+    QString m_user;
 };
 
 } // namespace kest

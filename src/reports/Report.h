@@ -7,15 +7,17 @@
 
 namespace kest {
 
-// The printed report layouts: the four of the report panels, and the roll call of who is on
-// site.
+// The printed report layouts: the four of the report panels, the roll call of who is on
+// site, the items not returned and the entries of the audit trail.
 enum class ReportLayout {
     VisitorWise,
     EmployeeWise,
     GatePassWise,
     EquipmentWise,
     RollCall,
-    ItemsNotReturned
+    ItemsNotReturned,
+    AuditTrail,
+    PassRegister
 };
 
 // A report as printed: its layout (title and column headings) and one line of cells per row,
@@ -28,6 +30,8 @@ public:
     QList<QStringList> rows;
     // A line under the version caption (the roll call: when it was made); empty: none.
     QString note = {};
+    // Rows printed in red (the register's missing numbers), by their index in `rows`.
+    QList<int> redRows = {};
 
     QString title() const;
     QStringList headings() const;

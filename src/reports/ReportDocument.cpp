@@ -135,7 +135,7 @@ public:
             y = reportHeader(p);
         y = pageHeader(p, y);
         for (const Piece &piece : m_pages.at(page))
-            y = detail(p, m_report.rows.at(piece.row), y, piece.firstLine, piece.lines);
+            y = detail(p, piece.row, y, piece.firstLine, piece.lines);
         if (page == pages - 1)
             reportFooter(p, y);
         p.setFont(m_g.body);
@@ -260,11 +260,11 @@ private:
         return y + count * m_g.line;
     }
 
-    qreal detail(QPainter &p, const QStringList &row, qreal y, int first, int count) const
+    qreal detail(QPainter &p, int row, qreal y, int first, int count) const
     {
         p.setFont(m_g.body);
-        p.setPen(palette::kInk);
-        return lines(p, row, y, first, count);
+        p.setPen(m_report.redRows.contains(row) ? palette::kRed : palette::kInk);
+        return lines(p, m_report.rows.at(row), y, first, count);
     }
 
     void reportFooter(QPainter &p, qreal y) const

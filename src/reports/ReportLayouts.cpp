@@ -11,7 +11,7 @@ namespace {
 const char *const kStageVisitorWise = R"(
 insert into temp1 (emp_first_name, emp_middle_name, emp_last_name, department, meeting_date,
                    timein, timeout)
-select empmast.first_name, empmast.middle_name, empmast.last_name, dept_mast.dept_name,
+select empmast.first_name, empmast.middle_name, empmast.last_name, %1,
        visitor_information.meeting_date, visitor_information.timein, visitor_information.timeout
 from visitor_information
 join empmast on lower(empmast.emp_id) = lower(visitor_information.emp_id)
@@ -29,7 +29,7 @@ const char *const kStageEmployeeWise = R"(
 insert into temp (visitor_first_name, visitor_middle_name, visitor_last_name, company,
                   meeting_date, time_in, time_out)
 select visitor_information.first_name, visitor_information.middle_name,
-       visitor_information.last_name, visitor_information.vist_company,
+       %1, visitor_information.vist_company,
        visitor_information.meeting_date, visitor_information.timein, visitor_information.timeout
 from visitor_information
 join empmast on lower(empmast.emp_id) = lower(visitor_information.emp_id)
@@ -45,7 +45,7 @@ const char *const kStageGatePassWise = R"(
 insert into temp2 (pass_no, vist_first, vist_middle, vist_last, company, emp_first, emp_middle,
                    emp_last, meeting_date, timein, timeout)
 select visitor_information.gatepass_num, visitor_information.first_name,
-       visitor_information.middle_name, visitor_information.last_name,
+       visitor_information.middle_name, %1,
        visitor_information.vist_company, empmast.first_name, empmast.middle_name,
        empmast.last_name, visitor_information.meeting_date, visitor_information.timein,
        visitor_information.timeout
@@ -60,18 +60,33 @@ from temp2 order by pass_no)";
 // The visits of a range of meeting dates that carried items in, read from the visits themselves:
 // the equipment report has no staging table.
 const char *const kReadEquipment = R"(
-select first_name, item1, item2, item3, timein, timeout, meeting_date, last_name, exitdate
+select first_name, item1, item2, item3, timein, timeout, meeting_date, %1, exitdate
 from visitor_information
 where meeting_date between ? and ?
   and (trim(coalesce(item1, '')) <> '' or trim(coalesce(item2, '')) <> ''
        or trim(coalesce(item3, '')) <> '')
 order by meeting_date, timein, gatepass_num)";
 
+// A text column of a visit with " (VOID)" after it when the visit's pass was voided: every
+// report shows a void pass as void.
+QString voidMarked(const char *column)
+{
+    return QStringLiteral("case when exists (select 1 from kest_pass_void "
+                          "where kest_pass_void.gatepass_num = visitor_information.gatepass_num) "
+                          "then coalesce(%1, '') || ' (VOID)' else %1 end")
+        .arg(QLatin1String(column));
+}
+
+QString withVoidMark(const char *statement, const char *column)
+{
+    return QString::fromUtf8(statement).arg(voidMarked(column));
+}
+
 // Every layout once.
-const std::array<ReportDeclaration, 6> &declarations()
+const std::array<ReportDeclaration, 8> &declarations()
 {
     using C = Cell;
-    static const std::array<ReportDeclaration, 6> table{{
+    static const std::array<ReportDeclaration, 8> table{{
         {ReportLayout::VisitorWise,
          QStringLiteral("VisitorWiseReport"),
          QT_TRANSLATE_NOOP("Report", "VISITOR INFORMATION REPORT"),
@@ -81,7 +96,7 @@ const std::array<ReportDeclaration, 6> &declarations()
           QT_TRANSLATE_NOOP("Report", "Meeting Date"), QT_TRANSLATE_NOOP("Report", "In Time"),
           QT_TRANSLATE_NOOP("Report", "Out Time")},
          QStringLiteral("temp1"),
-         QString::fromUtf8(kStageVisitorWise),
+         withVoidMark(kStageVisitorWise, "dept_mast.dept_name"),
          QString::fromUtf8(kReadVisitorWise),
          {C::Text, C::Text, C::Text, C::Text, C::Date, C::Time, C::Time}},
         {ReportLayout::EmployeeWise,
@@ -93,7 +108,7 @@ const std::array<ReportDeclaration, 6> &declarations()
           QT_TRANSLATE_NOOP("Report", "Date"), QT_TRANSLATE_NOOP("Report", "In Time"),
           QT_TRANSLATE_NOOP("Report", "Out Time")},
          QStringLiteral("temp"),
-         QString::fromUtf8(kStageEmployeeWise),
+         withVoidMark(kStageEmployeeWise, "visitor_information.last_name"),
          QString::fromUtf8(kReadEmployeeWise),
          {C::Text, C::Text, C::Text, C::Text, C::Date, C::Time, C::Time}},
         {ReportLayout::GatePassWise,
@@ -104,7 +119,7 @@ const std::array<ReportDeclaration, 6> &declarations()
           QT_TRANSLATE_NOOP("Report", "Meeting Date"), QT_TRANSLATE_NOOP("Report", "In Time"),
           QT_TRANSLATE_NOOP("Report", "Out Time")},
          QStringLiteral("temp2"),
-         QString::fromUtf8(kStageGatePassWise),
+         withVoidMark(kStageGatePassWise, "visitor_information.last_name"),
          QString::fromUtf8(kReadGatePassWise),
          {C::Number, C::TwoTexts, C::Text, C::TwoTexts, C::Date, C::Time, C::Time}},
         {ReportLayout::EquipmentWise,
@@ -117,7 +132,7 @@ const std::array<ReportDeclaration, 6> &declarations()
           QT_TRANSLATE_NOOP("Report", "Out Date")},
          {},
          {},
-         QString::fromUtf8(kReadEquipment),
+         withVoidMark(kReadEquipment, "last_name"),
          {C::Text, C::Text, C::Text, C::Text, C::Time, C::Time, C::Date, C::Text, C::Date},
          true},
         // Read straight from the open passes, never staged.
@@ -139,6 +154,29 @@ const std::array<ReportDeclaration, 6> &declarations()
          {QT_TRANSLATE_NOOP("Report", "Pass No."), QT_TRANSLATE_NOOP("Report", "Visitor Name"),
           QT_TRANSLATE_NOOP("Report", "Meeting Date"), QT_TRANSLATE_NOOP("Report", "Out Time"),
           QT_TRANSLATE_NOOP("Report", "Sr.NO"), QT_TRANSLATE_NOOP("Report", "Item")},
+         {},
+         {},
+         {},
+         {}},
+        {ReportLayout::AuditTrail,
+         QStringLiteral("AuditTrailReport"),
+         QT_TRANSLATE_NOOP("Report", "AUDIT TRAIL"),
+         {QT_TRANSLATE_NOOP("Report", "No."), QT_TRANSLATE_NOOP("Report", "Time"),
+          QT_TRANSLATE_NOOP("Report", "Desk"), QT_TRANSLATE_NOOP("Report", "User"),
+          QT_TRANSLATE_NOOP("Report", "Action"), QT_TRANSLATE_NOOP("Report", "Subject"),
+          QT_TRANSLATE_NOOP("Report", "Details")},
+         {},
+         {},
+         {},
+         {}},
+        // Read from the visits, the trail, the slips, the voids and the imports, never staged.
+        {ReportLayout::PassRegister,
+         QStringLiteral("PassRegisterReport"),
+         QT_TRANSLATE_NOOP("Report", "PASS REGISTER"),
+         {QT_TRANSLATE_NOOP("Report", "Pass No."), QT_TRANSLATE_NOOP("Report", "Issued"),
+          QT_TRANSLATE_NOOP("Report", "Desk"), QT_TRANSLATE_NOOP("Report", "User"),
+          QT_TRANSLATE_NOOP("Report", "Printed"), QT_TRANSLATE_NOOP("Report", "Reprinted"),
+          QT_TRANSLATE_NOOP("Report", "Voided"), QT_TRANSLATE_NOOP("Report", "Status")},
          {},
          {},
          {},

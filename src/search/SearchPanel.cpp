@@ -13,6 +13,7 @@
 #include "search/SearchLookups.h"
 #include "search/VisitGridModel.h"
 #include "search/VisitSearch.h"
+#include "visitors/PassActions.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -123,6 +124,8 @@ SearchPanel::SearchPanel(DeskContext &ctx, QWidget *parent)
     , m_exportCsv(makeButton(this, QStringLiteral("cmdExportCsv"), tr("Export CSV...")))
     , m_grid(new QTableView(this))
     , m_model(new VisitGridModel(this))
+    , m_reprint(makeButton(this, QStringLiteral("cmdSearchReprint"), tr("Re&print")))
+    , m_voidPass(makeButton(this, QStringLiteral("cmdSearchVoidPass"), tr("&Void Pass")))
 {
     // The address is kept for the desk's layout but never shown and never searched by.
     m_address->setObjectName(QStringLiteral("txtVistAddress"));
@@ -177,6 +180,30 @@ SearchPanel::SearchPanel(DeskContext &ctx, QWidget *parent)
     });
     connect(m_model, &QAbstractItemModel::modelReset, this,
             [this] { m_exportCsv->setEnabled(m_model->columnCount() > 0); });
+    connect(m_reprint, &QPushButton::clicked, this, &SearchPanel::reprintChosen);
+    connect(m_voidPass, &QPushButton::clicked, this, &SearchPanel::voidChosen);
+}
+
+qint64 SearchPanel::chosenPass()
+{
+    const QModelIndex chosen = m_grid->currentIndex();
+    const qint64 number = chosen.isValid() ? m_model->passNumber(chosen.row()) : 0;
+    if (number <= 0)
+        ctx().messenger.message(tr("Choose a visit with a gate pass in the grid first."),
+                                kTitleVersion, MessageIcon::Information);
+    return number;
+}
+
+void SearchPanel::reprintChosen()
+{
+    if (const qint64 number = chosenPass())
+        PassActions::reprint(ctx(), number, m_slipPrinter);
+}
+
+void SearchPanel::voidChosen()
+{
+    if (const qint64 number = chosenPass())
+        PassActions::askVoid(ctx(), this, number);
 }
 
 void SearchPanel::buildLayout()
@@ -216,6 +243,8 @@ void SearchPanel::buildLayout()
     buttons->addWidget(m_refresh);
     buttons->addWidget(m_exit);
     buttons->addStretch(1);
+    buttons->addWidget(m_reprint);
+    buttons->addWidget(m_voidPass);
     buttons->addWidget(m_exportCsv);
     body()->addLayout(buttons);
 

@@ -7,6 +7,7 @@ class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QPrinter;
 class QPushButton;
 class QTableView;
 
@@ -35,6 +36,13 @@ public:
     bool exportCsv(const QString &path);
 
     VisitGridModel *gridModel() const { return m_model; }
+
+    // "Reprint": the pass of the visit chosen in the grid printed again, "COPY n" on it.
+    void reprintChosen();
+    // "Void Pass": the pass of the visit chosen in the grid voided, with a reason asked for.
+    void voidChosen();
+    // The printer "Reprint" uses; none (the default) means the system's default printer.
+    void setSlipPrinter(QPrinter *printer) { m_slipPrinter = printer; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -73,6 +81,12 @@ private:
     QPushButton *m_exportCsv;
     QTableView *m_grid;
     VisitGridModel *m_model;
+    QPushButton *m_reprint;
+    QPushButton *m_voidPass;
+    QPrinter *m_slipPrinter = nullptr;
+
+    // The gate pass number of the visit chosen in the grid; 0 (after saying so) when none.
+    qint64 chosenPass();
 };
 
 } // namespace kest

@@ -36,6 +36,9 @@ public:
     // as it goes. False when reading or writing failed.
     bool writeCsv(QIODevice &device);
 
+    // The gate pass number of a row as shown (0 when it has none).
+    qint64 passNumber(int row) const { return m_result.rows.passNumber(storedRow(row)); }
+
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;

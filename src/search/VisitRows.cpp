@@ -171,6 +171,7 @@ void VisitRows::startRow()
     ++m_rows;
     m_nulls.push_back(0);
     m_texts.push_back(0);
+    m_passNumbers.push_back(0);
 }
 
 void VisitRows::append(const QSqlQuery &query)
@@ -178,6 +179,7 @@ void VisitRows::append(const QSqlQuery &query)
     startRow();
     for (int column = 0; column < kColumns; ++column)
         appendValue(column, query.value(column));
+    m_passNumbers.back() = query.value(kColumns).toLongLong();
 }
 
 void VisitRows::append(const QVariantList &values)
@@ -185,6 +187,7 @@ void VisitRows::append(const QVariantList &values)
     startRow();
     for (int column = 0; column < kColumns; ++column)
         appendValue(column, column < values.size() ? values.at(column) : QVariant());
+    m_passNumbers.back() = values.value(kColumns).toLongLong();
 }
 
 void VisitRows::appendNull(int column)
@@ -381,6 +384,7 @@ qsizetype VisitRows::bytesHeld() const
 {
     qsizetype bytes =
         qsizetype(m_cellBlocks.size()) * kBlockRows * kColumns * qsizetype(sizeof(qint64))
+        + qsizetype(m_passNumbers.capacity() * sizeof(qint64))
         + qsizetype((m_nulls.capacity() + m_texts.capacity()) * sizeof(quint16)
                     + m_recent.capacity() * sizeof(Recent));
     for (const auto &block : m_charBlocks)

@@ -29,9 +29,11 @@ public:
     explicit VisitRows(const Kinds &kinds);
 
     int rowCount() const { return m_rows; }
-    // Appends the current row of a query: its first fourteen columns in the grid's order.
+    // Appends the current row of a query: its first fourteen columns in the grid's order,
+    // then the gate pass number when the query has one.
     void append(const QSqlQuery &query);
-    // Appends one row of fourteen values; NULL gives an empty cell.
+    // Appends one row of fourteen values (a fifteenth: the gate pass number); NULL gives an
+    // empty cell.
     void append(const QVariantList &values);
 
     // A row cell by cell, as a database hands them over: start the row, then one call per
@@ -41,6 +43,12 @@ public:
     void appendInteger(int column, qint64 value);
     void appendReal(int column, double value);
     void appendText(int column, QStringView text);
+
+    // The gate pass number of a row, read with it but not shown as a column (0 when none):
+    // the pass the grid's "Reprint" and "Void Pass" act on.
+    qint64 passNumber(int row) const { return m_passNumbers[size_t(row)]; }
+    // The gate pass number of the row just started.
+    void setPassNumber(qint64 number) { m_passNumbers.back() = number; }
 
     // The cell as the desk shows it: dates day first, times on the 24-hour clock, NULL as the
     // empty text. A stored value that is not what its column should hold is shown as stored.
@@ -87,6 +95,7 @@ private:
     // Per row: which cells are NULL, and which cells of typed columns hold a text instead.
     std::vector<quint16> m_nulls;
     std::vector<quint16> m_texts;
+    std::vector<qint64> m_passNumbers;
     std::vector<std::vector<char16_t>> m_charBlocks;
 
     // Texts stored lately, per column, so that a repeated text is kept once.

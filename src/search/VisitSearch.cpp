@@ -30,7 +30,7 @@ const QString kColumnsTelephoneFirst =
 const QString kFromRange = QStringLiteral(
     "empmast.first_name, empmast.middle_name, empmast.last_name, dept_mast.dept_name, "
     "visitor_information.purpose, visitor_information.meeting_date, "
-    "visitor_information.timein, visitor_information.timeout "
+    "visitor_information.timein, visitor_information.timeout, visitor_information.gatepass_num "
     "from visitor_information "
     "join empmast on lower(empmast.emp_id) = lower(visitor_information.emp_id) "
     "join dept_mast on lower(dept_mast.dept_code) = lower(empmast.dept_code) "
@@ -253,6 +253,7 @@ bool VisitCursor::fetchSqlite(int maxRows, VisitRows &rows)
             }
             }
         }
+        rows.setPassNumber(sqlite3_column_int64(m_statement, VisitRows::kColumns));
     }
     return m_error.type() == QSqlError::NoError;
 }

@@ -22,7 +22,7 @@ AdministratorSetup::Result AdministratorSetup::ensure(UserAccounts &accounts, Me
     const std::optional<QString> password = ask();
     if (!password)
         return Result::Cancelled;
-    const auto created = accounts.createUser(kAdministrator, *password);
+    const auto created = accounts.createUser(kAdministrator, *password, kAdministrator);
     if (!created.ok()) {
         messenger.message(tr("The administrator %1 could not be stored: %2")
                               .arg(kAdministrator, created.error.text()),

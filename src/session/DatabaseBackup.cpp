@@ -1,5 +1,6 @@
 #include "session/DatabaseBackup.h"
 
+#include "audit/AuditTrail.h"
 #include "desk/Session.h"
 
 #include <QDir>
@@ -133,7 +134,16 @@ DatabaseBackup::Result DatabaseBackup::backUp(const Session &session, const QSql
 {
     if (!session.isAdministrator())
         return BackupRefusal::NotAdministrator;
-    return backUp(locationOf(db), target);
+    const Result copied = backUp(locationOf(db), target);
+    if (!copied.ok())
+        return copied;
+    // The copy is a file outside the database: its entry follows once it is complete.
+    if (const DbStatus recorded =
+            AuditTrail(db).record({session.userName, AuditAction::BackedUp, native(target), {}});
+        !recorded.ok())
+        return makeError(tr("The copy was made, but its audit entry could not be recorded: %1")
+                             .arg(recorded.error.text()));
+    return copied;
 }
 
 DatabaseLocation DatabaseBackup::locationOf(const QSqlDatabase &db)

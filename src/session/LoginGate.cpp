@@ -1,8 +1,10 @@
 #include "session/LoginGate.h"
 
+#include "audit/AuditTrail.h"
 #include "data/Logging.h"
 #include "data/Transaction.h"
 #include "desk/Clock.h"
+#include "desk/Session.h"
 #include "session/UserAccounts.h"
 
 #include <QSysInfo>
@@ -73,13 +75,39 @@ DbStatus LoginGate::recordFailure(const QString &userName, const QString &reason
                 !counted.ok())
                 return counted;
         }
-        return runStatement(query, kLogFailure, {userName.trimmed(), now, m_desk, reason});
+        if (const DbStatus logged =
+                runStatement(query, kLogFailure, {userName.trimmed(), now, m_desk, reason});
+            !logged.ok())
+            return logged;
+        return AuditTrail(m_db, m_desk)
+            .append(query,
+                    {userName.trimmed(), AuditAction::LoginFailed, userName.trimmed(), reason});
     });
+}
+
+QString LoginGate::sessionUser(const QString &userName) { return userName.trimmed().toUpper(); }
+
+DbStatus LoginGate::recordLogoff(const QSqlDatabase &db, const QString &desk,
+                                 const QString &userName)
+{
+    return AuditTrail(db, desk).record(
+        {sessionUser(userName), AuditAction::Logoff, sessionUser(userName), {}});
 }
 
 DbStatus LoginGate::forget(const QString &key) { return runChange(m_db, kForget, {key}).status(); }
 
 DbResult<LoginGate::Answer> LoginGate::tryLogin(const QString &userName, const QString &password)
+{
+    return attempt(userName, password, true);
+}
+
+DbResult<LoginGate::Answer> LoginGate::checkAdministratorPassword(const QString &password)
+{
+    return attempt(kAdministrator, password, false);
+}
+
+DbResult<LoginGate::Answer> LoginGate::attempt(const QString &userName, const QString &password,
+                                               bool startSession)
 {
     DbResult<Answer> result;
     const QString key = keyOf(userName);
@@ -106,6 +134,15 @@ DbResult<LoginGate::Answer> LoginGate::tryLogin(const QString &userName, const Q
     }
     switch (checked.value) {
     case UserAccounts::Login::LoggedIn:
+        // No session starts without its entry in the audit trail.
+        if (startSession) {
+            if (const DbStatus recorded =
+                    AuditTrail(m_db, m_desk)
+                        .record(
+                            {sessionUser(userName), AuditAction::Login, sessionUser(userName), {}});
+                !recorded.ok())
+                return recorded.error;
+        }
         result.value.outcome = Outcome::LoggedIn;
         // The count starts again; a failure to clear it only slows the next wrong password.
         if (record.value.failures > 0) {

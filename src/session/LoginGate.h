@@ -32,9 +32,21 @@ public:
     };
     DbResult<Answer> tryLogin(const QString &userName, const QString &password);
 
+    // The administrator's password typed to let a visitor through whom the watch list refuses:
+    // checked, slowed down and counted as a login's password is, but no session starts (the
+    // caller records what it let through). LoggedIn: the password is right.
+    DbResult<Answer> checkAdministratorPassword(const QString &password);
+
     // How long a try must wait after this many failures in a row: nothing for the first few,
     // then 1, 2, 4 ... seconds up to the longest wait.
     static int waitAfter(int failures);
+
+    // Records in the audit trail that the user logged off at this desk.
+    static DbStatus recordLogoff(const QSqlDatabase &db, const QString &desk,
+                                 const QString &userName);
+
+    // The user name a session keeps: trimmed, upper case.
+    static QString sessionUser(const QString &userName);
 
     // This desk's name for the record.
     static QString localDeskName();
@@ -45,6 +57,7 @@ private:
         int failures = 0;
         QDateTime lastFailure;
     };
+    DbResult<Answer> attempt(const QString &userName, const QString &password, bool startSession);
     DbResult<Record> recordOf(const QString &key) const;
     DbStatus recordFailure(const QString &userName, const QString &reason, bool count);
     DbStatus forget(const QString &key);

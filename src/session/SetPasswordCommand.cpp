@@ -95,7 +95,8 @@ int SetPasswordCommand::run(const QString &userName, UserAccounts &accounts, QTe
         err << "kest: " << problem << Qt::endl;
         return kRefused;
     }
-    const auto set = accounts.setPassword(name, password);
+    // No desk user is logged in here: the audit entry names the command.
+    const auto set = accounts.setPassword(name, password, QStringLiteral("kest --set-password"));
     if (!set.ok()) {
         err << "kest: the password of " << name << " could not be stored: " << set.error.text()
             << Qt::endl;

@@ -1,5 +1,6 @@
 #include "session/UserAccounts.h"
 
+#include "audit/AuditTrail.h"
 #include "data/Connection.h"
 #include "data/Logging.h"
 #include "data/Transaction.h"
@@ -105,7 +106,8 @@ DbResult<std::optional<StoredUser>> UserAccounts::lockAndFind(Transaction &tx,
 }
 
 DbResult<UserAccounts::Creation> UserAccounts::createUser(const QString &userName,
-                                                          const QString &password)
+                                                          const QString &password,
+                                                          const QString &by)
 {
     const auto hash = hashOf(password);
     if (!hash.ok())
@@ -128,6 +130,13 @@ DbResult<UserAccounts::Creation> UserAccounts::createUser(const QString &userNam
             result.error = inserted.error;
             return result;
         }
+        QSqlQuery query(m_db);
+        if (const DbStatus audited =
+                AuditTrail(m_db).append(query, {by, AuditAction::UserCreated, userName, {}});
+            !audited.ok()) {
+            result.error = audited.error;
+            return result;
+        }
         if (!tx.commit()) {
             result.error = tx.error();
             return result;
@@ -138,7 +147,8 @@ DbResult<UserAccounts::Creation> UserAccounts::createUser(const QString &userNam
 }
 
 DbResult<UserAccounts::Change> UserAccounts::changePassword(const QString &userName,
-                                                            const QString &password)
+                                                            const QString &password,
+                                                            const QString &by)
 {
     const auto hash = hashOf(password);
     if (!hash.ok())
@@ -160,6 +170,14 @@ DbResult<UserAccounts::Change> UserAccounts::changePassword(const QString &userN
             result.error = changed.error;
             return result;
         }
+        QSqlQuery query(m_db);
+        if (const DbStatus audited = AuditTrail(m_db).append(
+                query,
+                {by, AuditAction::UserChanged, found.value->userName, QStringLiteral("password")});
+            !audited.ok()) {
+            result.error = audited.error;
+            return result;
+        }
         if (!tx.commit()) {
             result.error = tx.error();
             return result;
@@ -170,10 +188,11 @@ DbResult<UserAccounts::Change> UserAccounts::changePassword(const QString &userN
 }
 
 DbResult<UserAccounts::Setting> UserAccounts::setPassword(const QString &userName,
-                                                          const QString &password)
+                                                          const QString &password,
+                                                          const QString &by)
 {
     DbResult<Setting> result;
-    const auto changed = changePassword(userName, password);
+    const auto changed = changePassword(userName, password, by);
     if (!changed.ok()) {
         result.error = changed.error;
         return result;
@@ -182,7 +201,7 @@ DbResult<UserAccounts::Setting> UserAccounts::setPassword(const QString &userNam
         result.value = Setting::Changed;
         return result;
     }
-    const auto created = createUser(userName, password);
+    const auto created = createUser(userName, password, by);
     if (!created.ok()) {
         result.error = created.error;
         return result;
@@ -192,7 +211,7 @@ DbResult<UserAccounts::Setting> UserAccounts::setPassword(const QString &userNam
         return result;
     }
     // Created at another desk between the two steps: change it after all.
-    const auto again = changePassword(userName, password);
+    const auto again = changePassword(userName, password, by);
     if (!again.ok())
         return again.error;
     if (again.value != Change::Changed)
@@ -222,25 +241,42 @@ DbResult<UserAccounts::Deletion> UserAccounts::checkDeletion(const QString &user
     return result;
 }
 
-DbResult<bool> UserAccounts::deleteUser(const QString &userName)
+DbResult<bool> UserAccounts::deleteUser(const QString &userName, const QString &by)
 {
-    DbResult<bool> result;
     if (isAdministratorName(userName))
+        return false;
+    // The user goes together with its audit entry, or not at all.
+    return withReconnect(m_db, Rerun::BeforeCommit, [&] {
+        DbResult<bool> result;
+        Transaction tx(m_db, true);
+        const auto found = lockAndFind(tx, userName);
+        if (!found.ok()) {
+            result.error = found.error;
+            return result;
+        }
+        if (!found.value || isAdministratorName(found.value->userName))
+            return result;
+        const auto removed = m_store.remove(found.value->userName);
+        if (!removed.ok()) {
+            result.error = removed.error;
+            return result;
+        }
+        if (removed.value < 1)
+            return result;
+        QSqlQuery query(m_db);
+        if (const DbStatus audited = AuditTrail(m_db).append(
+                query, {by, AuditAction::UserDeleted, found.value->userName, {}});
+            !audited.ok()) {
+            result.error = audited.error;
+            return result;
+        }
+        if (!tx.commit()) {
+            result.error = tx.error();
+            return result;
+        }
+        result.value = true;
         return result;
-    const auto found = m_store.find(userName);
-    if (!found.ok()) {
-        result.error = found.error;
-        return result;
-    }
-    if (!found.value || isAdministratorName(found.value->userName))
-        return result;
-    const auto removed = m_store.remove(found.value->userName);
-    if (!removed.ok()) {
-        result.error = removed.error;
-        return result;
-    }
-    result.value = removed.value > 0;
-    return result;
+    });
 }
 
 QString UserAccounts::newPasswordProblem(const QString &password)

@@ -33,21 +33,25 @@ public:
     enum class Creation { Created, AlreadyExists };
     // Stores a new user under the name as typed. A name that differs from a stored one only
     // in letter case or blanks is the same user and is refused.
-    DbResult<Creation> createUser(const QString &userName, const QString &password);
+    // `by`: who is named in the audit entry that each change writes with it.
+    DbResult<Creation> createUser(const QString &userName, const QString &password,
+                                  const QString &by = QString());
 
     enum class Change { Changed, UnknownUser };
-    DbResult<Change> changePassword(const QString &userName, const QString &password);
+    DbResult<Change> changePassword(const QString &userName, const QString &password,
+                                    const QString &by = QString());
 
     enum class Setting { Created, Changed };
     // Changes the user's password, or creates the user when there is none of that name.
-    DbResult<Setting> setPassword(const QString &userName, const QString &password);
+    DbResult<Setting> setPassword(const QString &userName, const QString &password,
+                                  const QString &by = QString());
 
     enum class Deletion { Allowed, Administrator, UnknownUser, WrongPassword };
     // Whether `userName` may be deleted by someone who typed `password`: only with that
     // user's own password, and never the administrator.
     DbResult<Deletion> checkDeletion(const QString &userName, const QString &password) const;
     // Deletes the user (never the administrator). False when there was nobody to delete.
-    DbResult<bool> deleteUser(const QString &userName);
+    DbResult<bool> deleteUser(const QString &userName, const QString &by = QString());
 
     DbResult<bool> hasUsers() const { return m_store.hasUsers(); }
     DbResult<QStringList> userNames() const { return m_store.userNames(); }

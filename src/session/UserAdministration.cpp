@@ -18,7 +18,7 @@ DbResult<void, UserAdministration::CreationRefusal> UserAdministration::createUs
         return R::BadNameLength;
     if (password.size() < UserAccounts::kShortestPassword)
         return R::BadPasswordLength;
-    const auto created = m_accounts.createUser(userName, password);
+    const auto created = m_accounts.createUser(userName, password, m_session.userName);
     if (!created.ok())
         return created.error;
     if (created.value == UserAccounts::Creation::AlreadyExists)
@@ -36,7 +36,7 @@ DbResult<void, UserAdministration::ChangeRefusal> UserAdministration::changePass
         return R::BlankName;
     if (password.isEmpty())
         return R::BlankPassword;
-    const auto changed = m_accounts.changePassword(userName, password);
+    const auto changed = m_accounts.changePassword(userName, password, m_session.userName);
     if (!changed.ok())
         return changed.error;
     if (changed.value != UserAccounts::Change::Changed)
@@ -74,7 +74,7 @@ DbResult<bool> UserAdministration::deleteUser(const QString &userName) const
 {
     if (!m_session.isAdministrator())
         return false;
-    return m_accounts.deleteUser(userName);
+    return m_accounts.deleteUser(userName, m_session.userName);
 }
 
 } // namespace kest

@@ -194,8 +194,12 @@ private:
         const qreal titleWidth =
             m_m.width - logo - 0.9 * m_em - (boxWidth > 0 ? boxWidth + 0.8 * m_em : 0) - codeRoom;
         const qreal titleHeight = measure(gatepass::shown(gatepass::kTitle), title, titleWidth);
-        const qreal stampHeight =
-            measure(gatepass::shown(gatepass::kNotTransferable), stamp, titleWidth);
+        // A reprint says so beside the stamp, so two slips of one visit are told apart.
+        const QString stampText = m_slip.copyNumber > 0
+            ? gatepass::shown(gatepass::kNotTransferable) + QStringLiteral("   ")
+                + m_slip.copyMark()
+            : gatepass::shown(gatepass::kNotTransferable);
+        const qreal stampHeight = measure(stampText, stamp, titleWidth);
         const qreal headHeight =
             std::max({logo, titleHeight + stampHeight, m_m.narrow ? 0.0 : codeSide});
         if (m_draw) {
@@ -204,8 +208,7 @@ private:
         }
         const qreal titleY = y + (headHeight - titleHeight - stampHeight) / 2;
         paragraph(gatepass::shown(gatepass::kTitle), title, kTeal, titleX, titleY, titleWidth);
-        paragraph(gatepass::shown(gatepass::kNotTransferable), stamp, kRed, titleX,
-                  titleY + titleHeight, titleWidth);
+        paragraph(stampText, stamp, kRed, titleX, titleY + titleHeight, titleWidth);
 
         if (!m_m.narrow) {
             const QRectF numberBox(m_x + m_m.width - boxWidth, y, boxWidth, headHeight);

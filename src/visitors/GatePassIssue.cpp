@@ -2,14 +2,17 @@
 
 #include "data/Values.h"
 #include "desk/Clock.h"
+#include "session/LoginGate.h"
 #include "visitors/PassCode.h"
+#include "visitors/PassRecords.h"
 #include "visitors/VisitStore.h"
 
 namespace kest {
 
-GatePassIssue::GatePassIssue(QSqlDatabase db, const Clock &clock)
+GatePassIssue::GatePassIssue(QSqlDatabase db, const Clock &clock, const Session &session)
     : m_db(std::move(db))
     , m_clock(clock)
+    , m_session(session)
 {
 }
 
@@ -42,10 +45,12 @@ GatePassIssue::Result GatePassIssue::issue(const VisitForm &form)
     const auto passCode = PassCode::ofDatabase(m_db);
     if (!passCode.ok())
         return passCode.error;
-    const auto stored = VisitStore(m_db).issue(visit, m_pending->token);
+    const auto stored =
+        VisitStore(m_db, m_session.userName).issue(visit, m_pending->token, m_watchListOverride);
     if (!stored.ok())
         return stored.error;
     m_pending.reset();
+    m_watchListOverride.reset();
 
     IssuedPass issued;
     issued.issuedAt = QDateTime(now.date(), timeIn);
@@ -69,6 +74,77 @@ GatePassIssue::Result GatePassIssue::issue(const VisitForm &form)
     return issued;
 }
 
+DbResult<std::optional<GatePassIssue::OpenPass>> GatePassIssue::openPassOf(
+    const VisitForm &form) const
+{
+    // Read from the index of first name and number, latest pass first.
+    static const QString kSelectOpenPass = QStringLiteral(
+        "select v.gatepass_num, v.meeting_date from visitor_information v "
+        "where lower(v.first_name) = lower(?) and v.gatepass_num is not null "
+        "and lower(v.last_name) = lower(?) and v.contact_no = ? and v.timeout is null "
+        "and not exists (select 1 from kest_pass_void p where p.gatepass_num = v.gatepass_num) "
+        "and not exists (select 1 from kest_pass_closed_by_desk k "
+        "where k.gatepass_num = v.gatepass_num) "
+        "order by v.gatepass_num desc limit 1");
+    return queryFirstRow(
+        m_db, kSelectOpenPass,
+        {sqlText(form.firstName.trimmed()), sqlText(form.lastName.trimmed()),
+         sqlText(form.telephone.trimmed())},
+        [](const QSqlQuery &query) {
+            return OpenPass{query.value(0).toLongLong(), dateFromSql(query.value(1))};
+        });
+}
+
+DbResult<GatePassIssue::WatchListCheck> GatePassIssue::checkWatchList(
+    const VisitForm &form, const WatchListAnswers &answers, UserAccounts &accounts)
+{
+    m_watchListOverride.reset();
+    const auto matched =
+        WatchListStore(m_db).match(form.firstName, form.lastName, form.company, m_clock.today());
+    if (!matched.ok())
+        return matched.status();
+    WatchListCheck check;
+    if (!matched.value)
+        return check;
+    const WatchListEntry &entry = *matched.value;
+    check.entry = entry;
+    const QString listed =
+        QStringLiteral("watch list entry %1, %2").arg(entry.id).arg(watchLevelText(entry.level));
+    if (entry.level == WatchLevel::Warn) {
+        if (!answers.confirm(entry)) {
+            check.outcome = WatchListOutcome::NotConfirmed;
+            return check;
+        }
+        m_watchListOverride = listed + QStringLiteral(", confirmed by the desk");
+        check.outcome = WatchListOutcome::GoOn;
+        return check;
+    }
+    const std::optional<QString> password = answers.password(entry);
+    if (!password) {
+        check.outcome = WatchListOutcome::Cancelled;
+        return check;
+    }
+    const auto answer = LoginGate(m_db, accounts, m_clock, LoginGate::localDeskName())
+                            .checkAdministratorPassword(*password);
+    if (!answer.ok())
+        return answer.status();
+    switch (answer.value.outcome) {
+    case LoginGate::Outcome::LoggedIn:
+        m_watchListOverride = listed + QStringLiteral(", the administrator's password given");
+        check.outcome = WatchListOutcome::GoOn;
+        break;
+    case LoginGate::Outcome::TooSoon:
+        check.outcome = WatchListOutcome::TooSoon;
+        check.waitSeconds = answer.value.waitSeconds;
+        break;
+    case LoginGate::Outcome::UnknownUser:
+    case LoginGate::Outcome::WrongPassword:
+        check.outcome = WatchListOutcome::WrongPassword;
+        break;
+    }
+    return check;
+}
+
 GatePassIssue::ItemsResult GatePassIssue::recordItems(const GatePassSlip &issued,
                                                       const QList<CarriedItem> &slots,
                                                       const QString &total) const
@@ -77,7 +153,8 @@ GatePassIssue::ItemsResult GatePassIssue::recordItems(const GatePassSlip &issued
     if (typedTotal.isEmpty() || !isNumeric(typedTotal))
         return ItemsCheck::TotalQuantity;
     const int quantity = int(leadingNumber(typedTotal));
-    if (const DbStatus stored = VisitStore(m_db).storeItems(issued.gatePassNumber, slots, quantity);
+    if (const DbStatus stored =
+            VisitStore(m_db, m_session.userName).storeItems(issued.gatePassNumber, slots, quantity);
         !stored.ok())
         return stored.error;
     RecordedItems recorded{issued, quantity};
@@ -90,7 +167,13 @@ GatePassIssue::ItemsResult GatePassIssue::recordItems(const GatePassSlip &issued
 DbStatus GatePassIssue::recordPrinted(const GatePassSlip &slip,
                                       std::optional<int> itemQuantity) const
 {
-    return VisitStore(m_db).storeSlipItems(slip.gatePassNumber, slip.items, itemQuantity);
+    return VisitStore(m_db, m_session.userName)
+        .storeSlipItems(slip.gatePassNumber, slip.items, itemQuantity, m_clock.now());
+}
+
+DbStatus GatePassIssue::recordSavedAsPdf(const GatePassSlip &slip) const
+{
+    return PassRecords(m_db, m_clock, m_session).recordSavedAsPdf(slip.gatePassNumber);
 }
 
 } // namespace kest

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "desk/Session.h"
+#include "privacy/WatchList.h"
 #include "visitors/GatePassChecks.h"
 #include "visitors/GatePassSlip.h"
 #include "visitors/VisitStore.h"
@@ -8,11 +10,13 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 namespace kest {
 
 class Clock;
+class UserAccounts;
 
 // "Gate Pass": checks the entry, dates the visit from one reading of the clock, stores it under
 // the next number and gives the slip of the pass as stored. An entry whose "Gate Pass" failed
@@ -21,7 +25,8 @@ class Clock;
 class GatePassIssue
 {
 public:
-    GatePassIssue(QSqlDatabase db, const Clock &clock);
+    // `session`: who is logged in, named in the audit entry of each pass.
+    GatePassIssue(QSqlDatabase db, const Clock &clock, const Session &session);
 
     // The pass as issued.
     struct IssuedPass
@@ -32,6 +37,45 @@ public:
     // Refused: the check that failed (nothing was stored); failed: storing failed.
     using Result = DbResult<IssuedPass, FailedCheck>;
     Result issue(const VisitForm &form);
+
+    // A pass the visitor of the entry still holds open.
+    struct OpenPass
+    {
+        qint64 gatePassNumber = 0;
+        QDate meetingDate;
+    };
+    // The latest open pass (no time out, not void, not closed by the desk) of a visitor with
+    // the same first and last name (letter case ignored) and telephone number; none when the
+    // visitor holds none. Asked before "Gate Pass" stores anything, so the desk can say so.
+    DbResult<std::optional<OpenPass>> openPassOf(const VisitForm &form) const;
+    // How the desk answers when the visitor is on the watch list.
+    struct WatchListAnswers
+    {
+        // "warn": true to go on with the pass.
+        std::function<bool(const WatchListEntry &)> confirm;
+        // "refuse": the administrator's password typed, or none when the box was cancelled.
+        std::function<std::optional<QString>(const WatchListEntry &)> password;
+    };
+    enum class WatchListOutcome {
+        NotListed, // no entry matches
+        GoOn, // confirmed, or the administrator's password given: the pass may be issued
+        NotConfirmed, // "warn" and the desk did not go on
+        Cancelled, // "refuse" and no password was given
+        WrongPassword, // "refuse" and the password is not the administrator's
+        TooSoon, // "refuse" and the password was tried too often: not checked
+    };
+    struct WatchListCheck
+    {
+        WatchListOutcome outcome = WatchListOutcome::NotListed;
+        std::optional<WatchListEntry> entry; // the entry matched
+        int waitSeconds = 0; // TooSoon: how long until a password is taken again
+    };
+    // Before anything is stored or a number is taken: the visitor of `form` against the watch
+    // list of today. A match asks the desk (`answers`); the password is checked as a login's
+    // is, its failures counted the same way. When the desk goes on, the next pass issued
+    // records the override in its own transaction.
+    DbResult<WatchListCheck> checkWatchList(const VisitForm &form, const WatchListAnswers &answers,
+                                            UserAccounts &accounts);
 
     // What the items frame's "Ok" can fail on.
     enum class ItemsCheck {
@@ -53,9 +97,15 @@ public:
     // The slip is printed: its item texts and the total (none: the visitor carries nothing)
     // go onto the visit's row.
     DbStatus recordPrinted(const GatePassSlip &slip, std::optional<int> itemQuantity) const;
+    // The slip is saved as a PDF file: recorded as the pass's first slip, in that medium.
+    DbStatus recordSavedAsPdf(const GatePassSlip &slip) const;
 
     // The entry is done with (Refresh, the next visitor): its token is not used again.
-    void forgetEntry() { m_pending.reset(); }
+    void forgetEntry()
+    {
+        m_pending.reset();
+        m_watchListOverride.reset();
+    }
 
 private:
     struct Pending
@@ -66,7 +116,10 @@ private:
 
     QSqlDatabase m_db;
     const Clock &m_clock;
+    const Session &m_session;
     std::optional<Pending> m_pending;
+    // The watch-list match the desk let through, for the audit entry of the next pass.
+    std::optional<QString> m_watchListOverride;
 };
 
 } // namespace kest

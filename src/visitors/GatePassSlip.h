@@ -30,6 +30,13 @@ struct GatePassSlip
     QString visitorCardNumber;
     QImage photo; // the visitor's photo; null when there is none
     QString passCode; // what the pass's QR code holds (PassCode); empty: no code printed
+    int copyNumber = 0; // 0: the first slip; n: the n-th reprint, marked "COPY n"
+
+    // "COPY n" on a reprint, nothing on the first slip.
+    QString copyMark() const
+    {
+        return copyNumber > 0 ? QStringLiteral("COPY %1").arg(copyNumber) : QString();
+    }
 
     // The names as printed: each part trimmed, joined by single blanks (an empty middle name
     // still leaves its blank: "Priya  Nair").

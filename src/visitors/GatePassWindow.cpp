@@ -258,8 +258,8 @@ void GatePassWindow::print()
         printed = GatePassDocument(m_slip).paintOn(printer);
     }
     if (printed) {
-        const DbStatus recorded =
-            GatePassIssue(m_ctx.db, m_ctx.clock).recordPrinted(m_slip, m_itemQuantity);
+        const DbStatus recorded = GatePassIssue(m_ctx.db, m_ctx.clock, m_ctx.session)
+                                      .recordPrinted(m_slip, m_itemQuantity);
         if (!recorded.ok())
             m_ctx.messenger.message(recorded.error.text(), titleApp(), MessageIcon::Critical);
         else
@@ -288,10 +288,16 @@ void GatePassWindow::saveAsPdf()
         return;
     if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
         path += QLatin1String(".pdf");
-    if (!GatePassDocument(m_slip).writePdf(path))
+    if (!GatePassDocument(m_slip).writePdf(path)) {
         m_ctx.messenger.message(
             tr("The gate pass could not be saved as %1.").arg(QDir::toNativeSeparators(path)),
             titleVersion(), MessageIcon::Warning);
+        return;
+    }
+    if (const DbStatus recorded =
+            GatePassIssue(m_ctx.db, m_ctx.clock, m_ctx.session).recordSavedAsPdf(m_slip);
+        !recorded.ok())
+        m_ctx.messenger.message(recorded.error.text(), titleApp(), MessageIcon::Critical);
 }
 
 void GatePassWindow::leave()

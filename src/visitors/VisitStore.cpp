@@ -1,8 +1,10 @@
 #include "visitors/VisitStore.h"
 
+#include "audit/AuditTrail.h"
 #include "data/Database.h"
 #include "data/Transaction.h"
 #include "data/Values.h"
+#include "visitors/PassRecords.h"
 
 #include <QRandomGenerator>
 
@@ -63,8 +65,10 @@ const QString kUpdateSlipItems = QStringLiteral(
     "where gatepass_num = ?");
 
 const QString kSelectOpenPasses = QStringLiteral(
-    "select gatepass_num from visitor_information where meeting_date = ? and timeout is null "
-    "and gatepass_num is not null order by gatepass_num");
+    "select gatepass_num from visitor_information v where meeting_date = ? and timeout is null "
+    "and gatepass_num is not null "
+    "and not exists (select 1 from kest_pass_void p where p.gatepass_num = v.gatepass_num) "
+    "order by gatepass_num");
 const QString kUpdateTimeOut =
     QStringLiteral("update visitor_information set timeout = ? where gatepass_num = ?");
 
@@ -78,8 +82,9 @@ QSqlError passNotStored(qint64 number)
 
 } // namespace
 
-VisitStore::VisitStore(QSqlDatabase db)
+VisitStore::VisitStore(QSqlDatabase db, QString user)
     : m_db(std::move(db))
+    , m_user(std::move(user))
 {
 }
 
@@ -152,7 +157,8 @@ DbResult<qint64> VisitStore::issue(const VisitEntry &visit) const
     return issue(visit, newIssueToken());
 }
 
-DbResult<qint64> VisitStore::issue(const VisitEntry &visit, qint64 issueToken) const
+DbResult<qint64> VisitStore::issue(const VisitEntry &visit, qint64 issueToken,
+                                   const std::optional<QString> &watchListOverride) const
 {
     // Storing the pass twice is prevented by the token, not by luck: every try looks for it
     // first, so a try whose commit went unanswered is settled before anything is stored again.
@@ -162,11 +168,12 @@ DbResult<qint64> VisitStore::issue(const VisitEntry &visit, qint64 issueToken) c
             return DbResult<qint64>(earlier.error);
         if (earlier.value)
             return DbResult<qint64>(*earlier.value);
-        return storeNewPass(visit, issueToken);
+        return storeNewPass(visit, issueToken, watchListOverride);
     });
 }
 
-DbResult<qint64> VisitStore::storeNewPass(const VisitEntry &visit, qint64 issueToken) const
+DbResult<qint64> VisitStore::storeNewPass(const VisitEntry &visit, qint64 issueToken,
+                                          const std::optional<QString> &watchListOverride) const
 {
     // The write lock is taken before the maximum is read, so the number read is still free
     // when the row is written.
@@ -187,7 +194,18 @@ DbResult<qint64> VisitStore::storeNewPass(const VisitEntry &visit, qint64 issueT
                               sqlDate(visit.meetingDate), sqlTime(visit.timeIn)});
             !inserted.ok())
             return inserted;
-        return runStatement(query, kInsertToken, {issueToken, next.value});
+        if (const DbStatus token = runStatement(query, kInsertToken, {issueToken, next.value});
+            !token.ok())
+            return token;
+        if (const DbStatus issued = AuditTrail(m_db).append(
+                query,
+                {m_user, AuditAction::PassIssued, QString::number(next.value),
+                 QStringLiteral("employee %1").arg(visit.employeeId)});
+            !issued.ok() || !watchListOverride)
+            return issued;
+        return AuditTrail(m_db).append(query,
+                                       {m_user, AuditAction::WatchListOverridden,
+                                        QString::number(next.value), *watchListOverride});
     });
     if (!stored.ok())
         return stored;
@@ -209,19 +227,36 @@ DbStatus VisitStore::storeItems(qint64 gatePassNumber, const QList<CarriedItem> 
         if (const DbStatus replaced = ItemStore::replaceItems(query, gatePassNumber, slots, total);
             !replaced.ok())
             return replaced;
-        return updateOnePass(query, kUpdateItemQuantity, {total, gatePassNumber}, gatePassNumber);
+        if (const DbStatus updated =
+                updateOnePass(query, kUpdateItemQuantity, {total, gatePassNumber}, gatePassNumber);
+            !updated.ok())
+            return updated;
+        return AuditTrail(m_db).append(query,
+                                       {m_user, AuditAction::ItemsRecorded,
+                                        QString::number(gatePassNumber),
+                                        QStringLiteral("items: %1").arg(total)});
     });
 }
 
 DbStatus VisitStore::storeSlipItems(qint64 gatePassNumber, const QStringList &itemTexts,
-                                    std::optional<int> quantity) const
+                                    std::optional<int> quantity, const QDateTime &printedAt) const
 {
+    const QString desk = AuditTrail::localDesk();
     const auto item = [&](int i) { return sqlText(itemTexts.value(i)); };
     const QVariant total = quantity ? QVariant(*quantity) : QVariant(QMetaType(QMetaType::Int));
     // Running it twice stores the same: it is made again after a lost connection.
-    return changeWithReconnect(m_db, Rerun::EvenAfterCommit, [&](QSqlQuery &query) {
-        return updateOnePass(query, kUpdateSlipItems,
-                             {item(0), item(1), item(2), total, gatePassNumber}, gatePassNumber);
+    return changeWithReconnect(m_db, Rerun::EvenAfterCommit, [&](QSqlQuery &query) -> DbStatus {
+        if (const DbStatus updated =
+                updateOnePass(query, kUpdateSlipItems,
+                              {item(0), item(1), item(2), total, gatePassNumber}, gatePassNumber);
+            !updated.ok())
+            return updated;
+        if (const DbStatus printed = PassRecords::appendFirstSlip(
+                query, gatePassNumber, SlipMedium::Printer, printedAt, desk, m_user);
+            !printed.ok())
+            return printed;
+        return AuditTrail(m_db, desk)
+            .append(query, {m_user, AuditAction::SlipPrinted, QString::number(gatePassNumber), {}});
     });
 }
 
@@ -237,7 +272,7 @@ DbResult<QList<CarriedItem>> VisitStore::itemsOf(qint64 gatePassNumber) const
 }
 
 DbStatus VisitStore::recordTimeOut(qint64 gatePassNumber, const QTime &timeOut,
-                                   const QStringList &returnedSerials) const
+                                   const QStringList &returnedSerials, PassNamedBy namedBy) const
 {
     // Running it twice stores the same: it is made again after a lost connection.
     return changeWithReconnect(m_db, Rerun::EvenAfterCommit, [&](QSqlQuery &query) -> DbStatus {
@@ -245,7 +280,18 @@ DbStatus VisitStore::recordTimeOut(qint64 gatePassNumber, const QTime &timeOut,
                 query, kUpdateTimeOut, {sqlTime(timeOut), gatePassNumber}, gatePassNumber);
             !updated.ok())
             return updated;
-        return ItemStore::removeReturned(query, gatePassNumber, returnedSerials);
+        if (const DbStatus removed =
+                ItemStore::removeReturned(query, gatePassNumber, returnedSerials);
+            !removed.ok())
+            return removed;
+        return AuditTrail(m_db).append(
+            query,
+            {m_user, AuditAction::TimeOut, QString::number(gatePassNumber),
+             QStringLiteral("time out %1, items leaving: %2, %3")
+                 .arg(sqlTime(timeOut).toString())
+                 .arg(returnedSerials.size())
+                 .arg(namedBy == PassNamedBy::Code ? QStringLiteral("code scanned")
+                                                   : QStringLiteral("number typed"))});
     });
 }
 

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QDateTime>
 #include <QList>
 #include <QSqlDatabase>
 #include <QStringList>
@@ -54,13 +55,18 @@ struct PassAtGate
     std::optional<QTime> timeOut; // none: the visitor is still inside
 };
 
+// How the guard named a pass at the gate: its number (typed or chosen from the list) or its
+// code scanned.
+enum class PassNamedBy { Number, Code };
+
 // The visits (visitor_information): every change of the table is made here, the items carried
 // with them through ItemStore in the same transaction.
 class VisitStore
 {
     Q_DECLARE_TR_FUNCTIONS(VisitStore)
 public:
-    explicit VisitStore(QSqlDatabase db);
+    // `user`: who is named in the audit entries of the changes made here.
+    explicit VisitStore(QSqlDatabase db, QString user = {});
 
     // The number the next gate pass gets: the largest stored number plus 1, or 1 when no
     // pass is stored yet.
@@ -87,7 +93,10 @@ public:
     // insert, so two desks never store the same number. `issueToken` names this one issue:
     // a pass already stored under it (by a try whose commit went unanswered) is returned
     // instead of storing another; a lost connection is reopened and the issue settled.
-    DbResult<qint64> issue(const VisitEntry &visit, qint64 issueToken) const;
+    // `watchListOverride`: the details of a watch-list match the desk let through, recorded
+    // in the pass's own transaction under its number.
+    DbResult<qint64> issue(const VisitEntry &visit, qint64 issueToken,
+                           const std::optional<QString> &watchListOverride = std::nullopt) const;
     // The same with a new token.
     DbResult<qint64> issue(const VisitEntry &visit) const;
     static qint64 newIssueToken();
@@ -99,8 +108,9 @@ public:
     DbStatus storeItems(qint64 gatePassNumber, const QList<CarriedItem> &slots, int total) const;
 
     // The printed slip's item texts and total on the visit's own row. `quantity` null: none.
+    // The slip itself is recorded as the pass's first (copy 0), printed at `printedAt`.
     DbStatus storeSlipItems(qint64 gatePassNumber, const QStringList &itemTexts,
-                            std::optional<int> quantity) const;
+                            std::optional<int> quantity, const QDateTime &printedAt) const;
 
     // Numbers of the passes of `day` that have no time out yet, in number order.
     DbResult<QList<qint64>> openPasses(const QDate &day) const;
@@ -108,20 +118,24 @@ public:
     DbResult<QList<CarriedItem>> itemsOf(qint64 gatePassNumber) const;
 
     // Closes a pass: writes its time out and removes the item rows whose serial number is
-    // among `returnedSerials`. An unknown number is an error and changes nothing.
+    // among `returnedSerials`. An unknown number is an error and changes nothing. `namedBy`:
+    // how the guard named the pass, said in the audit entry.
     DbStatus recordTimeOut(qint64 gatePassNumber, const QTime &timeOut,
-                           const QStringList &returnedSerials) const;
+                           const QStringList &returnedSerials,
+                           PassNamedBy namedBy = PassNamedBy::Number) const;
 
     // The pass of this number, of any day; nothing when no such pass is stored.
     DbResult<std::optional<PassAtGate>> passAtGate(qint64 gatePassNumber) const;
 
 private:
-    DbResult<qint64> storeNewPass(const VisitEntry &visit, qint64 issueToken) const;
+    DbResult<qint64> storeNewPass(const VisitEntry &visit, qint64 issueToken,
+                                  const std::optional<QString> &watchListOverride) const;
     // Runs an update of one pass; a number that matches no stored pass is an error.
     static DbStatus updateOnePass(QSqlQuery &query, const QString &sql, const QVariantList &values,
                                   qint64 gatePassNumber);
 
     QSqlDatabase m_db;
+    QString m_user;
 };
 
 } // namespace kest

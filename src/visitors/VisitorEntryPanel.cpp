@@ -9,6 +9,8 @@
 #include "desk/Titles.h"
 #include "input/EnterMoves.h"
 #include "input/KeyRuleFilter.h"
+#include "session/Scramble.h"
+#include "session/UserAccounts.h"
 #include "visitors/EmployeeCascade.h"
 #include "visitors/GatePassIssue.h"
 #include "visitors/GatePassWindow.h"
@@ -72,7 +74,7 @@ VisitorEntryPanel::VisitorEntryPanel(DeskContext &ctx, QWidget *parent)
                                     {m_purpose, m_departmentCode, m_employeeFirst, m_employeeMiddle,
                                      m_employeeLast, m_email, m_departmentName, m_employeeId},
                                     this))
-    , m_issue(ctx.db, ctx.clock)
+    , m_issue(ctx.db, ctx.clock, ctx.session)
     , m_dateForm(DateForm::DayMonthYearSlash)
 {
     m_address->setObjectName(QStringLiteral("txtAddr"));
@@ -471,10 +473,29 @@ QString VisitorEntryPanel::checkMessage(VisitCheck check)
     return {};
 }
 
+bool VisitorEntryPanel::goOnDespiteOpenPass()
+{
+    const auto open = m_issue.openPassOf(readForm());
+    if (failed(open.error))
+        return false;
+    if (!open.value)
+        return true;
+    return ctx().messenger.askYesNo(
+        tr("This visitor still holds gate pass %1 of %2, with no time out. Issue another gate "
+           "pass?")
+            .arg(open.value->gatePassNumber)
+            .arg(formatDate(open.value->meetingDate, DateForm::DayMonthYearHyphen)),
+        titleVersion(), MessageIcon::Question);
+}
+
 void VisitorEntryPanel::issueGatePass()
 {
     if (!m_gatePass->isEnabled())
         return; // issued already: Refresh or reopening the panel starts the next visit
+    if (!passesWatchList())
+        return;
+    if (!goOnDespiteOpenPass())
+        return;
     const GatePassIssue::Result issued = m_issue.issue(readForm());
     if (issued.refused()) {
         ctx().messenger.message(checkMessage(issued.refusal->check), titleVersion(),
@@ -502,6 +523,51 @@ void VisitorEntryPanel::issueGatePass()
         m_itemsFrame->hide();
         showSlip(slip, std::nullopt);
     }
+}
+
+bool VisitorEntryPanel::passesWatchList()
+{
+    const VisitForm form = readForm();
+    const QString first = form.firstName.trimmed();
+    const QString last = form.lastName.trimmed();
+    GatePassIssue::WatchListAnswers answers;
+    answers.confirm = [&](const WatchListEntry &entry) {
+        return ctx().messenger.askYesNo(
+            tr("%1 %2 is on the watch list:\n\n%3\n\nIssue the gate pass all the same?")
+                .arg(first, last, entry.note),
+            titleVersion(), MessageIcon::Warning);
+    };
+    answers.password = [&](const WatchListEntry &entry) {
+        return ctx().messenger.askPassword(
+            tr("%1 %2 is on the watch list:\n\n%3\n\nNo gate pass is issued without the "
+               "administrator's password:")
+                .arg(first, last, entry.note),
+            titleVersion());
+    };
+    UserAccounts accounts(ctx().db, scrambleKey(ctx().settings));
+    const auto checked = m_issue.checkWatchList(form, answers, accounts);
+    if (failed(checked.error))
+        return false;
+    using Outcome = GatePassIssue::WatchListOutcome;
+    switch (checked.value.outcome) {
+    case Outcome::NotListed:
+    case Outcome::GoOn:
+        return true;
+    case Outcome::NotConfirmed:
+    case Outcome::Cancelled:
+        return false;
+    case Outcome::WrongPassword:
+        ctx().messenger.message(
+            tr("That is not the administrator's password: no gate pass is issued."), titleVersion(),
+            MessageIcon::Critical);
+        return false;
+    case Outcome::TooSoon:
+        ctx().messenger.message(
+            tr("Too many wrong passwords. Try again in %1 seconds.").arg(checked.value.waitSeconds),
+            titleVersion(), MessageIcon::Critical);
+        return false;
+    }
+    return false;
 }
 
 void VisitorEntryPanel::storeItems()

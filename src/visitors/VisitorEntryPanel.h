@@ -99,9 +99,14 @@ private:
     // The field a failed check names, to take the focus.
     QWidget *widgetOf(VisitField field) const;
     void showSlip(const GatePassSlip &slip, std::optional<int> itemQuantity);
+    // The watch list's check before "Gate Pass" stores anything: true to go on.
+    bool passesWatchList();
     void readyForNextVisitor();
     // Shows a database failure; true when there was one.
     bool failed(const QSqlError &error);
+    // Before "Gate Pass" stores anything: a visitor still holding an open pass is named with
+    // its number and date, and the user goes on (Yes) or stops (No). False: stop.
+    bool goOnDespiteOpenPass();
 
     QBoxLayout *m_groups;
     QWidget *m_side;

@@ -130,6 +130,10 @@ void MainWindowTest::menusCarryTheirCaptions_data()
         {"ToolsDepartmentMasterEntry", "&Department Master "},
         {"AdminBackupDatabase", "Back up database..."},
         {"AdminImportOldDatabase", "Import old database..."},
+        {"AdminAuditTrail", "Audit &Trail..."},
+        {"AdminWatchList", "&Watch List..."},
+        {"AdminRetention", "Retention..."},
+        {"AdminAnonymiseOldVisits", "Anonymise old visits..."},
         {"ReportMenu", "&Report"},
         {"VisitorReportMenu", "&Visitor "},
         {"EmployeeReportMenu", "&Employee "},
@@ -166,7 +170,11 @@ void MainWindowTest::whatEachSessionCanReach_data()
                                               QStringLiteral("AdminCreateUser"),
                                               QStringLiteral("AdminDelModUser"),
                                               QStringLiteral("AdminBackupDatabase"),
-                                              QStringLiteral("AdminImportOldDatabase")};
+                                              QStringLiteral("AdminImportOldDatabase"),
+                                              QStringLiteral("AdminAuditTrail"),
+                                              QStringLiteral("AdminWatchList"),
+                                              QStringLiteral("AdminRetention"),
+                                              QStringLiteral("AdminAnonymiseOldVisits")};
     QTest::newRow("administrator")
         << QStringLiteral("CHIEF") << QStringList{} << QStringList{QStringLiteral("LoginMenu")};
 }

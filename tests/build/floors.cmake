@@ -10,9 +10,9 @@ cmake_minimum_required(VERSION 3.22)
 # The floors, lowest first; the folders of one floor are independent of each other.
 set(floors
   "data"
-  "input"
+  "input audit"
   "desk"
-  "jet masters session"
+  "jet masters session privacy"
   "visitors devices legacy mail"
   "search"
   "reports"

@@ -1,5 +1,6 @@
 // Opening the desk database: the schema on a new database, its keys, the version, and the
 // clear refusals for files that cannot serve as a database.
+#include "audit/AuditTrail.h"
 #include "data/Database.h"
 #include "data/Schema.h"
 #include "data/Sql.h"
@@ -35,6 +36,7 @@ private Q_SLOTS:
     void newerSchemaIsRefused();
     void upgradeAddsTheSearchIndexes();
     void upgradeKeepsTelephoneNumbersAsTexts();
+    void upgradeAddsTheAuditTrail();
     void unversionedFileWithRealTelephonesIsUpgradedToDigits();
     void missingFileIsCreated();
     void unusableFilesAreReportedClearly_data();
@@ -293,6 +295,36 @@ void SchemaTest::upgradeAddsTheSearchIndexes()
         QCOMPARE(query.value(0).toString(), QStringLiteral("Asha"));
     }
     QSqlDatabase::removeDatabase(name);
+}
+
+void SchemaTest::upgradeAddsTheAuditTrail()
+{
+    // A database of version 5, before the audit trail, upgraded twice over: the second time
+    // finds the table and its triggers already there.
+    TestDatabase database;
+    QVERIFY2(database.ok(), qPrintable(database.error()));
+    KEST_VERIFY_SQL(database, QStringLiteral("drop table kest_audit"));
+    KEST_VERIFY_SQL(database, QStringLiteral("update kest_schema set version = 5"));
+    const QString name = QStringLiteral("upgraded");
+    for (int round = 0; round < 2; ++round) {
+        {
+            const Database::Opened reopened =
+                Database::open(DatabaseLocation::parse(database.location()), name);
+            QVERIFY2(reopened.ok(), qPrintable(reopened.error));
+            QCOMPARE(Schema::storedVersion(reopened.db), Schema::kCurrentVersion);
+            const AuditTrail trail(reopened.db);
+            QVERIFY(trail.record({kAdministrator, AuditAction::Login, kAdministrator, {}}).ok());
+            const auto check = trail.verify();
+            QVERIFY(check.ok() && check.value.intact());
+            QCOMPARE(check.value.entries, round + 1);
+            if (database.backend() == Backend::PostgreSQL) {
+                QSqlQuery query(reopened.db);
+                QVERIFY(!query.exec(QStringLiteral("delete from kest_audit")));
+            }
+        }
+        QSqlDatabase::removeDatabase(name);
+        KEST_VERIFY_SQL(database, QStringLiteral("update kest_schema set version = 5"));
+    }
 }
 
 void SchemaTest::upgradeKeepsTelephoneNumbersAsTexts()

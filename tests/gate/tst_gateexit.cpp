@@ -26,7 +26,10 @@ struct Gate
     ManualClock clock{QDateTime(QDate(2026, 3, 2), QTime(17, 5, 40))};
 
     VisitStore store() const { return VisitStore(database.db()); }
-    GateExit gate() const { return GateExit(database.db(), clock); }
+    GateExit gate() const
+    {
+        return GateExit(database.db(), clock, Session{true, QStringLiteral("GUARD1")});
+    }
     bool seed() const
     {
         VisitEntry yesterday = sampleVisit();

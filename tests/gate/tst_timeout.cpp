@@ -1,4 +1,5 @@
 // The time-out panel: today's open passes, the items of the chosen pass, "OK" and its checks.
+#include "audit/AuditTrail.h"
 #include "desk/Titles.h"
 #include "gate/ItemsNotReturned.h"
 #include "gate/RollCall.h"
@@ -280,13 +281,15 @@ void TimeOutTest::scannedCodeClosesAnOpenPassOfAnyDay()
 void TimeOutTest::okOnATypedPassShowsItsItemsFirst_data()
 {
     QTest::addColumn<QString>("typed"); // "code": the scanned code of pass 1
-    QTest::newRow("number typed by hand") << QStringLiteral("1");
-    QTest::newRow("code scanned") << QStringLiteral("code");
+    QTest::addColumn<QString>("namedBy"); // as the audit entry of the time out says it
+    QTest::newRow("number typed by hand") << QStringLiteral("1") << QStringLiteral("number typed");
+    QTest::newRow("code scanned") << QStringLiteral("code") << QStringLiteral("code scanned");
 }
 
 void TimeOutTest::okOnATypedPassShowsItsItemsFirst()
 {
     QFETCH(QString, typed);
+    QFETCH(QString, namedBy);
     TimeOutDesk d;
     QVERIFY(d.store().issue(sampleVisit()).ok());
     QVERIFY(!d.store()
@@ -316,6 +319,12 @@ void TimeOutTest::okOnATypedPassShowsItsItemsFirst()
     QVERIFY(storedVisits(d.desk.database).at(0).timedOut);
     QCOMPARE(storedItems(d.desk.database, 1),
              (QStringList{QStringLiteral("C-7/Camera/2"), QStringLiteral("//2")}));
+    const auto entries = AuditTrail(d.desk.database.db()).entries();
+    QVERIFY(entries.ok() && !entries.value.isEmpty());
+    const AuditEntry &timeOut = entries.value.last();
+    QCOMPARE(timeOut.action, QStringLiteral("time out"));
+    QCOMPARE(timeOut.subject, QStringLiteral("1"));
+    QVERIFY2(timeOut.details.endsWith(QStringLiteral(", ") + namedBy), qPrintable(timeOut.details));
 }
 
 void TimeOutTest::enterOnAPassThatCannotLeaveSaysWhy_data()

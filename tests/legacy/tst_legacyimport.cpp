@@ -2,7 +2,9 @@
 // stored, NULL apart from the empty text), the printed copies fold into their visits, a desk
 // that already holds visits is refused unless merging, a damaged file changes nothing, and so
 // does a Cancel.
+#include "data/Values.h"
 #include "legacy/LegacyImport.h"
+#include "reports/PassRegister.h"
 #include "session/PasswordHash.h"
 #include "session/Scramble.h"
 #include "session/UserAccounts.h"
@@ -156,6 +158,7 @@ private Q_SLOTS:
     void mergingKeepsTheDesksOwnRows();
     void unnumberedRows_data();
     void unnumberedRows();
+    void renumberedVisitsAreKeptWithTheirOldNumber();
     void aCopyFoldsOnlyAtItsVisitsTimeIn_data();
     void aCopyFoldsOnlyAtItsVisitsTimeIn();
     void textsArriveExactly();
@@ -412,6 +415,36 @@ void LegacyImportTest::unnumberedRows()
     for (const QStringList &row : all)
         stored << row.join(QLatin1Char(' '));
     QCOMPARE(stored, expected);
+}
+
+void LegacyImportTest::renumberedVisitsAreKeptWithTheirOldNumber()
+{
+    TestDatabase database;
+    QVERIFY2(database.ok(), qPrintable(database.error()));
+    StandInReader reader;
+    reader.setVisits({QStringLiteral(R"([5,"Ann",null,"Acme",null,null])"),
+                      QStringLiteral(R"([5,"Bo",null,"Acme",null,null])"),
+                      QStringLiteral(R"([null,"Cy",null,"Acme",null,null])")});
+    const auto result =
+        LegacyImport(database.db(), MdbTableReader(reader.program)).run(reader.file, false);
+    QVERIFY2(result.outcome == LegacyImport::Outcome::Done, qPrintable(result.text()));
+    QCOMPARE(result.summary.renumbered, 2);
+    QCOMPARE(database.rows(QStringLiteral(
+                 "select gatepass_num, legacy_number from kest_pass_imported order by 1")),
+             (QList<QStringList>{texts({"6", "5"}), texts({"7", ""})}));
+    QCOMPARE(dateFromSql(database.scalar(QStringLiteral(
+                 "select imported_on from kest_pass_imported where gatepass_num = 6"))),
+             QDate::currentDate());
+
+    // The register tells them apart from the visit that kept its number.
+    const auto entries = PassRegister(database.db()).entries(5, 7);
+    QVERIFY2(entries.ok(), qPrintable(entries.error.text()));
+    QStringList status;
+    for (const PassRegisterEntry &entry : entries.value)
+        status << PassRegister::statusOf(entry);
+    QCOMPARE(status,
+             (QStringList{QStringLiteral("open"), QStringLiteral("open; imported (old number 5)"),
+                          QStringLiteral("open; imported (no old number)")}));
 }
 
 void LegacyImportTest::aCopyFoldsOnlyAtItsVisitsTimeIn_data()

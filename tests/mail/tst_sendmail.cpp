@@ -456,7 +456,8 @@ void SendMailTest::settingsDialogKeepsSettingsAndPasswordApart()
     // The account's defaults.
     QCOMPARE(password.password(QStringLiteral("gatehall")),
              std::optional<QString>(QStringLiteral("plum")));
-    MailSettingsDialog dialog(desk.settings, password, desk.messenger);
+    MailSettingsDialog dialog(desk.settings, password, desk.messenger, desk.ctx.db,
+                              QStringLiteral("CHIEF"));
     QCOMPARE(dialog.userNameField()->text(), QStringLiteral("gatehall"));
     QCOMPARE(dialog.mailboxField()->text(), QStringLiteral("INBOX"));
 
@@ -491,7 +492,8 @@ void SendMailTest::settingsDialogTabsThroughTheFieldsAsShown()
     QHash<QString, QString> keyring;
     MailPassword password(std::make_unique<FakeKeyring>(true, &keyring));
     TestDesk desk;
-    MailSettingsDialog dialog(desk.settings, password, desk.messenger);
+    MailSettingsDialog dialog(desk.settings, password, desk.messenger, desk.ctx.db,
+                              QStringLiteral("CHIEF"));
     dialog.show();
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
     clickInto(dialog.smtpServerField());

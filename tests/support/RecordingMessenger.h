@@ -18,11 +18,15 @@ public:
         QString title;
         MessageIcon icon = MessageIcon::None;
         bool question = false;
+        bool password = false;
     };
 
     QList<Shown> shown;
     QList<bool> answers;
     bool defaultAnswer = true;
+    // What password boxes are answered with, in turn; none: Cancel (also when the queue is
+    // empty).
+    QList<std::optional<QString>> passwords;
 
     void message(const QString &text, const QString &title, MessageIcon icon) override
     {
@@ -32,6 +36,12 @@ public:
     {
         shown.append({text, title, icon, true});
         return answers.isEmpty() ? defaultAnswer : answers.takeFirst();
+    }
+
+    std::optional<QString> askPassword(const QString &text, const QString &title) override
+    {
+        shown.append({text, title, MessageIcon::None, true, true});
+        return passwords.isEmpty() ? std::nullopt : passwords.takeFirst();
     }
 
     QStringList texts() const
@@ -47,6 +57,7 @@ public:
     {
         shown.clear();
         answers.clear();
+        passwords.clear();
     }
 };
 

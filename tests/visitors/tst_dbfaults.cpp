@@ -312,7 +312,8 @@ void DbFaultsTest::sameEntryAfterAnUnansweredCommitStoresOnePass()
     QVERIFY(PassCode::ofDatabase(desk).ok()); // the site's key, made at the first pass
     const VisitForm form = validVisitForm();
     ManualClock clock;
-    GatePassIssue issue(desk, clock);
+    const Session session{true, QStringLiteral("DESK")};
+    GatePassIssue issue(desk, clock, session);
 
     // The commit's answer is lost and the server stays away: the desk cannot tell.
     proxy.dropAtNextCommitAnswer(true);

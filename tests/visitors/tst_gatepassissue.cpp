@@ -70,6 +70,8 @@ private Q_SLOTS:
     void valuesAtTheLimitAreAccepted_data();
     void valuesAtTheLimitAreAccepted();
     void issuedPassGivesTheSlipOfTheStoredRow();
+    void openPassOfTheSameVisitorIsFound_data();
+    void openPassOfTheSameVisitorIsFound();
     void dateAndTimeComeFromOneReadingAtMidnight();
     void pastedControlCharactersAreRefused_data();
     void pastedControlCharactersAreRefused();
@@ -158,7 +160,7 @@ void GatePassIssueTest::failedCheckNamesItsField()
     for (const QString &name : change.split(QLatin1Char('+')))
         changes.append({name, value});
     const VisitForm form = validFormWith(changes);
-    GatePassIssue issue(desk.ctx.db, desk.clock);
+    GatePassIssue issue(desk.ctx.db, desk.clock, desk.ctx.session);
     const GatePassIssue::Result result = issue.issue(form);
     QVERIFY(result.refused());
     QCOMPARE(result.refusal->field, field);
@@ -250,7 +252,7 @@ void GatePassIssueTest::valuesAtTheLimitAreAccepted()
     form.company = QString(company, QLatin1Char('c'));
     form.address = QString(address, QLatin1Char('a'));
     form.telephone = QString(telephone, QLatin1Char('9'));
-    GatePassIssue issue(desk.ctx.db, desk.clock);
+    GatePassIssue issue(desk.ctx.db, desk.clock, desk.ctx.session);
     const GatePassIssue::Result result = issue.issue(form);
     QVERIFY2(result.ok(),
              qPrintable(result.refused() ? VisitorEntryPanel::checkMessage(result.refusal->check)
@@ -261,6 +263,84 @@ void GatePassIssueTest::valuesAtTheLimitAreAccepted()
     QCOMPARE(stored.address, form.address);
 }
 
+// Fields of the valid entry changed, by member name.
+using Changes = QList<std::pair<QString, QString>>;
+
+void GatePassIssueTest::openPassOfTheSameVisitorIsFound_data()
+{
+    // Pass 1: Priya Menon, 04842345678, 1 March; pass 2: the same visitor on 2 March. What is
+    // done to them before Gate Pass is pressed for the entry, and the pass then named.
+    QTest::addColumn<QString>("done");
+    QTest::addColumn<Changes>("entry");
+    QTest::addColumn<qint64>("named"); // 0: none
+    QTest::addColumn<QDate>("date");
+    const QList<std::pair<QString, QString>> same;
+    QTest::newRow("two open: the latest") << QString() << same << qint64(2) << QDate(2026, 3, 2);
+    QTest::newRow("names in another letter case")
+        << QString()
+        << QList<std::pair<QString, QString>>{{QStringLiteral("firstName"),
+                                               QStringLiteral("PRIYA")},
+                                              {QStringLiteral("lastName"),
+                                               QStringLiteral(" menon ")}}
+        << qint64(2) << QDate(2026, 3, 2);
+    QTest::newRow("the latest timed out")
+        << QStringLiteral("timeout 2") << same << qint64(1) << QDate(2026, 3, 1);
+    QTest::newRow("the latest void")
+        << QStringLiteral("void 2") << same << qint64(1) << QDate(2026, 3, 1);
+    QTest::newRow("the earlier closed by the desk, the latest timed out")
+        << QStringLiteral("closed 1,timeout 2") << same << qint64(0) << QDate();
+    QTest::newRow("another telephone")
+        << QString()
+        << QList<std::pair<QString, QString>>{{QStringLiteral("telephone"),
+                                               QStringLiteral("04842345679")}}
+        << qint64(0) << QDate();
+    QTest::newRow("another last name")
+        << QString()
+        << QList<std::pair<QString, QString>>{{QStringLiteral("lastName"), QStringLiteral("Nair")}}
+        << qint64(0) << QDate();
+}
+
+void GatePassIssueTest::openPassOfTheSameVisitorIsFound()
+{
+    QFETCH(QString, done);
+    QFETCH(Changes, entry);
+    QFETCH(qint64, named);
+    QFETCH(QDate, date);
+    TestDesk desk;
+    QVERIFY(seedStaff(desk.database));
+    VisitEntry earlier = sampleVisit();
+    earlier.meetingDate = QDate(2026, 3, 1);
+    QVERIFY(VisitStore(desk.ctx.db).issue(earlier).ok());
+    QVERIFY(VisitStore(desk.ctx.db).issue(sampleVisit()).ok());
+    for (const QString &step : done.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const qint64 number = step.section(QLatin1Char(' '), 1).toLongLong();
+        if (step.startsWith(QLatin1String("timeout")))
+            QVERIFY(VisitStore(desk.ctx.db).recordTimeOut(number, QTime(12, 0), {}).ok());
+        else if (step.startsWith(QLatin1String("void")))
+            KEST_VERIFY_SQL(desk.database,
+                            QStringLiteral("insert into kest_pass_void (gatepass_num, reason) "
+                                           "values (?, 'twice')"),
+                            {number});
+        else
+            KEST_VERIFY_SQL(desk.database,
+                            QStringLiteral("insert into kest_pass_closed_by_desk (gatepass_num) "
+                                           "values (?)"),
+                            {number});
+    }
+    GatePassIssue issue(desk.ctx.db, desk.clock, desk.ctx.session);
+
+    const auto open = issue.openPassOf(validFormWith(entry));
+
+    QVERIFY2(open.ok(), qPrintable(open.error.text()));
+    QCOMPARE(open.value.has_value(), named != 0);
+    if (open.value) {
+        QCOMPARE(open.value->gatePassNumber, named);
+        QCOMPARE(open.value->meetingDate, date);
+    }
+    // Asking stores nothing.
+    QCOMPARE(storedVisits(desk.database).size(), 2);
+}
+
 void GatePassIssueTest::issuedPassGivesTheSlipOfTheStoredRow()
 {
     TestDesk desk;
@@ -268,7 +348,7 @@ void GatePassIssueTest::issuedPassGivesTheSlipOfTheStoredRow()
     KEST_VERIFY_SQL(desk.database,
                     QStringLiteral("insert into visitor_information (gatepass_num) values (9)"));
     desk.clock.set(QDateTime(QDate(2026, 3, 2), QTime(11, 42, 7, 600)));
-    GatePassIssue issue(desk.ctx.db, desk.clock);
+    GatePassIssue issue(desk.ctx.db, desk.clock, desk.ctx.session);
     const GatePassIssue::Result result = issue.issue(validVisitForm());
     QVERIFY2(result.ok(), qPrintable(result.error.text()));
     QCOMPARE(result.value.slip.gatePassNumber, 10);
@@ -295,7 +375,7 @@ void GatePassIssueTest::dateAndTimeComeFromOneReadingAtMidnight()
     TestDesk desk;
     QVERIFY(seedStaff(desk.database));
     TickingClock clock(QDateTime(QDate(2026, 3, 2), QTime(23, 59, 59)));
-    GatePassIssue issue(desk.ctx.db, clock);
+    GatePassIssue issue(desk.ctx.db, clock, desk.ctx.session);
     const GatePassIssue::Result result = issue.issue(validVisitForm());
     QVERIFY2(result.ok(), qPrintable(result.error.text()));
     const StoredVisit stored = storedVisits(desk.database).constFirst();
@@ -335,7 +415,7 @@ void GatePassIssueTest::pastedControlCharactersAreRefused()
     form.firstName = firstName;
     form.company = company;
     form.address = address;
-    GatePassIssue issue(desk.ctx.db, desk.clock);
+    GatePassIssue issue(desk.ctx.db, desk.clock, desk.ctx.session);
     const GatePassIssue::Result result = issue.issue(form);
     QVERIFY(!result.refused());
     if (refused.isEmpty()) {
@@ -372,7 +452,7 @@ void GatePassIssueTest::itemsAreStoredAndListedOnTheSlip()
     QFETCH(int, quantity);
     TestDesk desk;
     QVERIFY(seedStaff(desk.database));
-    GatePassIssue issue(desk.ctx.db, desk.clock);
+    GatePassIssue issue(desk.ctx.db, desk.clock, desk.ctx.session);
     const GatePassIssue::Result issued = issue.issue(validVisitForm());
     QVERIFY2(issued.ok(), qPrintable(issued.error.text()));
     const QList<CarriedItem> slots = {
@@ -409,7 +489,7 @@ void GatePassIssueTest::printedSlipPutsItsItemsOnTheVisit()
     QFETCH(bool, carried);
     TestDesk desk;
     QVERIFY(seedStaff(desk.database));
-    GatePassIssue issue(desk.ctx.db, desk.clock);
+    GatePassIssue issue(desk.ctx.db, desk.clock, desk.ctx.session);
     const GatePassIssue::Result issued = issue.issue(validVisitForm());
     QVERIFY2(issued.ok(), qPrintable(issued.error.text()));
     GatePassSlip slip = issued.value.slip;

@@ -77,7 +77,7 @@ class SlipPrintTest : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void printToAPdfFileGivesOnePageWithTheVisitorAndNumber();
-    void saveAsPdfWritesTheSamePageAndStoresNothing();
+    void saveAsPdfWritesTheSamePageAndKeepsOnlyItsRecord();
     void previewShowsThePassAndClosingTheSlipBringsTheDeskBack();
 };
 
@@ -108,6 +108,11 @@ void SlipPrintTest::printToAPdfFileGivesOnePageWithTheVisitorAndNumber()
     QCOMPARE(visits.at(1).number.toLongLong(), 42);
     QCOMPARE(visits.at(1).item1, QStringLiteral("Laptop"));
     QCOMPARE(visits.at(1).itemQuantity.toInt(), 1);
+    // The slip printed is the pass's first, kept in the same store as its items.
+    QCOMPARE(d.desk.database.rows(
+                 QStringLiteral("select gatepass_num, copy_no, medium from kest_pass_print")),
+             (QList<QStringList>{
+                 {QStringLiteral("42"), QStringLiteral("0"), QStringLiteral("printer")}}));
     // Ready for the next visitor.
     QVERIFY(!d.slip->isVisible());
     QCOMPARE(d.panel.findChild<QLabel *>(QStringLiteral("lblGatePassNum"))->text(),
@@ -117,7 +122,7 @@ void SlipPrintTest::printToAPdfFileGivesOnePageWithTheVisitorAndNumber()
     QVERIFY(!d.panel.itemsFrame()->isVisible());
 }
 
-void SlipPrintTest::saveAsPdfWritesTheSamePageAndStoresNothing()
+void SlipPrintTest::saveAsPdfWritesTheSamePageAndKeepsOnlyItsRecord()
 {
     SlipDesk d;
     QVERIFY(d.issue());
@@ -139,7 +144,15 @@ void SlipPrintTest::saveAsPdfWritesTheSamePageAndStoresNothing()
              qPrintable(text));
     QVERIFY(d.desk.messenger.shown.isEmpty());
     QVERIFY(d.slip->isVisible());
+    // The visit's row is left as it is; the slip saved is kept as the pass's first.
     QCOMPARE(storedVisits(d.desk.database).at(1).item1, QString());
+    QCOMPARE(
+        d.desk.database.rows(
+            QStringLiteral("select gatepass_num, copy_no, medium from kest_pass_print")),
+        (QList<QStringList>{{QStringLiteral("42"), QStringLiteral("0"), QStringLiteral("pdf")}}));
+    QCOMPARE(d.desk.database.rows(QStringLiteral(
+                 "select subject from kest_audit where action = 'slip saved as PDF'")),
+             QList<QStringList>{{QStringLiteral("42")}});
     d.slip->back();
 }
 

@@ -149,6 +149,8 @@ private Q_SLOTS:
     void keyRulesOfTheNameAndTelephoneFields();
     void namesAreTypedAcrossTheirFieldsAsWritten();
     void refreshStartsTheNextVisit();
+    void anOpenPassOfTheVisitorIsNamedBeforeAnythingIsStored_data();
+    void anOpenPassOfTheVisitorIsNamedBeforeAnythingIsStored();
 };
 
 // SQLite files of this process go through a layer that can make the disk full.
@@ -810,6 +812,47 @@ void VisitorEntryTest::refreshStartsTheNextVisit()
     QTest::mouseClick(d.button("cmdVisitorFormExit"), Qt::LeftButton);
     QVERIFY(d.panel.isHidden());
     QCOMPARE(d.edit("txtVisitorFirstName")->text(), QStringLiteral("Arun"));
+}
+
+void VisitorEntryTest::anOpenPassOfTheVisitorIsNamedBeforeAnythingIsStored_data()
+{
+    QTest::addColumn<bool>("goOn");
+    QTest::newRow("Yes: the pass is issued") << true;
+    QTest::newRow("No: nothing is stored") << false;
+}
+
+void VisitorEntryTest::anOpenPassOfTheVisitorIsNamedBeforeAnythingIsStored()
+{
+    QFETCH(bool, goOn);
+    EntryDesk d;
+    // Priya Menon came in yesterday and never timed out.
+    VisitEntry yesterday = sampleVisit();
+    yesterday.meetingDate = QDate(2026, 3, 1);
+    QVERIFY(VisitStore(d.desk.database.db()).issue(yesterday).ok());
+    d.panel.prepareAtStartUp();
+    d.fillValidVisit();
+    d.desk.messenger.answers = {goOn, false};
+
+    d.pressGatePass();
+
+    QVERIFY(!d.desk.messenger.shown.isEmpty());
+    const auto asked = d.desk.messenger.shown.at(0);
+    QCOMPARE(asked.text,
+             QStringLiteral("This visitor still holds gate pass 1 of 01-03-2026, "
+                            "with no time out. Issue another gate pass?"));
+    QVERIFY(asked.question);
+    if (!goOn) {
+        QCOMPARE(d.desk.messenger.shown.size(), 1);
+        QCOMPARE(d.visitCount(), 1);
+        QVERIFY(d.button("cmdVisitorGatepassEntry")->isEnabled());
+        QCOMPARE(d.edit("txtVisitorFirstName")->text(), QStringLiteral("Priya"));
+        return;
+    }
+    QCOMPARE(d.visitCount(), 2);
+    QCOMPARE(d.gatePassLabel(), QStringLiteral("2"));
+    QCOMPARE(d.desk.messenger.shown.at(1).text,
+             QStringLiteral("Any Material carried by the visitor ?"));
+    d.panel.slipWindow()->back();
 }
 
 QTEST_MAIN(VisitorEntryTest)

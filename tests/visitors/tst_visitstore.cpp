@@ -280,7 +280,7 @@ void VisitStoreTest::slipItemsGoOnTheVisitsOwnRow()
     const QSqlError error =
         store()
             .storeSlipItems(pass, {QStringLiteral("Laptop"), QStringLiteral("Camera"), QString()},
-                            2)
+                            2, QDateTime(QDate(2026, 3, 2), QTime(9, 20)))
             .error;
     QVERIFY2(!error.isValid(), qPrintable(error.text()));
     QList<StoredVisit> visits = storedVisits(*m_db);
@@ -294,12 +294,13 @@ void VisitStoreTest::slipItemsGoOnTheVisitsOwnRow()
     // Without items: empty texts and no total.
     const qint64 plain = store().issue(sampleVisit(QStringLiteral("Arun"))).value;
     QVERIFY(!store()
-                 .storeSlipItems(plain, {QString(), QString(), QString()}, std::nullopt)
+                 .storeSlipItems(plain, {QString(), QString(), QString()}, std::nullopt,
+                                 QDateTime(QDate(2026, 3, 2), QTime(9, 20)))
                  .error.isValid());
     visits = storedVisits(*m_db);
     QCOMPARE(visits.size(), 2);
     QVERIFY(visits.at(1).itemQuantity.isNull());
-    QVERIFY(store().storeSlipItems(99, {}, std::nullopt).error.isValid());
+    QVERIFY(store().storeSlipItems(99, {}, std::nullopt, QDateTime()).error.isValid());
 }
 
 void VisitStoreTest::openPassesAreTodaysWithoutTimeOut()
