@@ -2,6 +2,7 @@
 
 #include "data/Values.h"
 
+#include <QHash>
 #include <QSet>
 
 namespace kest {
@@ -121,14 +122,22 @@ VisitNumbering numberVisits(const QList<ImportedRow> &visits, const QVariant &la
         }
     }
     sorted.firstNewNumber = largest + 1;
+    // The numbered visits by the values a copy shares with its visit, in file order: each copy
+    // looks only at the visits it could be a copy of.
+    QHash<QString, QList<qsizetype>> visitsByCopied;
+    if (mayFold.contains(true)) {
+        for (qsizetype v = 0; v < sorted.numbered.size(); ++v)
+            visitsByCopied[copiedKey(table, sorted.numbered.at(v).values)] << v;
+    }
     for (qsizetype u = 0; u < unnumbered.size(); ++u) {
         const ImportedRow &copy = unnumbered.at(u);
-        const QString copied = copiedKey(table, copy.values);
         qsizetype found = -1;
-        for (qsizetype v = 0; mayFold.at(u) && v < sorted.numbered.size(); ++v) {
+        // The last free visit before the copy in the file, else the first one after it.
+        const auto candidates = mayFold.at(u) ? visitsByCopied.value(copiedKey(table, copy.values))
+                                              : QList<qsizetype>();
+        for (const qsizetype v : candidates) {
             const ImportedRow &visit = sorted.numbered.at(v);
-            if (visit.folded || copiedKey(table, visit.values) != copied
-                || !itemsFit(table, visit, copy))
+            if (visit.folded || !itemsFit(table, visit, copy))
                 continue;
             if (visit.fileRow < copy.fileRow || found < 0)
                 found = v;

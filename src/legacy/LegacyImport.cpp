@@ -507,10 +507,19 @@ bool ImportRun::store(const Schema::Declaration &table, const QList<ImportedRow>
                       LegacyImport::TableCount &count)
 {
     const QString statement = insertInto(table);
+    // Prepared once for the table and bound by position. The import's transaction checked the
+    // file when it began; a file that goes away meanwhile fails the statement or the commit.
     QSqlQuery insert(m_db);
+    insert.setForwardOnly(true);
+    if (!insert.prepare(statement))
+        return databaseFailure(failureOf(insert));
     for (const ImportedRow &row : rows) {
-        if (const DbStatus stored = runStatement(insert, statement, row.values); !stored.ok())
-            return databaseFailure(stored.error);
+        if (const QSqlError refused = refusedText(statement, row.values); refused.isValid())
+            return databaseFailure(refused);
+        for (qsizetype i = 0; i < row.values.size(); ++i)
+            insert.bindValue(int(i), row.values.at(i));
+        if (!insert.exec())
+            return databaseFailure(failureOf(insert));
         ++count.imported;
         ++m_result.summary.imported;
         ++m_done;
