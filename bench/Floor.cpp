@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <cstdio>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace bench {
 
@@ -135,7 +136,10 @@ qint64 FloorDatabase::writeCsv(const QString &sql, const QVariantList &values,
     sqlite3_stmt *statement = prepare(m_db, sql, values);
     if (!statement)
         return -1;
-    FILE *file = std::fopen(path.toLocal8Bit().constData(), "wb");
+    // A new file that replaces the old one once it is complete and on the disk, as a program
+    // that must never leave half a file does.
+    const QByteArray part = path.toLocal8Bit() + ".part";
+    FILE *file = std::fopen(part.constData(), "wb");
     if (!file) {
         sqlite3_finalize(statement);
         return -1;
@@ -179,7 +183,11 @@ qint64 FloorDatabase::writeCsv(const QString &sql, const QVariantList &values,
     }
     written += qint64(std::fwrite(out.constData(), 1, size_t(out.size()), file));
     sqlite3_finalize(statement);
-    return std::fclose(file) == 0 ? written : -1;
+    const bool synced = std::fflush(file) == 0 && ::fdatasync(fileno(file)) == 0;
+    if (std::fclose(file) != 0 || !synced
+        || std::rename(part.constData(), path.toLocal8Bit().constData()) != 0)
+        return -1;
+    return written;
 }
 
 bool FloorDatabase::issuePass(const QVariantList &visit) const

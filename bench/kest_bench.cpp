@@ -8,12 +8,14 @@
 // a mixed set of visitors and on one where every visitor has the same first name; at the
 // largest size the first paint of the grid for the whole result (time and memory), the CSV
 // export, the memory a whole result holds, a gate pass issue (time and fdatasync calls, counted
-// with strace), the start-up to the main window beside an empty Qt window, a gate pass
-// report of up to 100,000 passes (staging, its PDF, its report window), and at the gate a
-// scanned exit (code in, pass closed) and the roll call of 1,000 people on site; at the largest
-// size, every visit made anonymous (retention), with the longest batch the desks waited for.
+// with strace), a gate pass report of up to 100,000 passes (staging, its PDF, its report window),
+// and at the gate a scanned exit (code in, pass closed) and the roll call of 1,000 people on site;
+// at the largest size, every visit made anonymous (retention), with the longest batch the desks
+// waited for. At every size, the start-up to the first paint of the main window beside a Qt program
+// that shows a QMainWindow and nothing else.
 //
 //   kest_bench --anonymise-only [--visits N] [--rounds N]   runs that figure alone
+//   kest_bench --startup-only [--visits N,N,...] [--rounds N]   the start-up figures alone
 #include "Floor.h"
 
 #include "data/Database.h"
@@ -47,10 +49,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QMainWindow>
 #include <QPrintPreviewWidget>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTableView>
@@ -434,8 +436,9 @@ void exportFigures(const QSqlDatabase &db, const bench::FloorDatabase &floor, co
     const auto program = [&] {
         model = std::make_unique<VisitGridModel>();
         model->setResult(VisitSearch(db).start(everything, VisitGridModel::kFirstRows).value);
-        QFile file(programPath);
-        if (!file.open(QIODevice::WriteOnly) || !model->writeCsv(file))
+        // As the search panel writes it: a new file that replaces the old one when complete.
+        QSaveFile file(programPath);
+        if (!file.open(QIODevice::WriteOnly) || !model->writeCsv(file) || !file.commit())
             out() << "export failed" << Qt::endl;
     };
     const auto floorRun = [&] {
@@ -900,9 +903,10 @@ void importFigures(const QString &dir, int rounds)
                 exportMs > 0 ? double(visits) * 1000.0 / exportMs : 0, QString()});
 }
 
-// Start-up: from starting the process to the main window shown and ready, beside an empty Qt
-// window started the same way.
-void startUpFigures(const QString &path, const QString &dir, int rounds)
+// Start-up: from starting the process to the first paint of the main window, beside the least
+// Qt program that shows a main window (kest_floor_window, which loads nothing of kest's),
+// started the same way; and until every panel is built and prepared.
+void startUpFigures(const QString &path, const QString &dir, qint64 visits, int rounds)
 {
     const QString settings = QDir(dir).filePath(QStringLiteral("kest.ini"));
     // Milliseconds until the child prints "ready", and until it prints "panels ready" (or ends).
@@ -929,38 +933,26 @@ void startUpFigures(const QString &path, const QString &dir, int rounds)
     const QStringList kestArguments = {QStringLiteral("--benchmark-startup"),
                                        QStringLiteral("--database"), path,
                                        QStringLiteral("--settings"), settings};
-    const QStringList emptyArguments = {QStringLiteral("--empty-window")};
+    const QString floorProgram = QStringLiteral(KEST_FLOOR_WINDOW);
     std::vector<double> programTimes, panelTimes, floorTimes, floorDone;
     readyAfter(kest, kestArguments);
-    readyAfter(QCoreApplication::applicationFilePath(), emptyArguments);
+    readyAfter(floorProgram, {});
     for (int round = 0; round < std::max(rounds, 5); ++round) {
         const auto [ready, panels] = readyAfter(kest, kestArguments);
         programTimes.push_back(ready);
         panelTimes.push_back(panels);
-        const auto [emptyReady, emptyDone] =
-            readyAfter(QCoreApplication::applicationFilePath(), emptyArguments);
-        floorTimes.push_back(emptyReady);
-        floorDone.push_back(emptyDone);
+        const auto [floorReady, floorEnd] = readyAfter(floorProgram, {});
+        floorTimes.push_back(floorReady);
+        floorDone.push_back(floorEnd);
     }
-    report({QStringLiteral("start-up to the main window ready (floor: an empty Qt window)"),
+    report({QStringLiteral("start-up to the first paint of the main window, %1 visits (floor: a "
+                           "Qt program showing a QMainWindow)")
+                .arg(sizeName(visits)),
             QStringLiteral("ms"), median(programTimes), median(floorTimes),
             QStringLiteral("≤ 1.5 × floor")});
-    report({QStringLiteral("start-up until every panel is built and prepared"),
+    report({QStringLiteral("start-up until every panel is built and prepared, %1 visits")
+                .arg(sizeName(visits)),
             QStringLiteral("ms"), median(panelTimes), median(floorDone), QString()});
-}
-
-// Child process: an empty main window, shown, then "ready" and gone.
-int emptyWindow(int argc, char **argv)
-{
-    QApplication app(argc, argv);
-    QMainWindow window;
-    window.resize(1024, 768);
-    window.show();
-    QTimer::singleShot(0, &app, [&app] {
-        QTextStream(stdout) << "ready" << Qt::endl;
-        app.quit();
-    });
-    return app.exec();
 }
 
 QString argumentAfter(const QStringList &arguments, const QString &name)
@@ -979,8 +971,6 @@ int main(int argc, char **argv)
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
-    if (arguments.contains(QStringLiteral("--empty-window")))
-        return emptyWindow(argc, argv);
     if (arguments.contains(QStringLiteral("--issue-passes"))) {
         QCoreApplication app(argc, argv);
         return issuePasses(argumentAfter(arguments, QStringLiteral("--database")),
@@ -1013,6 +1003,7 @@ int main(int argc, char **argv)
     }
 
     const bool anonymiseOnly = arguments.contains(QStringLiteral("--anonymise-only"));
+    const bool startUpOnly = arguments.contains(QStringLiteral("--startup-only"));
     QTemporaryDir dir;
     out() << "kest benchmark, SQLite " << sqlite3_libversion() << ", medians of " << rounds
           << " rounds; floor: the same SQL through the sqlite3 C API" << Qt::endl
@@ -1028,6 +1019,8 @@ int main(int argc, char **argv)
             break;
         const bool largest = visits == *std::max_element(sizes.begin(), sizes.end());
         for (const bool oneName : {false, true}) {
+            if (startUpOnly && oneName)
+                continue;
             const QString set =
                 oneName ? QStringLiteral("one first name") : QStringLiteral("mixed");
             const QString path =
@@ -1050,6 +1043,15 @@ int main(int argc, char **argv)
                     return 1;
                 }
                 bench::FloorDatabase floor(path);
+                if (startUpOnly) {
+                    UserAccounts accounts(opened.db, QString());
+                    if (!accounts
+                             .setPassword(QStringLiteral("admin"), QStringLiteral("bench-admin"))
+                             .ok())
+                        return 1;
+                    startUpFigures(path, dir.path(), visits, rounds);
+                    continue;
+                }
                 const int searchRounds = visits >= 1000000 ? std::max(1, rounds - 2) : rounds;
                 searchFigures(opened.db, floor, set, visits, searchRounds, largest);
                 if (largest && oneName) {
@@ -1057,7 +1059,8 @@ int main(int argc, char **argv)
                     firstPaintFigures(ctx, path, visits, rounds);
                     exportFigures(opened.db, floor, dir.path(), visits, searchRounds);
                 }
-                if (largest && !oneName) {
+                if (!oneName) {
+                    // A desk user, so that the start-up asks for no administrator's password.
                     UserAccounts accounts(opened.db, QString());
                     if (const auto stored = accounts.setPassword(QStringLiteral("admin"),
                                                                  QStringLiteral("bench-admin"));
@@ -1065,7 +1068,9 @@ int main(int argc, char **argv)
                         out() << stored.error.text() << Qt::endl;
                         return 1;
                     }
-                    startUpFigures(path, dir.path(), rounds);
+                    startUpFigures(path, dir.path(), visits, rounds);
+                }
+                if (largest && !oneName) {
                     gatePassFigures(opened.db, floor, path, rounds);
                     reportFigures(opened.db, floor, dir.path(), messenger, visits, rounds);
                     if (!gateFigures(dir.path(), rounds))
@@ -1077,9 +1082,10 @@ int main(int argc, char **argv)
         }
     }
 
-    if (!anonymiseFigures(dir.path(), *std::max_element(sizes.begin(), sizes.end()), rounds))
+    if (!startUpOnly
+        && !anonymiseFigures(dir.path(), *std::max_element(sizes.begin(), sizes.end()), rounds))
         return 1;
-    if (!anonymiseOnly)
+    if (!anonymiseOnly && !startUpOnly)
         importFigures(dir.path(), rounds);
 
     struct rusage usage = {};
