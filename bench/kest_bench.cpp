@@ -16,6 +16,7 @@
 //
 //   kest_bench --anonymise-only [--visits N] [--rounds N]   runs that figure alone
 //   kest_bench --startup-only [--visits N,N,...] [--rounds N]   the start-up figures alone
+//   kest_bench --csv-only [--visits N,N,...] [--rounds N]   the CSV export figures alone
 #include "Floor.h"
 
 #include "data/Database.h"
@@ -1004,6 +1005,7 @@ int main(int argc, char **argv)
 
     const bool anonymiseOnly = arguments.contains(QStringLiteral("--anonymise-only"));
     const bool startUpOnly = arguments.contains(QStringLiteral("--startup-only"));
+    const bool csvOnly = arguments.contains(QStringLiteral("--csv-only"));
     QTemporaryDir dir;
     out() << "kest benchmark, SQLite " << sqlite3_libversion() << ", medians of " << rounds
           << " rounds; floor: the same SQL through the sqlite3 C API" << Qt::endl
@@ -1019,7 +1021,7 @@ int main(int argc, char **argv)
             break;
         const bool largest = visits == *std::max_element(sizes.begin(), sizes.end());
         for (const bool oneName : {false, true}) {
-            if (startUpOnly && oneName)
+            if ((startUpOnly && oneName) || (csvOnly && !oneName))
                 continue;
             const QString set =
                 oneName ? QStringLiteral("one first name") : QStringLiteral("mixed");
@@ -1043,6 +1045,11 @@ int main(int argc, char **argv)
                     return 1;
                 }
                 bench::FloorDatabase floor(path);
+                if (csvOnly) {
+                    exportFigures(opened.db, floor, dir.path(), visits,
+                                  visits >= 1000000 ? std::max(1, rounds - 2) : rounds);
+                    continue;
+                }
                 if (startUpOnly) {
                     UserAccounts accounts(opened.db, QString());
                     if (!accounts
@@ -1082,10 +1089,10 @@ int main(int argc, char **argv)
         }
     }
 
-    if (!startUpOnly
+    if (!startUpOnly && !csvOnly
         && !anonymiseFigures(dir.path(), *std::max_element(sizes.begin(), sizes.end()), rounds))
         return 1;
-    if (!anonymiseOnly && !startUpOnly)
+    if (!anonymiseOnly && !startUpOnly && !csvOnly)
         importFigures(dir.path(), rounds);
 
     struct rusage usage = {};
