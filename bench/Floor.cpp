@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QStringList>
+#include <algorithm>
 #include <cstdio>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -148,7 +149,8 @@ qint64 FloorDatabase::writeCsv(const QString &sql, const QVariantList &values,
     out.reserve(1 << 17);
     out = headings.join(QLatin1Char(',')).toUtf8() + "\r\n";
     qint64 written = 0;
-    const int columns = sqlite3_column_count(statement);
+    // The columns shown, not the gate pass number the statement reads after them.
+    const int columns = std::min(sqlite3_column_count(statement), int(headings.size()));
     char number[32];
     while (sqlite3_step(statement) == SQLITE_ROW) {
         for (int column = 0; column < columns; ++column) {
