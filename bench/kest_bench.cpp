@@ -850,58 +850,91 @@ bool anonymiseFigures(const QString &dir, qint64 visits, int rounds)
 }
 
 // Moving a desk: the import of the old desk's Jet file into a new SQLite database, beside
-// mdb-export reading the same tables. Jet files cannot be written here, so the file is the
-// fixture's db2.mdb and the rate is that of its visits.
-void importFigures(const QString &dir, int rounds)
+// mdb-export reading the same tables, in rows per second. The file is the fixture's db2.mdb grown
+// to years of visits by kest_grow_mdb (its rows copied onto new pages, every tenth without a
+// gate pass number, as the old slip print left its copies); grown once into `dataDir` and kept
+// there. False when a figure misses its goal.
+bool importFigures(const QString &dataDir, const QString &dir, const QList<qint64> &sizes,
+                   int rounds)
 {
-    const QString file =
+    const QString fixture =
         QDir(QStringLiteral(KEST_FIXTURES_DIR)).filePath(QStringLiteral("db2.mdb"));
     const QString exporter = QStandardPaths::findExecutable(QStringLiteral("mdb-export"));
     const MdbTableReader reader{QStringLiteral(KEST_MDB_DUMP)};
-    qint64 visits = 0;
-    std::vector<double> importTimes;
-    std::vector<double> exportTimes;
-    for (int round = 0; round < rounds; ++round) {
-        const QString path = dir + QStringLiteral("/import-%1.sqlite").arg(round);
-        const QString name = QStringLiteral("bench-import");
-        {
-            const auto opened = Database::open(DatabaseLocation::parse(path), name);
-            if (!opened.ok())
-                return;
-            LegacyImport::Result result;
-            importTimes.push_back(
-                msOf([&] { result = LegacyImport(opened.db, reader).run(file, false); }));
-            if (result.outcome != LegacyImport::Outcome::Done) {
-                out() << "import failed: " << result.text() << Qt::endl;
-                return;
-            }
-            QSqlQuery count(opened.db);
-            if (count.exec(QStringLiteral("select count(*) from visitor_information"))
-                && count.next())
-                visits = count.value(0).toLongLong();
+    bool met = true;
+    QDir().mkpath(dataDir);
+    for (const qint64 visits : sizes) {
+        const QString file = QDir(dataDir).filePath(QStringLiteral("db2-%1.mdb").arg(visits));
+        if (!QFileInfo::exists(file)
+            && QProcess::execute(QStringLiteral(KEST_GROW_MDB),
+                                 {QStringLiteral("--unnumbered"), QStringLiteral("10"), fixture,
+                                  file, QString::number(visits)})
+                != 0) {
+            out() << "cannot grow " << file << Qt::endl;
+            return false;
         }
-        QSqlDatabase::removeDatabase(name);
-        QFile::remove(path);
-        if (!exporter.isEmpty()) {
-            exportTimes.push_back(msOf([&] {
+        std::vector<double> importTimes;
+        std::vector<double> exportTimes;
+        qint64 rows = 0;
+        const auto importOnce = [&] {
+            const QString path = dir + QStringLiteral("/import.sqlite");
+            const QString name = QStringLiteral("bench-import");
+            double ms = -1;
+            {
+                const auto opened = Database::open(DatabaseLocation::parse(path), name);
+                if (!opened.ok())
+                    return ms;
+                LegacyImport::Result result;
+                ms = msOf([&] { result = LegacyImport(opened.db, reader).run(file, false); });
+                if (result.outcome != LegacyImport::Outcome::Done) {
+                    out() << "import failed: " << result.text() << Qt::endl;
+                    ms = -1;
+                }
+                rows = result.summary.read;
+            }
+            QSqlDatabase::removeDatabase(name);
+            for (const QString &suffix :
+                 {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+                QFile::remove(path + suffix);
+            return ms;
+        };
+        const auto exportOnce = [&] {
+            return msOf([&] {
                 for (const QString &table : LegacyImport::importedTables()) {
                     QProcess exporting;
                     exporting.setStandardOutputFile(QProcess::nullDevice());
                     exporting.start(exporter, {file, table});
                     exporting.waitForFinished(-1);
                 }
-            }));
+            });
+        };
+        // One turn each first, unmeasured, so both start with the file in the page cache.
+        if (importOnce() < 0)
+            return false;
+        if (!exporter.isEmpty())
+            exportOnce();
+        for (int round = 0; round < rounds; ++round) {
+            importTimes.push_back(importOnce());
+            if (!exporter.isEmpty())
+                exportTimes.push_back(exportOnce());
+        }
+        const double importMs = median(importTimes);
+        const double exportMs = exporter.isEmpty() ? 0 : median(exportTimes);
+        report({QStringLiteral("import of %1 visit rows, every table, %2 rows (10 % without a "
+                               "number; floor: mdb-export of the same tables)")
+                    .arg(visits)
+                    .arg(rows),
+                QStringLiteral("rows/s"), double(rows) * 1000.0 / importMs,
+                exportMs > 0 ? double(rows) * 1000.0 / exportMs : 0,
+                QStringLiteral("≥ 0.5 × floor")});
+        if (exportMs <= 0) {
+            out() << "mdb-export is not installed: the import's goal cannot be checked" << Qt::endl;
+            met = false;
+        } else if (exportMs / importMs < 0.5) {
+            met = false;
         }
     }
-    const double importMs = median(importTimes);
-    const double exportMs = median(exportTimes);
-    report({QStringLiteral("import of the old desk's db2.mdb, every table (floor: mdb-export of "
-                           "the same tables)"),
-            QStringLiteral("ms"), importMs, exportMs, QString()});
-    if (importMs > 0)
-        report({QStringLiteral("import rate of its %1 visits").arg(visits),
-                QStringLiteral("visits/s"), double(visits) * 1000.0 / importMs,
-                exportMs > 0 ? double(visits) * 1000.0 / exportMs : 0, QString()});
+    return met;
 }
 
 // Start-up: from starting the process to the first paint of the main window, beside the least
@@ -997,8 +1030,8 @@ int main(int argc, char **argv)
         rounds = given.toInt();
     const QString jsonPath = argumentAfter(arguments, QStringLiteral("--json"));
     if (sizes.isEmpty() || sizes.contains(0) || rounds < 1) {
-        out() << "usage: kest_bench [--quick] [--anonymise-only] [--visits N,N,...] [--rounds N] "
-                 "[--json FILE]"
+        out() << "usage: kest_bench [--quick] [--anonymise-only] [--startup-only] [--csv-only] "
+                 "[--import-only] [--visits N,N,...] [--rounds N] [--data DIR] [--json FILE]"
               << Qt::endl;
         return 2;
     }
@@ -1006,6 +1039,7 @@ int main(int argc, char **argv)
     const bool anonymiseOnly = arguments.contains(QStringLiteral("--anonymise-only"));
     const bool startUpOnly = arguments.contains(QStringLiteral("--startup-only"));
     const bool csvOnly = arguments.contains(QStringLiteral("--csv-only"));
+    const bool importOnly = arguments.contains(QStringLiteral("--import-only"));
     QTemporaryDir dir;
     out() << "kest benchmark, SQLite " << sqlite3_libversion() << ", medians of " << rounds
           << " rounds; floor: the same SQL through the sqlite3 C API" << Qt::endl
@@ -1017,7 +1051,7 @@ int main(int argc, char **argv)
     Settings settings(dir.filePath(QStringLiteral("kest.ini")));
 
     for (const qint64 visits : sizes) {
-        if (anonymiseOnly)
+        if (anonymiseOnly || importOnly)
             break;
         const bool largest = visits == *std::max_element(sizes.begin(), sizes.end());
         for (const bool oneName : {false, true}) {
@@ -1089,11 +1123,19 @@ int main(int argc, char **argv)
         }
     }
 
-    if (!startUpOnly && !csvOnly
+    if (!startUpOnly && !csvOnly && !importOnly
         && !anonymiseFigures(dir.path(), *std::max_element(sizes.begin(), sizes.end()), rounds))
         return 1;
-    if (!anonymiseOnly && !startUpOnly && !csvOnly)
-        importFigures(dir.path(), rounds);
+    bool goalsMet = true;
+    if ((!anonymiseOnly && !startUpOnly && !csvOnly) || importOnly) {
+        const QString dataDir = argumentAfter(arguments, QStringLiteral("--data"));
+        goalsMet =
+            importFigures(dataDir.isEmpty() ? QStringLiteral(KEST_BENCH_DATA) : dataDir, dir.path(),
+                          importOnly && arguments.contains(QStringLiteral("--visits")) ? sizes
+                              : quick ? QList<qint64>{2000}
+                                      : QList<qint64>{100000, 500000},
+                          rounds);
+    }
 
     struct rusage usage = {};
     getrusage(RUSAGE_SELF, &usage);
@@ -1126,5 +1168,5 @@ int main(int argc, char **argv)
         }
     }
     out().flush();
-    return 0;
+    return goalsMet ? 0 : 1;
 }

@@ -5,6 +5,8 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
+
 namespace kest {
 
 namespace {
@@ -123,37 +125,75 @@ VisitNumbering numberVisits(const QList<ImportedRow> &visits, const QVariant &la
     }
     sorted.firstNewNumber = largest + 1;
     // The numbered visits by the values a copy shares with its visit, in file order: each copy
-    // looks only at the visits it could be a copy of.
-    QHash<QString, QList<qsizetype>> visitsByCopied;
+    // looks only at the visits it could be a copy of. A visit once folded is passed over through
+    // links to its nearest unfolded neighbours, so many visits of one visitor stay cheap.
+    struct Candidates
+    {
+        QList<qsizetype> visits; // indexes into sorted.numbered
+        QList<qsizetype> left; // towards the nearest unfolded one before (itself when unfolded)
+        QList<qsizetype> right; // towards the nearest unfolded one after
+    };
+    QHash<QString, Candidates> visitsByCopied;
     if (mayFold.contains(true)) {
-        for (qsizetype v = 0; v < sorted.numbered.size(); ++v)
-            visitsByCopied[copiedKey(table, sorted.numbered.at(v).values)] << v;
+        for (qsizetype v = 0; v < sorted.numbered.size(); ++v) {
+            Candidates &candidates = visitsByCopied[copiedKey(table, sorted.numbered.at(v).values)];
+            candidates.left << candidates.visits.size();
+            candidates.right << candidates.visits.size();
+            candidates.visits << v;
+        }
     }
+    // The unfolded one at or before `i` (-1: none), at or after it (size: none).
+    const auto unfolded = [](QList<qsizetype> &links, qsizetype i, qsizetype outside) {
+        qsizetype root = i;
+        while (root != outside && links.at(root) != root)
+            root = links.at(root);
+        while (i != outside && links.at(i) != i) {
+            const qsizetype next = links.at(i);
+            links[i] = root;
+            i = next;
+        }
+        return root;
+    };
     for (qsizetype u = 0; u < unnumbered.size(); ++u) {
         const ImportedRow &copy = unnumbered.at(u);
-        qsizetype found = -1;
-        // The last free visit before the copy in the file, else the first one after it.
-        const auto candidates = mayFold.at(u) ? visitsByCopied.value(copiedKey(table, copy.values))
-                                              : QList<qsizetype>();
-        for (const qsizetype v : candidates) {
-            const ImportedRow &visit = sorted.numbered.at(v);
-            if (visit.folded || !itemsFit(table, visit, copy))
-                continue;
-            if (visit.fileRow < copy.fileRow || found < 0)
-                found = v;
-            if (visit.fileRow > copy.fileRow)
-                break;
-        }
-        if (found < 0) {
+        const auto found = mayFold.at(u) ? visitsByCopied.find(copiedKey(table, copy.values))
+                                         : visitsByCopied.end();
+        if (found == visitsByCopied.end()) {
             sorted.unnumbered << copy;
             continue;
         }
-        ImportedRow &visit = sorted.numbered[found];
+        Candidates &candidates = *found;
+        const qsizetype size = candidates.visits.size();
+        // The first candidate stored after the copy.
+        const qsizetype after =
+            std::partition_point(
+                candidates.visits.cbegin(), candidates.visits.cend(),
+                [&](qsizetype v) { return sorted.numbered.at(v).fileRow < copy.fileRow; })
+            - candidates.visits.cbegin();
+        // The last free visit before the copy in the file, else the first one after it.
+        const auto fits = [&](qsizetype at) {
+            return itemsFit(table, sorted.numbered.at(candidates.visits.at(at)), copy);
+        };
+        qsizetype at = after > 0 ? unfolded(candidates.left, after - 1, -1) : -1;
+        while (at >= 0 && !fits(at))
+            at = at > 0 ? unfolded(candidates.left, at - 1, -1) : -1;
+        if (at < 0) {
+            at = after < size ? unfolded(candidates.right, after, size) : size;
+            while (at < size && !fits(at))
+                at = at + 1 < size ? unfolded(candidates.right, at + 1, size) : size;
+        }
+        if (at < 0 || at >= size) {
+            sorted.unnumbered << copy;
+            continue;
+        }
+        ImportedRow &visit = sorted.numbered[candidates.visits.at(at)];
         for (const QString &name : kFoldedColumns) {
-            const int at = columnOf(table, name);
-            visit.values[at] = copy.values.at(at);
+            const int column = columnOf(table, name);
+            visit.values[column] = copy.values.at(column);
         }
         visit.folded = true;
+        candidates.left[at] = at - 1;
+        candidates.right[at] = at + 1;
         ++sorted.folded;
     }
     return sorted;
