@@ -264,10 +264,40 @@ bool ImportRun::read(const QString &file)
 bool ImportRun::readTable(const QString &file, const QString &name)
 {
     LegacyImport::Summary &summary = m_result.summary;
-    const MdbTableReader::Result read = m_reader.read(file, {name});
     TableRows rows;
     rows.table = &deskTable(name);
     LegacyImport::TableCount count{name};
+    // Each row is converted as it is read: the file's own values are never held.
+    QList<int> sourceColumns;
+    int fileRow = 0;
+    const auto take = [&](const MdbTable &source, QVariantList &values) {
+        if (sourceColumns.isEmpty()) {
+            // Columns are taken by name; one the file lacks is NULL.
+            for (const Schema::Column &column : rows.table->columns)
+                sourceColumns << source.columnIndex(column.name);
+        }
+        ++fileRow;
+        ++count.read;
+        ImportedRow row;
+        row.fileRow = fileRow;
+        row.values.reserve(rows.table->columns.size());
+        QString problem;
+        for (int i = 0; i < rows.table->columns.size() && problem.isEmpty(); ++i) {
+            const Schema::Column &column = rows.table->columns.at(i);
+            const int at = sourceColumns.at(i);
+            row.values << (at < 0 ? nullOf(column.type)
+                                  : convert(values.at(at), source.columns.at(at).type, column.type,
+                                            problem));
+            if (!problem.isEmpty())
+                problem = tr("%1 row %2: %3 %4").arg(name).arg(fileRow).arg(column.name, problem);
+        }
+        if (!problem.isEmpty()) {
+            skip(count, problem);
+            return;
+        }
+        rows.rows << std::move(row);
+    };
+    const MdbTableReader::Result read = m_reader.read(file, {name}, MdbTableReader::Limits{}, take);
     switch (read.failure) {
     case MdbTableReader::Failure::None:
         break;
@@ -299,32 +329,6 @@ bool ImportRun::readTable(const QString &file, const QString &name)
         return fail(
             Outcome::Unreadable,
             tr("Table %1 of %2 holds texts longer than can be read whole.").arg(name, file));
-    // Columns are taken by name; one the file lacks is NULL.
-    QList<int> sourceColumns;
-    for (const Schema::Column &column : rows.table->columns)
-        sourceColumns << source.columnIndex(column.name);
-    int fileRow = 0;
-    for (const QVariantList &values : source.rows) {
-        ++fileRow;
-        ++count.read;
-        ImportedRow row;
-        row.fileRow = fileRow;
-        QString problem;
-        for (int i = 0; i < rows.table->columns.size() && problem.isEmpty(); ++i) {
-            const Schema::Column &column = rows.table->columns.at(i);
-            const int at = sourceColumns.at(i);
-            row.values << (at < 0 ? nullOf(column.type)
-                                  : convert(values.at(at), source.columns.at(at).type, column.type,
-                                            problem));
-            if (!problem.isEmpty())
-                problem = tr("%1 row %2: %3 %4").arg(name).arg(fileRow).arg(column.name, problem);
-        }
-        if (!problem.isEmpty()) {
-            skip(count, problem);
-            continue;
-        }
-        rows.rows << row;
-    }
     summary.read += count.read;
     summary.tables << count;
     m_tables << rows;
