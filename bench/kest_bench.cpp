@@ -853,9 +853,9 @@ bool anonymiseFigures(const QString &dir, qint64 visits, int rounds)
 // mdb-export reading the same tables, in rows per second. The file is the fixture's db2.mdb grown
 // to years of visits by kest_grow_mdb (its rows copied onto new pages, every tenth without a
 // gate pass number, as the old slip print left its copies); grown once into `dataDir` and kept
-// there. False when a figure misses its goal.
+// there. False when the import fails, or when a figure misses its goal and `checkGoal`.
 bool importFigures(const QString &dataDir, const QString &dir, const QList<qint64> &sizes,
-                   int rounds)
+                   int rounds, bool checkGoal)
 {
     const QString fixture =
         QDir(QStringLiteral(KEST_FIXTURES_DIR)).filePath(QStringLiteral("db2.mdb"));
@@ -929,9 +929,9 @@ bool importFigures(const QString &dataDir, const QString &dir, const QList<qint6
                 QStringLiteral("≥ 0.5 × floor")});
         if (exportMs <= 0) {
             out() << "mdb-export is not installed: the import's goal cannot be checked" << Qt::endl;
-            met = false;
+            met = met && !checkGoal;
         } else if (exportMs / importMs < 0.5) {
-            met = false;
+            met = met && !checkGoal;
         }
     }
     return met;
@@ -1134,7 +1134,7 @@ int main(int argc, char **argv)
                           importOnly && arguments.contains(QStringLiteral("--visits")) ? sizes
                               : quick ? QList<qint64>{2000}
                                       : QList<qint64>{100000, 500000},
-                          rounds);
+                          rounds, !quick);
     }
 
     struct rusage usage = {};
