@@ -2,8 +2,10 @@
 
 #include "data/Values.h"
 
+#include <QDate>
 #include <QHash>
 #include <QSet>
+#include <QTime>
 
 #include <algorithm>
 
@@ -25,10 +27,40 @@ const QStringList kFoldedColumns = {QStringLiteral("item1"), QStringLiteral("ite
 // that differs from its visit's is a visit of its own.
 const QStringList kVisitOnlyColumns = {QStringLiteral("timeout"), QStringLiteral("exitdate")};
 
+// The digits of `text` from `from` on, `count` of them; -1 when one is not a digit.
+int digitsAt(const QString &text, qsizetype from, qsizetype count)
+{
+    int number = 0;
+    for (qsizetype i = from; i < from + count; ++i) {
+        const char16_t digit = text.at(i).unicode();
+        if (digit < u'0' || digit > u'9')
+            return -1;
+        number = number * 10 + (digit - u'0');
+    }
+    return number;
+}
+
+// A date or time already written as the desk writes it ("2026-03-02", "09:15:00") compares as
+// it stands, without being read and written again.
+bool writtenAsTheDeskDoes(const QVariant &value, Schema::Type type)
+{
+    if (value.typeId() != QMetaType::QString)
+        return false;
+    const QString text = value.toString();
+    if (type == Schema::Type::Date)
+        return text.size() == 10 && text.at(4) == QLatin1Char('-') && text.at(7) == QLatin1Char('-')
+            && QDate(digitsAt(text, 0, 4), digitsAt(text, 5, 2), digitsAt(text, 8, 2)).isValid();
+    return text.size() == 8 && text.at(2) == QLatin1Char(':') && text.at(5) == QLatin1Char(':')
+        && QTime::isValid(digitsAt(text, 0, 2), digitsAt(text, 3, 2), digitsAt(text, 6, 2));
+}
+
 QString comparable(const QVariant &value, Schema::Type type)
 {
     if (value.isNull())
         return {};
+    if ((type == Schema::Type::Date || type == Schema::Type::Time)
+        && writtenAsTheDeskDoes(value, type))
+        return value.toString();
     switch (type) {
     case Schema::Type::Text:
         return value.toString();
