@@ -2,8 +2,10 @@
 
 #include <QByteArray>
 #include <QStringList>
+#include <algorithm>
 #include <cstdio>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace bench {
 
@@ -135,7 +137,10 @@ qint64 FloorDatabase::writeCsv(const QString &sql, const QVariantList &values,
     sqlite3_stmt *statement = prepare(m_db, sql, values);
     if (!statement)
         return -1;
-    FILE *file = std::fopen(path.toLocal8Bit().constData(), "wb");
+    // A new file that replaces the old one once it is complete and on the disk, as a program
+    // that must never leave half a file does.
+    const QByteArray part = path.toLocal8Bit() + ".part";
+    FILE *file = std::fopen(part.constData(), "wb");
     if (!file) {
         sqlite3_finalize(statement);
         return -1;
@@ -144,7 +149,8 @@ qint64 FloorDatabase::writeCsv(const QString &sql, const QVariantList &values,
     out.reserve(1 << 17);
     out = headings.join(QLatin1Char(',')).toUtf8() + "\r\n";
     qint64 written = 0;
-    const int columns = sqlite3_column_count(statement);
+    // The columns shown, not the gate pass number the statement reads after them.
+    const int columns = std::min(sqlite3_column_count(statement), int(headings.size()));
     char number[32];
     while (sqlite3_step(statement) == SQLITE_ROW) {
         for (int column = 0; column < columns; ++column) {
@@ -179,7 +185,11 @@ qint64 FloorDatabase::writeCsv(const QString &sql, const QVariantList &values,
     }
     written += qint64(std::fwrite(out.constData(), 1, size_t(out.size()), file));
     sqlite3_finalize(statement);
-    return std::fclose(file) == 0 ? written : -1;
+    const bool synced = std::fflush(file) == 0 && ::fdatasync(fileno(file)) == 0;
+    if (std::fclose(file) != 0 || !synced
+        || std::rename(part.constData(), path.toLocal8Bit().constData()) != 0)
+        return -1;
+    return written;
 }
 
 bool FloorDatabase::issuePass(const QVariantList &visit) const

@@ -25,7 +25,8 @@ public:
     qint64 readRows(const QString &sql, const QVariantList &values, qint64 maxRows = -1,
                     qint64 *textBytes = nullptr) const;
     // Runs a search statement and writes its rows as CSV (headings first) to `path`, dates day
-    // first, fields quoted as the program quotes them. Returns the bytes written, -1 on failure.
+    // first, fields quoted as the program quotes them; the file replaces an earlier one once it
+    // is complete and synced. Returns the bytes written, -1 on failure.
     qint64 writeCsv(const QString &sql, const QVariantList &values, const QStringList &headings,
                     int dateColumn, const QString &path) const;
     // Issues one gate pass the way the program's statements do: the next number and the insert,

@@ -8,12 +8,15 @@
 // a mixed set of visitors and on one where every visitor has the same first name; at the
 // largest size the first paint of the grid for the whole result (time and memory), the CSV
 // export, the memory a whole result holds, a gate pass issue (time and fdatasync calls, counted
-// with strace), the start-up to the main window beside an empty Qt window, a gate pass
-// report of up to 100,000 passes (staging, its PDF, its report window), and at the gate a
-// scanned exit (code in, pass closed) and the roll call of 1,000 people on site; at the largest
-// size, every visit made anonymous (retention), with the longest batch the desks waited for.
+// with strace), a gate pass report of up to 100,000 passes (staging, its PDF, its report window),
+// and at the gate a scanned exit (code in, pass closed) and the roll call of 1,000 people on site;
+// at the largest size, every visit made anonymous (retention), with the longest batch the desks
+// waited for. At every size, the start-up to the first paint of the main window beside a Qt program
+// that shows a QMainWindow and nothing else.
 //
 //   kest_bench --anonymise-only [--visits N] [--rounds N]   runs that figure alone
+//   kest_bench --startup-only [--visits N,N,...] [--rounds N]   the start-up figures alone
+//   kest_bench --csv-only [--visits N,N,...] [--rounds N]   the CSV export figures alone
 #include "Floor.h"
 
 #include "data/Database.h"
@@ -47,10 +50,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QMainWindow>
 #include <QPrintPreviewWidget>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTableView>
@@ -434,8 +437,9 @@ void exportFigures(const QSqlDatabase &db, const bench::FloorDatabase &floor, co
     const auto program = [&] {
         model = std::make_unique<VisitGridModel>();
         model->setResult(VisitSearch(db).start(everything, VisitGridModel::kFirstRows).value);
-        QFile file(programPath);
-        if (!file.open(QIODevice::WriteOnly) || !model->writeCsv(file))
+        // As the search panel writes it: a new file that replaces the old one when complete.
+        QSaveFile file(programPath);
+        if (!file.open(QIODevice::WriteOnly) || !model->writeCsv(file) || !file.commit())
             out() << "export failed" << Qt::endl;
     };
     const auto floorRun = [&] {
@@ -846,63 +850,97 @@ bool anonymiseFigures(const QString &dir, qint64 visits, int rounds)
 }
 
 // Moving a desk: the import of the old desk's Jet file into a new SQLite database, beside
-// mdb-export reading the same tables. Jet files cannot be written here, so the file is the
-// fixture's db2.mdb and the rate is that of its visits.
-void importFigures(const QString &dir, int rounds)
+// mdb-export reading the same tables, in rows per second. The file is the fixture's db2.mdb grown
+// to years of visits by kest_grow_mdb (its rows copied onto new pages, every tenth without a
+// gate pass number, as the old slip print left its copies); grown once into `dataDir` and kept
+// there. False when the import fails, or when a figure misses its goal and `checkGoal`.
+bool importFigures(const QString &dataDir, const QString &dir, const QList<qint64> &sizes,
+                   int rounds, bool checkGoal)
 {
-    const QString file =
+    const QString fixture =
         QDir(QStringLiteral(KEST_FIXTURES_DIR)).filePath(QStringLiteral("db2.mdb"));
     const QString exporter = QStandardPaths::findExecutable(QStringLiteral("mdb-export"));
     const MdbTableReader reader{QStringLiteral(KEST_MDB_DUMP)};
-    qint64 visits = 0;
-    std::vector<double> importTimes;
-    std::vector<double> exportTimes;
-    for (int round = 0; round < rounds; ++round) {
-        const QString path = dir + QStringLiteral("/import-%1.sqlite").arg(round);
-        const QString name = QStringLiteral("bench-import");
-        {
-            const auto opened = Database::open(DatabaseLocation::parse(path), name);
-            if (!opened.ok())
-                return;
-            LegacyImport::Result result;
-            importTimes.push_back(
-                msOf([&] { result = LegacyImport(opened.db, reader).run(file, false); }));
-            if (result.outcome != LegacyImport::Outcome::Done) {
-                out() << "import failed: " << result.text() << Qt::endl;
-                return;
-            }
-            QSqlQuery count(opened.db);
-            if (count.exec(QStringLiteral("select count(*) from visitor_information"))
-                && count.next())
-                visits = count.value(0).toLongLong();
+    bool met = true;
+    QDir().mkpath(dataDir);
+    for (const qint64 visits : sizes) {
+        const QString file = QDir(dataDir).filePath(QStringLiteral("db2-%1.mdb").arg(visits));
+        if (!QFileInfo::exists(file)
+            && QProcess::execute(QStringLiteral(KEST_GROW_MDB),
+                                 {QStringLiteral("--unnumbered"), QStringLiteral("10"), fixture,
+                                  file, QString::number(visits)})
+                != 0) {
+            out() << "cannot grow " << file << Qt::endl;
+            return false;
         }
-        QSqlDatabase::removeDatabase(name);
-        QFile::remove(path);
-        if (!exporter.isEmpty()) {
-            exportTimes.push_back(msOf([&] {
+        std::vector<double> importTimes;
+        std::vector<double> exportTimes;
+        qint64 rows = 0;
+        const auto importOnce = [&] {
+            const QString path = dir + QStringLiteral("/import.sqlite");
+            const QString name = QStringLiteral("bench-import");
+            double ms = -1;
+            {
+                const auto opened = Database::open(DatabaseLocation::parse(path), name);
+                if (!opened.ok())
+                    return ms;
+                LegacyImport::Result result;
+                ms = msOf([&] { result = LegacyImport(opened.db, reader).run(file, false); });
+                if (result.outcome != LegacyImport::Outcome::Done) {
+                    out() << "import failed: " << result.text() << Qt::endl;
+                    ms = -1;
+                }
+                rows = result.summary.read;
+            }
+            QSqlDatabase::removeDatabase(name);
+            for (const QString &suffix :
+                 {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+                QFile::remove(path + suffix);
+            return ms;
+        };
+        const auto exportOnce = [&] {
+            return msOf([&] {
                 for (const QString &table : LegacyImport::importedTables()) {
                     QProcess exporting;
                     exporting.setStandardOutputFile(QProcess::nullDevice());
                     exporting.start(exporter, {file, table});
                     exporting.waitForFinished(-1);
                 }
-            }));
+            });
+        };
+        // One turn each first, unmeasured, so both start with the file in the page cache.
+        if (importOnce() < 0)
+            return false;
+        if (!exporter.isEmpty())
+            exportOnce();
+        for (int round = 0; round < rounds; ++round) {
+            importTimes.push_back(importOnce());
+            if (!exporter.isEmpty())
+                exportTimes.push_back(exportOnce());
+        }
+        const double importMs = median(importTimes);
+        const double exportMs = exporter.isEmpty() ? 0 : median(exportTimes);
+        report({QStringLiteral("import of %1 visit rows, every table, %2 rows (10 % without a "
+                               "number; floor: mdb-export of the same tables)")
+                    .arg(visits)
+                    .arg(rows),
+                QStringLiteral("rows/s"), double(rows) * 1000.0 / importMs,
+                exportMs > 0 ? double(rows) * 1000.0 / exportMs : 0,
+                QStringLiteral("≥ 0.5 × floor")});
+        if (exportMs <= 0) {
+            out() << "mdb-export is not installed: the import's goal cannot be checked" << Qt::endl;
+            met = met && !checkGoal;
+        } else if (exportMs / importMs < 0.5) {
+            met = met && !checkGoal;
         }
     }
-    const double importMs = median(importTimes);
-    const double exportMs = median(exportTimes);
-    report({QStringLiteral("import of the old desk's db2.mdb, every table (floor: mdb-export of "
-                           "the same tables)"),
-            QStringLiteral("ms"), importMs, exportMs, QString()});
-    if (importMs > 0)
-        report({QStringLiteral("import rate of its %1 visits").arg(visits),
-                QStringLiteral("visits/s"), double(visits) * 1000.0 / importMs,
-                exportMs > 0 ? double(visits) * 1000.0 / exportMs : 0, QString()});
+    return met;
 }
 
-// Start-up: from starting the process to the main window shown and ready, beside an empty Qt
-// window started the same way.
-void startUpFigures(const QString &path, const QString &dir, int rounds)
+// Start-up: from starting the process to the first paint of the main window, beside the least
+// Qt program that shows a main window (kest_floor_window, which loads nothing of kest's),
+// started the same way; and until every panel is built and prepared.
+void startUpFigures(const QString &path, const QString &dir, qint64 visits, int rounds)
 {
     const QString settings = QDir(dir).filePath(QStringLiteral("kest.ini"));
     // Milliseconds until the child prints "ready", and until it prints "panels ready" (or ends).
@@ -929,38 +967,26 @@ void startUpFigures(const QString &path, const QString &dir, int rounds)
     const QStringList kestArguments = {QStringLiteral("--benchmark-startup"),
                                        QStringLiteral("--database"), path,
                                        QStringLiteral("--settings"), settings};
-    const QStringList emptyArguments = {QStringLiteral("--empty-window")};
+    const QString floorProgram = QStringLiteral(KEST_FLOOR_WINDOW);
     std::vector<double> programTimes, panelTimes, floorTimes, floorDone;
     readyAfter(kest, kestArguments);
-    readyAfter(QCoreApplication::applicationFilePath(), emptyArguments);
+    readyAfter(floorProgram, {});
     for (int round = 0; round < std::max(rounds, 5); ++round) {
         const auto [ready, panels] = readyAfter(kest, kestArguments);
         programTimes.push_back(ready);
         panelTimes.push_back(panels);
-        const auto [emptyReady, emptyDone] =
-            readyAfter(QCoreApplication::applicationFilePath(), emptyArguments);
-        floorTimes.push_back(emptyReady);
-        floorDone.push_back(emptyDone);
+        const auto [floorReady, floorEnd] = readyAfter(floorProgram, {});
+        floorTimes.push_back(floorReady);
+        floorDone.push_back(floorEnd);
     }
-    report({QStringLiteral("start-up to the main window ready (floor: an empty Qt window)"),
+    report({QStringLiteral("start-up to the first paint of the main window, %1 visits (floor: a "
+                           "Qt program showing a QMainWindow)")
+                .arg(sizeName(visits)),
             QStringLiteral("ms"), median(programTimes), median(floorTimes),
             QStringLiteral("≤ 1.5 × floor")});
-    report({QStringLiteral("start-up until every panel is built and prepared"),
+    report({QStringLiteral("start-up until every panel is built and prepared, %1 visits")
+                .arg(sizeName(visits)),
             QStringLiteral("ms"), median(panelTimes), median(floorDone), QString()});
-}
-
-// Child process: an empty main window, shown, then "ready" and gone.
-int emptyWindow(int argc, char **argv)
-{
-    QApplication app(argc, argv);
-    QMainWindow window;
-    window.resize(1024, 768);
-    window.show();
-    QTimer::singleShot(0, &app, [&app] {
-        QTextStream(stdout) << "ready" << Qt::endl;
-        app.quit();
-    });
-    return app.exec();
 }
 
 QString argumentAfter(const QStringList &arguments, const QString &name)
@@ -979,8 +1005,6 @@ int main(int argc, char **argv)
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
-    if (arguments.contains(QStringLiteral("--empty-window")))
-        return emptyWindow(argc, argv);
     if (arguments.contains(QStringLiteral("--issue-passes"))) {
         QCoreApplication app(argc, argv);
         return issuePasses(argumentAfter(arguments, QStringLiteral("--database")),
@@ -1006,13 +1030,16 @@ int main(int argc, char **argv)
         rounds = given.toInt();
     const QString jsonPath = argumentAfter(arguments, QStringLiteral("--json"));
     if (sizes.isEmpty() || sizes.contains(0) || rounds < 1) {
-        out() << "usage: kest_bench [--quick] [--anonymise-only] [--visits N,N,...] [--rounds N] "
-                 "[--json FILE]"
+        out() << "usage: kest_bench [--quick] [--anonymise-only] [--startup-only] [--csv-only] "
+                 "[--import-only] [--visits N,N,...] [--rounds N] [--data DIR] [--json FILE]"
               << Qt::endl;
         return 2;
     }
 
     const bool anonymiseOnly = arguments.contains(QStringLiteral("--anonymise-only"));
+    const bool startUpOnly = arguments.contains(QStringLiteral("--startup-only"));
+    const bool csvOnly = arguments.contains(QStringLiteral("--csv-only"));
+    const bool importOnly = arguments.contains(QStringLiteral("--import-only"));
     QTemporaryDir dir;
     out() << "kest benchmark, SQLite " << sqlite3_libversion() << ", medians of " << rounds
           << " rounds; floor: the same SQL through the sqlite3 C API" << Qt::endl
@@ -1024,10 +1051,12 @@ int main(int argc, char **argv)
     Settings settings(dir.filePath(QStringLiteral("kest.ini")));
 
     for (const qint64 visits : sizes) {
-        if (anonymiseOnly)
+        if (anonymiseOnly || importOnly)
             break;
         const bool largest = visits == *std::max_element(sizes.begin(), sizes.end());
         for (const bool oneName : {false, true}) {
+            if ((startUpOnly && oneName) || (csvOnly && !oneName))
+                continue;
             const QString set =
                 oneName ? QStringLiteral("one first name") : QStringLiteral("mixed");
             const QString path =
@@ -1050,6 +1079,20 @@ int main(int argc, char **argv)
                     return 1;
                 }
                 bench::FloorDatabase floor(path);
+                if (csvOnly) {
+                    exportFigures(opened.db, floor, dir.path(), visits,
+                                  visits >= 1000000 ? std::max(1, rounds - 2) : rounds);
+                    continue;
+                }
+                if (startUpOnly) {
+                    UserAccounts accounts(opened.db, QString());
+                    if (!accounts
+                             .setPassword(QStringLiteral("admin"), QStringLiteral("bench-admin"))
+                             .ok())
+                        return 1;
+                    startUpFigures(path, dir.path(), visits, rounds);
+                    continue;
+                }
                 const int searchRounds = visits >= 1000000 ? std::max(1, rounds - 2) : rounds;
                 searchFigures(opened.db, floor, set, visits, searchRounds, largest);
                 if (largest && oneName) {
@@ -1057,7 +1100,8 @@ int main(int argc, char **argv)
                     firstPaintFigures(ctx, path, visits, rounds);
                     exportFigures(opened.db, floor, dir.path(), visits, searchRounds);
                 }
-                if (largest && !oneName) {
+                if (!oneName) {
+                    // A desk user, so that the start-up asks for no administrator's password.
                     UserAccounts accounts(opened.db, QString());
                     if (const auto stored = accounts.setPassword(QStringLiteral("admin"),
                                                                  QStringLiteral("bench-admin"));
@@ -1065,7 +1109,9 @@ int main(int argc, char **argv)
                         out() << stored.error.text() << Qt::endl;
                         return 1;
                     }
-                    startUpFigures(path, dir.path(), rounds);
+                    startUpFigures(path, dir.path(), visits, rounds);
+                }
+                if (largest && !oneName) {
                     gatePassFigures(opened.db, floor, path, rounds);
                     reportFigures(opened.db, floor, dir.path(), messenger, visits, rounds);
                     if (!gateFigures(dir.path(), rounds))
@@ -1077,10 +1123,19 @@ int main(int argc, char **argv)
         }
     }
 
-    if (!anonymiseFigures(dir.path(), *std::max_element(sizes.begin(), sizes.end()), rounds))
+    if (!startUpOnly && !csvOnly && !importOnly
+        && !anonymiseFigures(dir.path(), *std::max_element(sizes.begin(), sizes.end()), rounds))
         return 1;
-    if (!anonymiseOnly)
-        importFigures(dir.path(), rounds);
+    bool goalsMet = true;
+    if ((!anonymiseOnly && !startUpOnly && !csvOnly) || importOnly) {
+        const QString dataDir = argumentAfter(arguments, QStringLiteral("--data"));
+        goalsMet =
+            importFigures(dataDir.isEmpty() ? QStringLiteral(KEST_BENCH_DATA) : dataDir, dir.path(),
+                          importOnly && arguments.contains(QStringLiteral("--visits")) ? sizes
+                              : quick ? QList<qint64>{2000}
+                                      : QList<qint64>{100000, 500000},
+                          rounds, !quick);
+    }
 
     struct rusage usage = {};
     getrusage(RUSAGE_SELF, &usage);
@@ -1113,5 +1168,5 @@ int main(int argc, char **argv)
         }
     }
     out().flush();
-    return 0;
+    return goalsMet ? 0 : 1;
 }

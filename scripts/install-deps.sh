@@ -9,7 +9,7 @@ packages=(g++ cmake ninja-build pkg-config qt6-base-dev libqt6sql6-sqlite libqt6
           fonts-dejavu-core mdbtools-dev libcurl4-openssl-dev libgmime-3.0-dev qtkeychain-qt6-dev ccache)
 if [ "${1:-}" = "--tests" ]; then
   packages+=(postgresql xvfb xauth poppler-utils zbar-tools desktop-file-utils appstream dpkg-dev
-             file fakeroot man-db strace dovecot-imapd python3-aiosmtpd clang-format)
+             file fakeroot man-db strace dovecot-imapd python3-aiosmtpd clang-format mdbtools)
 fi
 
 missing=()

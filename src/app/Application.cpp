@@ -166,20 +166,25 @@ int runApplication(int argc, char *argv[])
     // after, while the splash is up.
     window.showLoginAtStartUp();
 
+    // The whole file is checked for damage in the background once the window is on screen.
+    window.checkDatabaseAfterFirstPaint();
+
     if (commandLine.noSplash) {
         window.show();
         window.finishStartUp();
-        if (commandLine.benchmarkStartup) {
-            // After the events that show the window: it is on screen and takes input.
-            QTimer::singleShot(0, &app, [&app] { QTextStream(stdout) << "ready" << Qt::endl; });
-        }
-        QTimer::singleShot(0, &window, [&window, &app, &commandLine] {
-            window.prepareWorkingPanels();
-            if (commandLine.benchmarkStartup) {
-                QTextStream(stdout) << "panels ready" << Qt::endl;
-                app.quit();
-            }
-        });
+        // The other panels are built after the first paint: the window shows at once.
+        QObject::connect(&window, &MainWindow::firstPainted, &window,
+                         [&window, &app, &commandLine] {
+                             if (commandLine.benchmarkStartup)
+                                 QTextStream(stdout) << "ready" << Qt::endl;
+                             QTimer::singleShot(0, &window, [&window, &app, &commandLine] {
+                                 window.prepareWorkingPanels();
+                                 if (commandLine.benchmarkStartup) {
+                                     QTextStream(stdout) << "panels ready" << Qt::endl;
+                                     app.quit();
+                                 }
+                             });
+                         });
         return app.exec();
     }
 

@@ -2,6 +2,7 @@
 
 #include "app/HelpWindow.h"
 #include "data/Database.h"
+#include "data/IntegrityCheck.h"
 #include "data/Logging.h"
 #include "desk/Clock.h"
 #include "desk/DeskContext.h"
@@ -496,6 +497,38 @@ void MainWindow::finishStartUp()
     setEnabled(true);
     activateWindow();
     m_login->userIdField()->setFocus();
+}
+
+void MainWindow::checkDatabaseAfterFirstPaint() { m_checkAfterFirstPaint = true; }
+
+bool MainWindow::checkDatabase()
+{
+    if (!m_databaseCheck) {
+        m_databaseCheck = new IntegrityCheck(this);
+        connect(m_databaseCheck, &IntegrityCheck::finished, this,
+                [this](const IntegrityCheck::Outcome &outcome) {
+                    const QString message = outcome.message();
+                    if (message.isEmpty())
+                        return;
+                    qCWarning(lcDb).noquote() << message;
+                    m_ctx.messenger.message(message, titleApp(), MessageIcon::Critical);
+                });
+    }
+    return m_databaseCheck->start(m_ctx.db, m_ctx.clock.now());
+}
+
+void MainWindow::paintEvent(QPaintEvent *event)
+{
+    QMainWindow::paintEvent(event);
+    if (m_painted)
+        return;
+    m_painted = true;
+    // After the children have painted and the whole window has gone to the screen.
+    QTimer::singleShot(0, this, [this] {
+        Q_EMIT firstPainted();
+        if (m_checkAfterFirstPaint)
+            checkDatabase();
+    });
 }
 
 void MainWindow::showLogin()

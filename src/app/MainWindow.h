@@ -7,12 +7,14 @@
 
 class QAction;
 class QLabel;
+class QPaintEvent;
 class QMenu;
 class QTimer;
 
 namespace kest {
 
 struct DeskContext;
+class IntegrityCheck;
 class DepartmentPanel;
 class DeviceCommands;
 class EmployeePanel;
@@ -49,6 +51,14 @@ public:
     void prepareWorkingPanels();
     // The splash has closed: the window takes input and the focus goes to the user name.
     void finishStartUp();
+    // Once the window has painted itself for the first time: `firstPainted`, and the check of
+    // every page of the database starts in the background (checkDatabase).
+    void checkDatabaseAfterFirstPaint();
+    // Starts the check of the database's pages on a connection and a thread of their own; damage
+    // it finds is shown when it is found. False when there is nothing to check (PostgreSQL) or a
+    // check is running.
+    bool checkDatabase();
+    IntegrityCheck *databaseCheck() const { return m_databaseCheck; }
 
     // "&Login": the login panel, with the working menus locked.
     void showLogin();
@@ -105,8 +115,13 @@ public:
     // At the gate: who is on site now.
     OnSitePanel *onSitePanel() const;
 
+Q_SIGNALS:
+    // After the first paint of the window has been handed to the screen.
+    void firstPainted();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     // When a menu or item can be used.
@@ -186,6 +201,9 @@ private:
     // Marks the passes still open at the end of day (when the setting is on).
     QTimer *m_endOfDay = nullptr;
     bool m_endOfDayFailing = false;
+    IntegrityCheck *m_databaseCheck = nullptr;
+    bool m_checkAfterFirstPaint = false;
+    bool m_painted = false;
 };
 
 } // namespace kest

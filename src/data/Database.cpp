@@ -130,27 +130,24 @@ QString checkSqliteFile(const QString &path)
     return {};
 }
 
-// Reads from the file and takes a write lock once, so that a file that is not a database,
-// is read-only or is locked by another program is reported now and not at the first visit.
-// Also checks the file's pages, so a damaged file is named at start-up, and switches the file
-// to write-ahead logging with full synchronous commits: a committed pass survives a power cut,
-// readers never wait for the desk that writes, and a pass costs one sync of the log.
+// Reads the file's header and schema and takes a write lock once, so that a file that is not a
+// database, has a damaged schema, is read-only or is locked by another program is reported now
+// and not at the first visit; and switches the file to write-ahead logging with full
+// synchronous commits: a committed pass survives a power cut, readers never wait for the desk
+// that writes, and a pass costs one sync of the log. Only what is cheap: the check of every
+// page reads the whole file, and runs after start-up on a thread of its own (IntegrityCheck).
 QString probeSqlite(QSqlDatabase &db)
 {
     QSqlQuery query(db);
-    if (!query.exec(QStringLiteral("select count(*) from sqlite_master")))
-        return query.lastError().text();
+    if (!query.exec(QStringLiteral("select count(*) from sqlite_master"))) {
+        const QSqlError error = query.lastError();
+        // SQLITE_CORRUPT: the schema's pages are damaged.
+        if (error.nativeErrorCode() == QLatin1String("11"))
+            return QStringLiteral("the file is damaged (%1). Restore it from a backup")
+                .arg(error.databaseText());
+        return error.text();
+    }
     query.finish();
-    if (!query.exec(QStringLiteral("pragma quick_check")))
-        return QStringLiteral("the file is damaged (%1). Restore it from a backup")
-            .arg(query.lastError().text());
-    QStringList problems;
-    while (query.next() && problems.size() < 3)
-        problems << query.value(0).toString();
-    query.finish();
-    if (problems != QStringList{QStringLiteral("ok")})
-        return QStringLiteral("the file is damaged (%1). Restore it from a backup")
-            .arg(problems.join(QLatin1String("; ")));
     if (!query.exec(QStringLiteral("pragma journal_mode = wal")) || !query.next())
         return query.lastError().text();
     if (query.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)

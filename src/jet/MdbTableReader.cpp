@@ -69,14 +69,29 @@ bool readValue(const QJsonValue &json, MdbTable::Type type, QVariant &value)
         return true;
     case MdbTable::Type::DateTime: {
         // The wall-clock date and time as stored; UTC so that no clock change moves it.
+        if (!json.isString())
+            return false;
         const QString text = json.toString();
-        if (!json.isString() || text.size() != 19 || text.at(10) != QLatin1Char(' '))
+        int parts[6] = {};
+        // yyyy-MM-dd HH:mm:ss, digits where the form has them.
+        static constexpr int kFrom[6] = {0, 5, 8, 11, 14, 17};
+        static constexpr int kLength[6] = {4, 2, 2, 2, 2, 2};
+        if (text.size() != 19 || text.at(4) != QLatin1Char('-') || text.at(7) != QLatin1Char('-')
+            || text.at(10) != QLatin1Char(' ') || text.at(13) != QLatin1Char(':')
+            || text.at(16) != QLatin1Char(':'))
             return false;
-        const QDate date = QDate::fromString(text.left(10), Qt::ISODate);
-        const QTime time = QTime::fromString(text.mid(11), QStringLiteral("HH:mm:ss"));
-        if (!date.isValid() || !time.isValid())
+        for (int part = 0; part < 6; ++part) {
+            for (int i = kFrom[part]; i < kFrom[part] + kLength[part]; ++i) {
+                const char16_t digit = text.at(i).unicode();
+                if (digit < u'0' || digit > u'9')
+                    return false;
+                parts[part] = parts[part] * 10 + (digit - u'0');
+            }
+        }
+        const QDate date(parts[0], parts[1], parts[2]);
+        if (!date.isValid() || !QTime::isValid(parts[3], parts[4], parts[5]))
             return false;
-        value = QDateTime(date, time, Qt::UTC);
+        value = QDateTime(date, QTime(parts[3], parts[4], parts[5]), Qt::UTC);
         return true;
     }
     case MdbTable::Type::Other:
@@ -113,8 +128,170 @@ QString MdbTableReader::besideProgram()
     return QCoreApplication::applicationDirPath() + QLatin1Char('/') + kReaderName;
 }
 
+namespace {
+
+// The reader's output, line by line as it comes: each row is handed on once checked, or kept
+// in the result's table when no one takes it.
+class OutputParser
+{
+public:
+    OutputParser(const QStringList &tables, int maxRows, const MdbTableReader::RowTaker &taker)
+        : m_tables(tables)
+        , m_maxRows(maxRows)
+        , m_taker(taker)
+    {
+    }
+
+    // False once the output is not what the reader writes, or a table is missing or short:
+    // then result() tells which.
+    bool line(QByteArrayView text)
+    {
+        if (m_result.failure != MdbTableReader::Failure::None)
+            return false;
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(text.toByteArray(), &error);
+        if (error.error != QJsonParseError::NoError || !document.isObject())
+            return notReadable();
+        const QJsonObject object = document.object();
+        if (!m_inTable)
+            return header(object);
+        if (object.contains(QLatin1String("end")))
+            return end(object);
+        return row(object);
+    }
+
+    // The result once the output has ended.
+    MdbTableReader::Result finish()
+    {
+        if (m_result.failure == MdbTableReader::Failure::None
+            && (m_inTable || m_result.tables.size() != m_tables.size()))
+            notReadable();
+        return m_result;
+    }
+
+private:
+    bool notReadable()
+    {
+        m_result = {};
+        m_result.failure = MdbTableReader::Failure::NotReadable;
+        return false;
+    }
+
+    bool header(const QJsonObject &object)
+    {
+        if (m_result.tables.size() >= m_tables.size())
+            return notReadable();
+        const QString &name = m_tables.at(m_result.tables.size());
+        if (object.contains(QLatin1String("error"))) {
+            if (object.value(QLatin1String("error")).toString() == QLatin1String("table")
+                && object.value(QLatin1String("table")).toString() == name) {
+                m_result = {};
+                m_result.failure = MdbTableReader::Failure::TableMissing;
+                m_result.table = name;
+                return false;
+            }
+            return notReadable();
+        }
+        if (object.value(QLatin1String("table")).toString() != name
+            || !object.value(QLatin1String("columns")).isArray())
+            return notReadable();
+        m_table = MdbTable();
+        m_table.name = name;
+        m_rows = 0;
+        const QJsonValue stored = object.value(QLatin1String("stored"));
+        if (!stored.isDouble() || stored.toDouble() < 0 || stored.toDouble() > kLargestExactInteger
+            || std::trunc(stored.toDouble()) != stored.toDouble())
+            return notReadable();
+        m_table.storedRows = qint64(stored.toDouble());
+        const QJsonArray columns = object.value(QLatin1String("columns")).toArray();
+        if (columns.isEmpty())
+            return notReadable();
+        for (const QJsonValue &value : columns) {
+            const QJsonObject column = value.toObject();
+            MdbTable::Column read;
+            read.name = column.value(QLatin1String("name")).toString();
+            if (read.name.isEmpty()
+                || !typeFromName(column.value(QLatin1String("type")).toString(), read.type))
+                return notReadable();
+            m_table.columns << read;
+        }
+        m_inTable = true;
+        return true;
+    }
+
+    bool row(const QJsonObject &object)
+    {
+        const QJsonValue row = object.value(QLatin1String("row"));
+        if (!row.isArray())
+            return notReadable();
+        const QJsonArray values = row.toArray();
+        if (values.size() != m_table.columns.size())
+            return notReadable();
+        QVariantList read;
+        read.reserve(values.size());
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            QVariant value;
+            if (!readValue(values.at(i), m_table.columns.at(i).type, value))
+                return notReadable();
+            read << value;
+        }
+        if (object.value(QLatin1String("cut")).isArray())
+            m_table.cutTexts += int(object.value(QLatin1String("cut")).toArray().size());
+        ++m_rows;
+        if (m_taker)
+            m_taker(m_table, read);
+        else
+            m_table.rows << read;
+        return true;
+    }
+
+    bool end(const QJsonObject &object)
+    {
+        if (object.value(QLatin1String("end")).toString() != m_table.name
+            || object.value(QLatin1String("rows")).toDouble(-1) != double(m_rows))
+            return notReadable();
+        // Rows of a damaged page are passed over by the reader: only the table's own count
+        // tells that some are missing.
+        const qint64 expected =
+            m_maxRows < 0 ? m_table.storedRows : std::min<qint64>(m_table.storedRows, m_maxRows);
+        if (m_rows != expected) {
+            m_result = {};
+            m_result.failure = MdbTableReader::Failure::RowsMissing;
+            m_result.table = m_table.name;
+            return false;
+        }
+        m_result.tables << m_table;
+        m_inTable = false;
+        return true;
+    }
+
+    const QStringList &m_tables;
+    const int m_maxRows;
+    const MdbTableReader::RowTaker m_taker;
+    MdbTableReader::Result m_result;
+    MdbTable m_table;
+    qint64 m_rows = 0;
+    bool m_inTable = false;
+};
+
+} // namespace
+
+MdbTableReader::Result MdbTableReader::parse(const QByteArray &output, const QStringList &tables,
+                                             int maxRows)
+{
+    OutputParser parser(tables, maxRows, {});
+    QByteArrayView rest(output);
+    while (!rest.isEmpty()) {
+        const qsizetype end = rest.indexOf('\n');
+        if (!parser.line(end < 0 ? rest : rest.first(end)))
+            break;
+        rest = end < 0 ? QByteArrayView() : rest.sliced(end + 1);
+    }
+    return parser.finish();
+}
+
 MdbTableReader::Result MdbTableReader::read(const QString &file, const QStringList &tables,
-                                            const Limits &limits) const
+                                            const Limits &limits, const RowTaker &taker) const
 {
     Result result;
     const QFileInfo info(file);
@@ -138,14 +315,33 @@ MdbTableReader::Result MdbTableReader::read(const QString &file, const QStringLi
     const auto stop = [&](Failure failure) {
         reader.kill();
         reader.waitForFinished(-1);
+        result = {};
         result.failure = failure;
         return result;
     };
+    // Each whole line is read as it comes, while the reader writes the next: the output is
+    // never held whole.
+    OutputParser parser(tables, limits.maxRows, taker);
     QDeadlineTimer deadline(limits.timeoutMs);
-    QByteArray output;
+    QByteArray pending;
+    qint64 total = 0;
+    bool understood = true;
+    const auto take = [&] {
+        const QByteArray chunk = reader.readAllStandardOutput();
+        total += chunk.size();
+        if (!understood)
+            return; // nothing more of it is believed
+        pending += chunk;
+        QByteArrayView rest(pending);
+        for (qsizetype end = rest.indexOf('\n'); understood && end >= 0; end = rest.indexOf('\n')) {
+            understood = parser.line(rest.first(end));
+            rest = rest.sliced(end + 1);
+        }
+        pending.remove(0, pending.size() - rest.size());
+    };
     for (;;) {
-        output += reader.readAllStandardOutput();
-        if (output.size() > limits.maxBytes)
+        take();
+        if (total > limits.maxBytes)
             return stop(Failure::TooLarge);
         if (reader.state() == QProcess::NotRunning)
             break;
@@ -153,112 +349,15 @@ MdbTableReader::Result MdbTableReader::read(const QString &file, const QStringLi
             return stop(Failure::TimedOut);
         reader.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())));
     }
-    output += reader.readAllStandardOutput();
-    if (output.size() > limits.maxBytes)
+    take();
+    if (total > limits.maxBytes)
         return stop(Failure::TooLarge);
     if (reader.exitStatus() != QProcess::NormalExit)
         return notReadable(); // it crashed, or ran out of the memory or time it allows itself
-    result = parse(output, tables, limits.maxRows);
+    if (understood && !pending.isEmpty())
+        parser.line(pending); // a last line without its line end
+    result = parser.finish();
     if (result.ok() && reader.exitCode() != 0)
-        return notReadable();
-    return result;
-}
-
-MdbTableReader::Result MdbTableReader::parse(const QByteArray &output, const QStringList &tables,
-                                             int maxRows)
-{
-    Result result;
-    QList<QByteArray> lines = output.split('\n');
-    if (!lines.isEmpty() && lines.constLast().isEmpty())
-        lines.removeLast();
-    qsizetype at = 0;
-    const auto nextObject = [&](QJsonObject &object) {
-        if (at >= lines.size())
-            return false;
-        QJsonParseError error;
-        const QJsonDocument document = QJsonDocument::fromJson(lines.at(at++), &error);
-        if (error.error != QJsonParseError::NoError || !document.isObject())
-            return false;
-        object = document.object();
-        return true;
-    };
-
-    for (const QString &name : tables) {
-        QJsonObject object;
-        if (!nextObject(object))
-            return notReadable();
-        if (object.contains(QLatin1String("error"))) {
-            if (object.value(QLatin1String("error")).toString() == QLatin1String("table")
-                && object.value(QLatin1String("table")).toString() == name) {
-                result.failure = Failure::TableMissing;
-                result.table = name;
-                return result;
-            }
-            return notReadable();
-        }
-        if (object.value(QLatin1String("table")).toString() != name
-            || !object.value(QLatin1String("columns")).isArray())
-            return notReadable();
-        MdbTable table;
-        table.name = name;
-        const QJsonValue stored = object.value(QLatin1String("stored"));
-        if (!stored.isDouble() || stored.toDouble() < 0 || stored.toDouble() > kLargestExactInteger
-            || std::trunc(stored.toDouble()) != stored.toDouble())
-            return notReadable();
-        table.storedRows = qint64(stored.toDouble());
-        const QJsonArray columns = object.value(QLatin1String("columns")).toArray();
-        if (columns.isEmpty())
-            return notReadable();
-        for (const QJsonValue &value : columns) {
-            const QJsonObject column = value.toObject();
-            MdbTable::Column read;
-            read.name = column.value(QLatin1String("name")).toString();
-            if (read.name.isEmpty()
-                || !typeFromName(column.value(QLatin1String("type")).toString(), read.type))
-                return notReadable();
-            table.columns << read;
-        }
-        for (;;) {
-            if (!nextObject(object))
-                return notReadable();
-            if (object.contains(QLatin1String("end"))) {
-                if (object.value(QLatin1String("end")).toString() != name
-                    || object.value(QLatin1String("rows")).toDouble(-1)
-                        != double(table.rows.size()))
-                    return notReadable();
-                break;
-            }
-            const QJsonValue row = object.value(QLatin1String("row"));
-            if (!row.isArray())
-                return notReadable();
-            const QJsonArray values = row.toArray();
-            if (values.size() != table.columns.size())
-                return notReadable();
-            QVariantList read;
-            read.reserve(values.size());
-            for (qsizetype i = 0; i < values.size(); ++i) {
-                QVariant value;
-                if (!readValue(values.at(i), table.columns.at(i).type, value))
-                    return notReadable();
-                read << value;
-            }
-            if (object.value(QLatin1String("cut")).isArray())
-                table.cutTexts += int(object.value(QLatin1String("cut")).toArray().size());
-            table.rows << read;
-        }
-        // Rows of a damaged page are passed over by the reader: only the table's own count
-        // tells that some are missing.
-        const qint64 expected =
-            maxRows < 0 ? table.storedRows : std::min<qint64>(table.storedRows, maxRows);
-        if (table.rows.size() != expected) {
-            result.failure = Failure::RowsMissing;
-            result.table = name;
-            result.tables.clear();
-            return result;
-        }
-        result.tables << table;
-    }
-    if (at != lines.size())
         return notReadable();
     return result;
 }

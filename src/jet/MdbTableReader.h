@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 
 namespace kest {
 
@@ -75,8 +76,15 @@ public:
     static QString besideProgram();
     QString readerProgram() const { return m_program; }
 
-    // The named tables of `file`, in the order asked for.
-    Result read(const QString &file, const QStringList &tables, const Limits &limits) const;
+    // Takes each row as soon as it is read and checked: the table it belongs to (its columns,
+    // no rows yet) and its values, which the taker may move away.
+    using RowTaker = std::function<void(const MdbTable &table, QVariantList &row)>;
+
+    // The named tables of `file`, in the order asked for. With a `taker`, every row goes to it
+    // as the reader writes it and the result's tables hold none; the read can still fail after
+    // rows were taken (a table cut short is found at its end).
+    Result read(const QString &file, const QStringList &tables, const Limits &limits,
+                const RowTaker &taker = {}) const;
     Result read(const QString &file, const QStringList &tables) const
     {
         return read(file, tables, Limits{});

@@ -2,7 +2,12 @@
 
 #include "data/Values.h"
 
+#include <QDate>
+#include <QHash>
 #include <QSet>
+#include <QTime>
+
+#include <algorithm>
 
 namespace kest {
 
@@ -22,10 +27,40 @@ const QStringList kFoldedColumns = {QStringLiteral("item1"), QStringLiteral("ite
 // that differs from its visit's is a visit of its own.
 const QStringList kVisitOnlyColumns = {QStringLiteral("timeout"), QStringLiteral("exitdate")};
 
+// The digits of `text` from `from` on, `count` of them; -1 when one is not a digit.
+int digitsAt(const QString &text, qsizetype from, qsizetype count)
+{
+    int number = 0;
+    for (qsizetype i = from; i < from + count; ++i) {
+        const char16_t digit = text.at(i).unicode();
+        if (digit < u'0' || digit > u'9')
+            return -1;
+        number = number * 10 + (digit - u'0');
+    }
+    return number;
+}
+
+// A date or time already written as the desk writes it ("2026-03-02", "09:15:00") compares as
+// it stands, without being read and written again.
+bool writtenAsTheDeskDoes(const QVariant &value, Schema::Type type)
+{
+    if (value.typeId() != QMetaType::QString)
+        return false;
+    const QString text = value.toString();
+    if (type == Schema::Type::Date)
+        return text.size() == 10 && text.at(4) == QLatin1Char('-') && text.at(7) == QLatin1Char('-')
+            && QDate(digitsAt(text, 0, 4), digitsAt(text, 5, 2), digitsAt(text, 8, 2)).isValid();
+    return text.size() == 8 && text.at(2) == QLatin1Char(':') && text.at(5) == QLatin1Char(':')
+        && QTime::isValid(digitsAt(text, 0, 2), digitsAt(text, 3, 2), digitsAt(text, 6, 2));
+}
+
 QString comparable(const QVariant &value, Schema::Type type)
 {
     if (value.isNull())
         return {};
+    if ((type == Schema::Type::Date || type == Schema::Type::Time)
+        && writtenAsTheDeskDoes(value, type))
+        return value.toString();
     switch (type) {
     case Schema::Type::Text:
         return value.toString();
@@ -121,30 +156,76 @@ VisitNumbering numberVisits(const QList<ImportedRow> &visits, const QVariant &la
         }
     }
     sorted.firstNewNumber = largest + 1;
+    // The numbered visits by the values a copy shares with its visit, in file order: each copy
+    // looks only at the visits it could be a copy of. A visit once folded is passed over through
+    // links to its nearest unfolded neighbours, so many visits of one visitor stay cheap.
+    struct Candidates
+    {
+        QList<qsizetype> visits; // indexes into sorted.numbered
+        QList<qsizetype> left; // towards the nearest unfolded one before (itself when unfolded)
+        QList<qsizetype> right; // towards the nearest unfolded one after
+    };
+    QHash<QString, Candidates> visitsByCopied;
+    if (mayFold.contains(true)) {
+        for (qsizetype v = 0; v < sorted.numbered.size(); ++v) {
+            Candidates &candidates = visitsByCopied[copiedKey(table, sorted.numbered.at(v).values)];
+            candidates.left << candidates.visits.size();
+            candidates.right << candidates.visits.size();
+            candidates.visits << v;
+        }
+    }
+    // The unfolded one at or before `i` (-1: none), at or after it (size: none).
+    const auto unfolded = [](QList<qsizetype> &links, qsizetype i, qsizetype outside) {
+        qsizetype root = i;
+        while (root != outside && links.at(root) != root)
+            root = links.at(root);
+        while (i != outside && links.at(i) != i) {
+            const qsizetype next = links.at(i);
+            links[i] = root;
+            i = next;
+        }
+        return root;
+    };
     for (qsizetype u = 0; u < unnumbered.size(); ++u) {
         const ImportedRow &copy = unnumbered.at(u);
-        const QString copied = copiedKey(table, copy.values);
-        qsizetype found = -1;
-        for (qsizetype v = 0; mayFold.at(u) && v < sorted.numbered.size(); ++v) {
-            const ImportedRow &visit = sorted.numbered.at(v);
-            if (visit.folded || copiedKey(table, visit.values) != copied
-                || !itemsFit(table, visit, copy))
-                continue;
-            if (visit.fileRow < copy.fileRow || found < 0)
-                found = v;
-            if (visit.fileRow > copy.fileRow)
-                break;
-        }
-        if (found < 0) {
+        const auto found = mayFold.at(u) ? visitsByCopied.find(copiedKey(table, copy.values))
+                                         : visitsByCopied.end();
+        if (found == visitsByCopied.end()) {
             sorted.unnumbered << copy;
             continue;
         }
-        ImportedRow &visit = sorted.numbered[found];
+        Candidates &candidates = *found;
+        const qsizetype size = candidates.visits.size();
+        // The first candidate stored after the copy.
+        const qsizetype after =
+            std::partition_point(
+                candidates.visits.cbegin(), candidates.visits.cend(),
+                [&](qsizetype v) { return sorted.numbered.at(v).fileRow < copy.fileRow; })
+            - candidates.visits.cbegin();
+        // The last free visit before the copy in the file, else the first one after it.
+        const auto fits = [&](qsizetype at) {
+            return itemsFit(table, sorted.numbered.at(candidates.visits.at(at)), copy);
+        };
+        qsizetype at = after > 0 ? unfolded(candidates.left, after - 1, -1) : -1;
+        while (at >= 0 && !fits(at))
+            at = at > 0 ? unfolded(candidates.left, at - 1, -1) : -1;
+        if (at < 0) {
+            at = after < size ? unfolded(candidates.right, after, size) : size;
+            while (at < size && !fits(at))
+                at = at + 1 < size ? unfolded(candidates.right, at + 1, size) : size;
+        }
+        if (at < 0 || at >= size) {
+            sorted.unnumbered << copy;
+            continue;
+        }
+        ImportedRow &visit = sorted.numbered[candidates.visits.at(at)];
         for (const QString &name : kFoldedColumns) {
-            const int at = columnOf(table, name);
-            visit.values[at] = copy.values.at(at);
+            const int column = columnOf(table, name);
+            visit.values[column] = copy.values.at(column);
         }
         visit.folded = true;
+        candidates.left[at] = at - 1;
+        candidates.right[at] = at + 1;
         ++sorted.folded;
     }
     return sorted;

@@ -11,9 +11,13 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
+#include <QSqlDriver>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <cmath>
+#include <memory>
 #include <optional>
+#include <sqlite3.h>
 
 namespace kest {
 
@@ -130,6 +134,22 @@ QVariant convert(const QVariant &value, MdbTable::Type from, Schema::Type to, QS
     }
     }
     return {};
+}
+
+// The connection's own SQLite handle, or null for another database.
+sqlite3 *sqliteHandle(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.constData());
+}
+
+QSqlError sqliteError(sqlite3 *db)
+{
+    return QSqlError(QStringLiteral("Unable to execute statement"),
+                     QString::fromUtf8(sqlite3_errmsg(db)), QSqlError::StatementError,
+                     QString::number(sqlite3_extended_errcode(db)));
 }
 
 QString selectAll(const Schema::Declaration &table)
@@ -264,10 +284,42 @@ bool ImportRun::read(const QString &file)
 bool ImportRun::readTable(const QString &file, const QString &name)
 {
     LegacyImport::Summary &summary = m_result.summary;
-    const MdbTableReader::Result read = m_reader.read(file, {name});
     TableRows rows;
     rows.table = &deskTable(name);
     LegacyImport::TableCount count{name};
+    // Each row is converted as it is read: the file's own values are never held.
+    QList<int> sourceColumns;
+    int fileRow = 0;
+    const auto take = [&](const MdbTable &source, QVariantList &values) {
+        if (sourceColumns.isEmpty()) {
+            // Columns are taken by name; one the file lacks is NULL.
+            for (const Schema::Column &column : rows.table->columns)
+                sourceColumns << source.columnIndex(column.name);
+            // Room for the rows the table says it holds, within reason for a damaged count.
+            rows.rows.reserve(qsizetype(std::min<qint64>(source.storedRows, qint64(1) << 22)));
+        }
+        ++fileRow;
+        ++count.read;
+        ImportedRow row;
+        row.fileRow = fileRow;
+        row.values.reserve(rows.table->columns.size());
+        QString problem;
+        for (int i = 0; i < rows.table->columns.size() && problem.isEmpty(); ++i) {
+            const Schema::Column &column = rows.table->columns.at(i);
+            const int at = sourceColumns.at(i);
+            row.values << (at < 0 ? nullOf(column.type)
+                                  : convert(values.at(at), source.columns.at(at).type, column.type,
+                                            problem));
+            if (!problem.isEmpty())
+                problem = tr("%1 row %2: %3 %4").arg(name).arg(fileRow).arg(column.name, problem);
+        }
+        if (!problem.isEmpty()) {
+            skip(count, problem);
+            return;
+        }
+        rows.rows << std::move(row);
+    };
+    const MdbTableReader::Result read = m_reader.read(file, {name}, MdbTableReader::Limits{}, take);
     switch (read.failure) {
     case MdbTableReader::Failure::None:
         break;
@@ -299,32 +351,6 @@ bool ImportRun::readTable(const QString &file, const QString &name)
         return fail(
             Outcome::Unreadable,
             tr("Table %1 of %2 holds texts longer than can be read whole.").arg(name, file));
-    // Columns are taken by name; one the file lacks is NULL.
-    QList<int> sourceColumns;
-    for (const Schema::Column &column : rows.table->columns)
-        sourceColumns << source.columnIndex(column.name);
-    int fileRow = 0;
-    for (const QVariantList &values : source.rows) {
-        ++fileRow;
-        ++count.read;
-        ImportedRow row;
-        row.fileRow = fileRow;
-        QString problem;
-        for (int i = 0; i < rows.table->columns.size() && problem.isEmpty(); ++i) {
-            const Schema::Column &column = rows.table->columns.at(i);
-            const int at = sourceColumns.at(i);
-            row.values << (at < 0 ? nullOf(column.type)
-                                  : convert(values.at(at), source.columns.at(at).type, column.type,
-                                            problem));
-            if (!problem.isEmpty())
-                problem = tr("%1 row %2: %3 %4").arg(name).arg(fileRow).arg(column.name, problem);
-        }
-        if (!problem.isEmpty()) {
-            skip(count, problem);
-            continue;
-        }
-        rows.rows << row;
-    }
     summary.read += count.read;
     summary.tables << count;
     m_tables << rows;
@@ -507,10 +533,56 @@ bool ImportRun::store(const Schema::Declaration &table, const QList<ImportedRow>
                       LegacyImport::TableCount &count)
 {
     const QString statement = insertInto(table);
+    // Prepared once for the table and bound by position. The import's transaction checked the
+    // file when it began; a file that goes away meanwhile fails the statement or the commit.
+    // On SQLite through its own interface, which binds without a QVariant's round trip.
+    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> prepared(nullptr, sqlite3_finalize);
+    sqlite3 *handle = sqliteHandle(m_db);
     QSqlQuery insert(m_db);
+    if (handle) {
+        const QByteArray text = statement.toUtf8();
+        sqlite3_stmt *made = nullptr;
+        if (sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &made, nullptr)
+            != SQLITE_OK)
+            return databaseFailure(sqliteError(handle));
+        prepared.reset(made);
+    } else {
+        insert.setForwardOnly(true);
+        if (!insert.prepare(statement))
+            return databaseFailure(failureOf(insert));
+    }
+    QByteArray utf8;
     for (const ImportedRow &row : rows) {
-        if (const DbStatus stored = runStatement(insert, statement, row.values); !stored.ok())
-            return databaseFailure(stored.error);
+        if (const QSqlError refused = refusedText(statement, row.values); refused.isValid())
+            return databaseFailure(refused);
+        if (handle) {
+            sqlite3_stmt *insertRow = prepared.get();
+            for (int i = 0; i < int(row.values.size()); ++i) {
+                const QVariant &value = row.values.at(i);
+                int bound = SQLITE_OK;
+                if (value.isNull()) {
+                    bound = sqlite3_bind_null(insertRow, i + 1);
+                } else if (value.typeId() == QMetaType::LongLong
+                           || value.typeId() == QMetaType::Int) {
+                    bound = sqlite3_bind_int64(insertRow, i + 1, value.toLongLong());
+                } else {
+                    utf8 = value.toString().toUtf8();
+                    bound = sqlite3_bind_text(insertRow, i + 1, utf8.constData(), int(utf8.size()),
+                                              SQLITE_TRANSIENT);
+                }
+                if (bound != SQLITE_OK)
+                    return databaseFailure(sqliteError(handle));
+            }
+            const int stepped = sqlite3_step(insertRow);
+            sqlite3_reset(insertRow);
+            if (stepped != SQLITE_DONE)
+                return databaseFailure(sqliteError(handle));
+        } else {
+            for (qsizetype i = 0; i < row.values.size(); ++i)
+                insert.bindValue(int(i), row.values.at(i));
+            if (!insert.exec())
+                return databaseFailure(failureOf(insert));
+        }
         ++count.imported;
         ++m_result.summary.imported;
         ++m_done;

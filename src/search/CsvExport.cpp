@@ -37,23 +37,68 @@ QString csvField(const QString &text)
     return QLatin1Char('"') + cell + QLatin1Char('"');
 }
 
+void appendCsvField(QByteArray &out, QStringView text)
+{
+    const qsizetype start = out.size();
+    // At most three bytes of UTF-8 for each UTF-16 unit taken here.
+    out.resize(start + 3 * text.size());
+    char *to = out.data() + start;
+    bool plain = true;
+    for (const QChar qc : text) {
+        const char16_t c = qc.unicode();
+        if (c < 0x80) {
+            // Controls, and what makes a field quoted.
+            if (c < 0x20 || c == 0x7f || c == u',' || c == u'"') {
+                plain = false;
+                break;
+            }
+            *to++ = char(c);
+        } else if (c < 0x800) {
+            if (c < 0xa0) { // controls U+0080 to U+009F
+                plain = false;
+                break;
+            }
+            *to++ = char(0xc0 | (c >> 6));
+            *to++ = char(0x80 | (c & 0x3f));
+        } else if (QChar::isSurrogate(c)) {
+            plain = false; // a pair, or a broken half: the careful way below
+            break;
+        } else {
+            *to++ = char(0xe0 | (c >> 12));
+            *to++ = char(0x80 | ((c >> 6) & 0x3f));
+            *to++ = char(0x80 | (c & 0x3f));
+        }
+    }
+    if (plain && !text.isEmpty()) {
+        const QChar first = text.front();
+        plain = first != u'=' && first != u'+' && first != u'-' && first != u'@' && !first.isSpace()
+            && !text.back().isSpace();
+    }
+    if (plain) {
+        out.resize(to - out.constData());
+        return;
+    }
+    out.resize(start);
+    out += csvField(text.toString()).toUtf8();
+}
+
 CsvWriter::CsvWriter(QIODevice &device)
     : m_device(device)
 {
     m_pending.reserve(kChunkBytes + 1024);
 }
 
-void CsvWriter::field(const QString &text)
+void CsvWriter::field(QStringView text)
 {
     if (m_lineStarted)
-        m_pending += QLatin1Char(',');
+        m_pending += ',';
     m_lineStarted = true;
-    m_pending += csvField(text);
+    appendCsvField(m_pending, text);
 }
 
 void CsvWriter::endLine()
 {
-    m_pending += QLatin1String("\r\n");
+    m_pending += "\r\n";
     m_lineStarted = false;
     if (m_pending.size() >= kChunkBytes)
         write();
@@ -61,9 +106,9 @@ void CsvWriter::endLine()
 
 void CsvWriter::write()
 {
-    if (m_ok && m_device.write(m_pending.toUtf8()) < 0)
+    if (m_ok && m_device.write(m_pending) < 0)
         m_ok = false;
-    m_pending.clear();
+    m_pending.resize(0); // keeps the buffer for the next piece
 }
 
 bool CsvWriter::finish()

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+#include <QStringView>
 
 class QAbstractItemModel;
 class QIODevice;
@@ -16,14 +18,18 @@ bool writeCsv(const QAbstractItemModel &model, QIODevice &device);
 // dropped, a leading quote before a cell a spreadsheet would take for a formula.
 QString csvField(const QString &text);
 
+// Appends one field, as csvField() makes it, in UTF-8 to `out`. A field that needs nothing done
+// (the most) is encoded straight from its characters in one pass.
+void appendCsvField(QByteArray &out, QStringView text);
+
 // Writes CSV lines field by field to a device in pieces, so a large table never sits in
-// memory whole. Every field goes through csvField().
+// memory whole. Every field goes through appendCsvField().
 class CsvWriter
 {
 public:
     explicit CsvWriter(QIODevice &device);
 
-    void field(const QString &text);
+    void field(QStringView text);
     void endLine();
     // False once the device has failed.
     bool ok() const { return m_ok; }
@@ -34,7 +40,7 @@ private:
     void write();
 
     QIODevice &m_device;
-    QString m_pending;
+    QByteArray m_pending;
     bool m_lineStarted = false;
     bool m_ok = true;
 };

@@ -165,10 +165,8 @@ bool VisitGridModel::writeCsv(QIODevice &device)
                     csv.field(QString());
                     continue;
                 }
-                const QStringView cell = m_result.rows.view(stored, column, scratch);
-                // Points at the rows' own characters: no copy unless the field needs quotes.
-                csv.field(QString::fromRawData(reinterpret_cast<const QChar *>(cell.data()),
-                                               cell.size()));
+                // The rows' own characters, encoded straight into the file's buffer.
+                csv.field(m_result.rows.view(stored, column, scratch));
             }
             csv.endLine();
             if (!csv.ok())

@@ -7,6 +7,7 @@
 #include "support/TestDesk.h"
 
 #include "data/Database.h"
+#include "data/IntegrityCheck.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -43,6 +44,8 @@ private Q_SLOTS:
     void logoffLocksMenusAndHidesPanels();
     void helpShowsBundledTextOrReportsMissingFile();
     void backupIsTheAdministratorsAndSaysWhereItWent();
+    void databaseIsCheckedOnceTheWindowIsPainted_data();
+    void databaseIsCheckedOnceTheWindowIsPainted();
     void endOfDayFailureIsShownOnceUntilItWorksAgain();
     void windowRemembersItsSizeAndPosition();
     void windowOpensInsideTheScreen();
@@ -366,6 +369,78 @@ void MainWindowTest::helpShowsBundledTextOrReportsMissingFile()
     QVERIFY(!HelpWindow::showHelp(&d.window, d.desk.settings, d.desk.messenger));
     QCOMPARE(d.desk.messenger.shown.size(), 1);
     QVERIFY(d.desk.messenger.lastText().contains(QLatin1String("missing.html")));
+}
+
+void MainWindowTest::databaseIsCheckedOnceTheWindowIsPainted_data()
+{
+    QTest::addColumn<bool>("damaged");
+    QTest::newRow("a sound file") << false;
+    QTest::newRow("a file with damaged pages") << true;
+}
+
+void MainWindowTest::databaseIsCheckedOnceTheWindowIsPainted()
+{
+    QFETCH(bool, damaged);
+    if (TestDatabase::usingPostgres())
+        QSKIP("the server keeps its own pages");
+    TestDesk desk;
+    QVERIFY2(desk.database.ok(), qPrintable(desk.database.error()));
+    const QString path = desk.database.folder() + QStringLiteral("/checked.sqlite");
+    const QString name = QStringLiteral("checked");
+    {
+        const Database::Opened made = Database::open(DatabaseLocation::parse(path), name);
+        QVERIFY2(made.ok(), qPrintable(made.error));
+        QSqlQuery query(made.db);
+        QVERIFY(query.exec(QStringLiteral("begin")));
+        for (int n = 1; n <= 600; ++n) {
+            query.prepare(QStringLiteral("insert into visitor_information (gatepass_num, "
+                                         "first_name, address) values (?, ?, ?)"));
+            query.addBindValue(n);
+            query.addBindValue(QStringLiteral("Visitor %1").arg(n));
+            query.addBindValue(
+                QStringLiteral("A long enough address to fill pages, number %1").arg(n));
+            QVERIFY(query.exec());
+        }
+        QVERIFY(query.exec(QStringLiteral("commit")));
+    }
+    QSqlDatabase::removeDatabase(name);
+    if (damaged) {
+        // Pages of the visits' table: the desk opens the file and works until the check finds
+        // them.
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        file.seek(5 * 4096);
+        file.write(QByteArray(3 * 4096, '\x5a'));
+    }
+    const auto closing = qScopeGuard([&name] { QSqlDatabase::removeDatabase(name); });
+    const Database::Opened opened = Database::open(DatabaseLocation::parse(path), name);
+    QVERIFY2(opened.ok(), qPrintable(opened.error));
+    desk.ctx.db = opened.db;
+    {
+        MainWindow window(desk.ctx);
+        QSignalSpy painted(&window, &MainWindow::firstPainted);
+        window.checkDatabaseAfterFirstPaint();
+        window.showLoginAtStartUp();
+        QVERIFY(!window.databaseCheck()); // nothing is checked before the window shows
+        window.show();
+        QVERIFY(painted.wait(10000));
+        QVERIFY(window.databaseCheck());
+        QSignalSpy checked(window.databaseCheck(), &IntegrityCheck::finished);
+        QVERIFY(checked.wait(30000));
+        if (damaged) {
+            QCOMPARE(desk.messenger.shown.size(), 1);
+            QCOMPARE(desk.messenger.last().icon, MessageIcon::Critical);
+            QVERIFY2(desk.messenger.lastText().contains(QLatin1String("is damaged"))
+                         && desk.messenger.lastText().contains(
+                             QLatin1String("Restore it from a backup")),
+                     qPrintable(desk.messenger.lastText()));
+            QVERIFY(!IntegrityCheck::lastClean(opened.db).isValid());
+        } else {
+            QVERIFY(desk.messenger.shown.isEmpty());
+            QCOMPARE(IntegrityCheck::lastClean(opened.db), desk.clock.now());
+        }
+    }
+    desk.ctx.db = desk.database.db();
 }
 
 void MainWindowTest::backupIsTheAdministratorsAndSaysWhereItWent()

@@ -2,6 +2,7 @@
 // clear refusals for files that cannot serve as a database.
 #include "audit/AuditTrail.h"
 #include "data/Database.h"
+#include "data/IntegrityCheck.h"
 #include "data/Schema.h"
 #include "data/Sql.h"
 #include "data/Values.h"
@@ -9,7 +10,10 @@
 #include "support/TestDesk.h"
 #include "visitors/VisitStore.h"
 
+#include <QDir>
 #include <QFile>
+#include <QScopeGuard>
+#include <QSignalSpy>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
@@ -43,7 +47,9 @@ private Q_SLOTS:
     void unusableFilesAreReportedClearly();
     void lockedFileIsReported();
     void postgresUrlIsParsed();
+    void startUpNamesADamagedFile_data();
     void startUpNamesADamagedFile();
+    void cleanCheckIsRecorded();
     void startUpNamesAFolderThatCannotBeWritten();
     void newFileIsReadableByItsOwnerOnly();
     void olderFileReadableByEveryoneIsMadeOwnerOnly_data();
@@ -586,24 +592,79 @@ void SchemaTest::postgresUrlIsParsed()
     QCOMPARE(file.filePath, QStringLiteral("/srv/desk/db2.sqlite"));
 }
 
+void SchemaTest::startUpNamesADamagedFile_data()
+{
+    QTest::addColumn<qint64>("offset");
+    QTest::addColumn<qint64>("length");
+    QTest::addColumn<bool>("refusedAtOpen");
+    // The table list is read at every open; the other pages by the check that follows it.
+    QTest::newRow("the table list") << qint64(100) << qint64(4096 - 100) << true;
+    QTest::newRow("pages of the visits' table") << qint64(5 * 4096) << qint64(3 * 4096) << false;
+}
+
 void SchemaTest::startUpNamesADamagedFile()
 {
+    QFETCH(qint64, offset);
+    QFETCH(qint64, length);
+    QFETCH(bool, refusedAtOpen);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("db2.sqlite"));
     QVERIFY(makeDatabaseFile(path));
     QFile file(path);
     QVERIFY(file.size() > 8 * 4096);
-    // Pages in the middle of the visits' table, not the first page with the table list.
     QVERIFY(file.open(QIODevice::ReadWrite));
-    file.seek(5 * 4096);
-    file.write(QByteArray(3 * 4096, '\x5a'));
+    file.seek(offset);
+    file.write(QByteArray(length, '\x5a'));
     file.close();
+    const auto closing =
+        qScopeGuard([] { QSqlDatabase::removeDatabase(QStringLiteral("damaged")); });
     const Database::Opened opened =
         Database::open(DatabaseLocation::parse(path), QStringLiteral("damaged"));
-    QVERIFY(!opened.ok());
-    QVERIFY2(opened.error.contains(QLatin1String("damaged"))
-                 && opened.error.contains(QLatin1String("Restore it from a backup")),
-             qPrintable(opened.error));
+    QString message;
+    if (refusedAtOpen) {
+        QVERIFY(!opened.ok());
+        message = opened.error;
+    } else {
+        QVERIFY2(opened.ok(), qPrintable(opened.error));
+        IntegrityCheck check;
+        QSignalSpy finished(&check, &IntegrityCheck::finished);
+        QVERIFY(check.start(opened.db, QDateTime::currentDateTimeUtc()));
+        QVERIFY(finished.wait(30000));
+        const auto outcome = finished.at(0).at(0).value<IntegrityCheck::Outcome>();
+        QCOMPARE(int(outcome.state), int(IntegrityCheck::Outcome::State::Damaged));
+        message = outcome.message();
+        QVERIFY(message.contains(QDir::toNativeSeparators(path)));
+        QVERIFY(!IntegrityCheck::lastClean(opened.db).isValid());
+    }
+    QVERIFY2(message.contains(QLatin1String("damaged"))
+                 && message.contains(QLatin1String("Restore it from a backup")),
+             qPrintable(message));
+}
+
+void SchemaTest::cleanCheckIsRecorded()
+{
+    TestDatabase database;
+    QVERIFY2(database.ok(), qPrintable(database.error()));
+    if (database.backend() != Backend::SQLite) {
+        // The server keeps its own pages; the desk has no file to check.
+        IntegrityCheck check;
+        QVERIFY(!check.start(database.db(), QDateTime::currentDateTimeUtc()));
+        return;
+    }
+    const QDateTime startedAt(QDate(2026, 3, 2), QTime(7, 45), Qt::UTC);
+    IntegrityCheck check;
+    QSignalSpy finished(&check, &IntegrityCheck::finished);
+    QVERIFY(check.start(database.db(), startedAt));
+    QVERIFY(!check.start(database.db(), startedAt)); // one at a time
+    QVERIFY(finished.wait(30000));
+    QVERIFY(finished.at(0).at(0).value<IntegrityCheck::Outcome>().clean());
+    QVERIFY(finished.at(0).at(0).value<IntegrityCheck::Outcome>().message().isEmpty());
+    QCOMPARE(IntegrityCheck::lastClean(database.db()), startedAt);
+    QVERIFY(!check.isRunning());
+    // A later check records its own time over the earlier one.
+    QVERIFY(check.start(database.db(), startedAt.addDays(1)));
+    QVERIFY(finished.wait(30000));
+    QCOMPARE(IntegrityCheck::lastClean(database.db()), startedAt.addDays(1));
 }
 
 void SchemaTest::startUpNamesAFolderThatCannotBeWritten()

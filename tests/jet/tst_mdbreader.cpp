@@ -55,6 +55,7 @@ private Q_SLOTS:
     void initTestCase();
     void scannerFileReadsByColumnName();
     void desksOwnFileReadsTypedValues();
+    void rowsAreTakenAsTheyAreRead();
     void failuresOfTheFile_data();
     void failuresOfTheFile();
     void outputThatCannotBeBelievedIsRefused_data();
@@ -151,6 +152,43 @@ void MdbReaderTest::desksOwnFileReadsTypedValues()
              QString::fromUtf16(u"\u2678\u2629\u2630\u262A\u267B\u2677"));
 }
 
+void MdbReaderTest::rowsAreTakenAsTheyAreRead()
+{
+    // The import takes each row as it comes, never the whole table: the same rows in the same
+    // order, while the result's tables keep their columns and counts but no rows.
+    const QStringList tables = {QStringLiteral("visitor_information"),
+                                QStringLiteral("itemdetail")};
+    const MdbTableReader reader(kReaderProgram);
+    const auto whole = reader.read(fixture("db2.mdb"), tables);
+    QVERIFY(whole.ok());
+    QList<std::pair<QString, QVariantList>> taken;
+    const auto streamed = reader.read(fixture("db2.mdb"), tables, MdbTableReader::Limits{},
+                                      [&](const MdbTable &table, QVariantList &row) {
+                                          QVERIFY(table.rows.isEmpty());
+                                          taken.append({table.name, row});
+                                      });
+    QVERIFY(streamed.ok());
+    QCOMPARE(streamed.tables.size(), 2);
+    QList<std::pair<QString, QVariantList>> expected;
+    for (int t = 0; t < 2; ++t) {
+        QVERIFY(streamed.tables.at(t).rows.isEmpty());
+        QCOMPARE(streamed.tables.at(t).storedRows, whole.tables.at(t).storedRows);
+        QCOMPARE(streamed.tables.at(t).columns.size(), whole.tables.at(t).columns.size());
+        for (const QVariantList &row : whole.tables.at(t).rows)
+            expected.append({tables.at(t), row});
+    }
+    QCOMPARE(taken, expected);
+
+    // A table found short at its end is still refused, after its rows were taken.
+    const QString cut = m_dir.filePath(QStringLiteral("cut.mdb"));
+    QVERIFY(writeFile(cut, fixtureBytes("KEST.mdb").left(27 * 4096)));
+    int rows = 0;
+    const auto shortRead = reader.read(cut, {QStringLiteral("KEST")}, MdbTableReader::Limits{},
+                                       [&](const MdbTable &, QVariantList &) { ++rows; });
+    QCOMPARE(shortRead.failure, MdbTableReader::Failure::RowsMissing);
+    QVERIFY(shortRead.tables.isEmpty());
+}
+
 void MdbReaderTest::failuresOfTheFile_data()
 {
     QTest::addColumn<QByteArray>("content"); // "-" for no file at all
@@ -225,6 +263,13 @@ void MdbReaderTest::outputThatCannotBeBelievedIsRefused_data()
     QTest::newRow("text where a number belongs") << with(R"({"row":["x","1",null]})") << refused;
     QTest::newRow("a fraction in a whole number") << with(R"({"row":["x",1.5,null]})") << refused;
     QTest::newRow("no such date") << with(R"({"row":["x",1,"2026-02-30 09:15:00"]})") << refused;
+    QTest::newRow("no such time") << with(R"({"row":["x",1,"2026-02-03 24:00:00"]})") << refused;
+    QTest::newRow("a sign in the year")
+        << with(R"({"row":["x",1,"+026-02-03 09:15:00"]})") << refused;
+    QTest::newRow("a letter in the minutes")
+        << with(R"({"row":["x",1,"2026-02-03 09:1x:00"]})") << refused;
+    QTest::newRow("a date in another form")
+        << with(R"({"row":["x",1,"2026/02/03 09:15:00"]})") << refused;
     QTest::newRow("rows counted wrong") << head
             + R"({"row":["x",1,null]})"
               "\n"

@@ -123,6 +123,36 @@ void VisitNumberingTest::visitsAreNumberedAndCopiesFolded_data()
         << QStringList{copy, visit, QStringLiteral("2|Ann|~|09:15:00|~|~")} << none
         << QStringList{QStringLiteral("1 Drill folded"), QStringLiteral("2 ~")} << QList<int>{} << 1
         << qint64(3);
+    QTest::newRow("copies after three visits take them from the nearest back")
+        << QStringList{visit,
+                       QStringLiteral("2|Ann|~|09:15:00|~|~"),
+                       QStringLiteral("3|Ann|~|09:15:00|~|~"),
+                       copy,
+                       QStringLiteral("~|Ann||09:15:00|Saw|~"),
+                       QStringLiteral("~|Ann||09:15:00|Pen|~")}
+        << none
+        << QStringList{QStringLiteral("1 Pen folded"), QStringLiteral("2 Saw folded"),
+                       QStringLiteral("3 Drill folded")}
+        << QList<int>{} << 3 << qint64(4);
+    QTest::newRow("copies before three visits take them from the nearest on")
+        << QStringList{copy, QStringLiteral("~|Ann||09:15:00|Saw|~"), visit,
+                       QStringLiteral("2|Ann|~|09:15:00|~|~"),
+                       QStringLiteral("3|Ann|~|09:15:00|~|~")}
+        << none
+        << QStringList{QStringLiteral("1 Drill folded"), QStringLiteral("2 Saw folded"),
+                       QStringLiteral("3 ~")}
+        << QList<int>{} << 2 << qint64(4);
+    QTest::newRow("a copy passes over visits whose items do not fit, before and after")
+        << QStringList{QStringLiteral("1|Ann|~|09:15:00|~|~"),
+                       QStringLiteral("2|Ann|~|09:15:00|Pen|~"),
+                       copy,
+                       QStringLiteral("3|Ann|~|09:15:00|Saw|~"),
+                       QStringLiteral("~|Ann||09:15:00|Cup|~"),
+                       QStringLiteral("4|Ann|~|09:15:00|Cup|~")}
+        << none
+        << QStringList{QStringLiteral("1 Drill folded"), QStringLiteral("2 Pen"),
+                       QStringLiteral("3 Saw"), QStringLiteral("4 Cup folded")}
+        << QList<int>{} << 2 << qint64(5);
     QTest::newRow("a number twice: the later row is renumbered, never folded")
         << QStringList{QStringLiteral("5|Ann|~|09:15:00|~|~"),
                        QStringLiteral("5|Ann|~|09:15:00|Drill|~")}

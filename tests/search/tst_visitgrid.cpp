@@ -175,6 +175,11 @@ void VisitGridTest::csvQuotesWhatNeedsIt_data()
     QTest::newRow("inner tab kept") << QStringLiteral("a\tb") << QStringLiteral("a\tb");
     QTest::newRow("non-ASCII kept")
         << QStringLiteral("Müller – Zürich") << QStringLiteral("Müller – Zürich");
+    QTest::newRow("beyond the first plane kept")
+        << QString::fromUtf8("Caf\u00e9 \U0001F600") << QString::fromUtf8("Caf\u00e9 \U0001F600");
+    QTest::newRow("C1 control dropped") << QString::fromUtf8("A\u0085B") << QStringLiteral("AB");
+    QTest::newRow("wide blank first quoted")
+        << QString::fromUtf8("\u3000Tokyo") << QString::fromUtf8("\"\u3000Tokyo\"");
 }
 
 void VisitGridTest::csvQuotesWhatNeedsIt()
@@ -182,6 +187,10 @@ void VisitGridTest::csvQuotesWhatNeedsIt()
     QFETCH(QString, text);
     QFETCH(QString, field);
     QCOMPARE(csvField(text), field);
+    // The same bytes as the file gets them.
+    QByteArray appended("x,");
+    appendCsvField(appended, text);
+    QCOMPARE(appended, "x," + field.toUtf8());
 }
 
 void VisitGridTest::csvHoldsHeadingsAndEveryRow()
