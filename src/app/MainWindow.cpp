@@ -13,6 +13,7 @@
 #include "desk/Settings.h"
 #include "desk/Titles.h"
 #include "devices/DeviceCommands.h"
+#include "expected/ExpectedVisitsWindow.h"
 #include "gate/EndOfDay.h"
 #include "gate/OnSitePanel.h"
 #include "gate/RollCallWindow.h"
@@ -181,6 +182,8 @@ void MainWindow::buildMenus()
         addItem(tools, QStringLiteral("VisitorInfo"), tr("Visitor Information Entry"), E::Always);
     m_timeOutCommand = addItem(tools, QStringLiteral("ToolsTimeout"), tr("&Time Out"), E::Always);
     m_onSiteNow = addItem(tools, QStringLiteral("ToolsOnSiteNow"), tr("On Site &Now"), E::Always);
+    m_expectedVisitors = addItem(tools, QStringLiteral("ToolsExpectedVisitors"),
+                                 tr("&Expected Visitors..."), E::Always);
 
     QMenu *admin = addMenu(QStringLiteral("AdminMenu"), tr("&Admin"), E::LoggedIn);
     m_createUser =
@@ -392,6 +395,7 @@ void MainWindow::connectMenus()
     on(m_importOldDatabase, [this] { LegacyImportCommand(m_ctx, this).askAndImport(); });
     on(m_auditTrail, [this] { openAuditTrail(m_ctx, this); });
     on(m_watchList, [this] { openWatchList(m_ctx, this); });
+    on(m_expectedVisitors, [this] { openExpectedVisits(m_ctx, this); });
     on(m_retention, [this] { RetentionCommands(m_ctx, this).askAndSetRetention(); });
     on(m_anonymiseOldVisits, [this] { RetentionCommands(m_ctx, this).askAndAnonymise(); });
     on(m_timeOutCommand, [this] { timeOutPanel()->open(); });

@@ -179,6 +179,7 @@ private:
     QAction *m_mailSettings = nullptr;
     // At the gate.
     QAction *m_onSiteNow = nullptr;
+    QAction *m_expectedVisitors = nullptr;
     QAction *m_rollCall = nullptr;
     QAction *m_itemsNotReturned = nullptr;
     PanelHost *m_host = nullptr;

@@ -114,6 +114,14 @@ QString auditActionName(AuditAction action)
         return QStringLiteral("watch list entry removed");
     case AuditAction::WatchListOverridden:
         return QStringLiteral("watch list overridden");
+    case AuditAction::ExpectedVisitAnnounced:
+        return QStringLiteral("expected visit announced");
+    case AuditAction::ExpectedVisitChanged:
+        return QStringLiteral("expected visit changed");
+    case AuditAction::ExpectedVisitCancelled:
+        return QStringLiteral("expected visit cancelled");
+    case AuditAction::ExpectedVisitsMissed:
+        return QStringLiteral("expected visits missed");
     }
     return {};
 }

@@ -42,6 +42,10 @@ enum class AuditAction {
     WatchListChanged,
     WatchListRemoved,
     WatchListOverridden, // a visitor on the watch list let through after the desk was warned
+    ExpectedVisitAnnounced, // subject: the visit's number; details: its day, time and source
+    ExpectedVisitChanged, // details: which fields changed, the day and time before and after
+    ExpectedVisitCancelled,
+    ExpectedVisitsMissed, // visits still expected when their day was over; details: how many
 };
 QString auditActionName(AuditAction action);
 

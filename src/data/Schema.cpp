@@ -116,6 +116,11 @@ constexpr bool kIgnoreCase = true;
 // - kest_watch_list: visitors the desk is warned about (level "warn") or may not let in
 //   without the administrator (level "refuse"), until an optional date.
 // - kest_site_setting: settings every desk shares (the retention of visits, in days).
+// Version 8: kest_expected_visit: visitors announced ahead of their day (at the desk, from a
+//   file, or later from a host's calendar invitation), each with the host employee, the day
+//   and an optional time window, its state (expected, arrived with the pass issued to it,
+//   cancelled, no-show once its day is over) and a random invitation code. A calendar event's
+//   UID and SEQUENCE are kept, so a later update or cancellation of the event finds its visits.
 // A later version declares its new tables and indexes with `since` set to it.
 QList<Schema::Declaration> declareTables()
 {
@@ -264,6 +269,35 @@ QList<Schema::Declaration> declareTables()
         table("kest_site_setting",
               {column("name", T::Text, Rule::NotEmpty), column("value", T::Text)},
               {index("kest_site_setting_name", {"name"}, kUnique)}, Owner::Program, 7),
+        table("kest_expected_visit",
+              {column("visit_id", T::Integer, Rule::NotNull),
+               column("first_name", T::Text),
+               column("middle_name", T::Text),
+               column("last_name", T::Text),
+               column("vist_company", T::Text),
+               column("contact_no", T::Text),
+               column("mailid", T::Text),
+               column("emp_id", T::Text),
+               column("purpose", T::Text),
+               column("expected_on", T::Date, Rule::NotNull),
+               column("from_time", T::Time),
+               column("until_time", T::Time),
+               column("items", T::Text),
+               column("announced_by", T::Text),
+               column("announced_on", T::Date),
+               column("source", T::Text, Rule::NotEmpty),
+               column("state", T::Text, Rule::NotEmpty),
+               column("gatepass_num", T::Integer),
+               column("invitation_code", T::Text, Rule::NotEmpty),
+               column("note", T::Text),
+               column("calendar_uid", T::Text),
+               column("calendar_sequence", T::Integer)},
+              {index("kest_expected_visit_id", {"visit_id"}, kUnique),
+               index("kest_expected_visit_code", {"invitation_code"}, kUnique),
+               // A day's visits in the order the desk lists them.
+               index("kest_expected_visit_day", {"expected_on", "from_time", "visit_id"}),
+               index("kest_expected_visit_event", {"calendar_uid", "expected_on"})},
+              Owner::Program, 8),
     };
 }
 

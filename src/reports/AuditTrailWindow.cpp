@@ -22,11 +22,12 @@ namespace kest {
 
 namespace {
 
-// Every action an entry can name, in the order the trail declares them.
+// Every action an entry can name, in the order the trail declares them: up to the first
+// number without a name, so an action appended to the trail is offered without a change here.
 QStringList actionNames()
 {
     QStringList names;
-    for (int action = int(AuditAction::Login); action <= int(AuditAction::WatchListOverridden);
+    for (int action = int(AuditAction::Login); !auditActionName(AuditAction(action)).isEmpty();
          ++action)
         names << auditActionName(AuditAction(action));
     return names;

@@ -37,6 +37,28 @@ EmployeeCascade::EmployeeCascade(DeskContext &ctx, const Fields &fields, QObject
         field->installEventFilter(this);
 }
 
+void EmployeeCascade::showEmployee(const Employee &employee)
+{
+    const auto choose = [](QComboBox *list, const QString &text) {
+        list->setCurrentIndex(list->findText(text, Qt::MatchFixedString));
+        list->setEditText(text);
+    };
+    fillDepartments();
+    // The code as the department list spells it, so the lists below find its employees.
+    const int code = m_f.department->findText(employee.departmentCode, Qt::MatchFixedString);
+    choose(m_f.department, code >= 0 ? m_f.department->itemText(code) : employee.departmentCode);
+    fillFirstNames();
+    choose(m_f.firstName, employee.firstName);
+    fillMiddleNames();
+    choose(m_f.middleName, employee.middleName);
+    fillLastNames();
+    choose(m_f.lastName, employee.lastName);
+    fillContact();
+    // Two employees of the same names: the one chosen, not the last one found.
+    m_f.employeeId->setText(employee.id);
+    m_f.email->setText(employee.mailAddress);
+}
+
 bool EmployeeCascade::userMovedFocus(const QEvent *event)
 {
     const Qt::FocusReason reason = static_cast<const QFocusEvent *>(event)->reason();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "masters/Employee.h"
+
 #include <QObject>
 
 class QComboBox;
@@ -36,6 +38,11 @@ public:
     void clearAll();
     // Empties the shown names (the lists keep their items), the mail and the department name.
     void clearShownEmployee();
+
+    // The employee chosen in the Host field: the department list with its code chosen, the
+    // first, middle and last name lists filled and chosen as the cascade fills them, then the
+    // mail address, department name and id.
+    void showEmployee(const Employee &employee);
 
     // Focus that leaves because another window came up (a message box) or a list opened is
     // not the user leaving the field.

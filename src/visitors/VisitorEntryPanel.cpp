@@ -14,6 +14,7 @@
 #include "visitors/EmployeeCascade.h"
 #include "visitors/GatePassIssue.h"
 #include "visitors/GatePassWindow.h"
+#include "visitors/HostField.h"
 #include "visitors/ItemsFrame.h"
 #include "visitors/Photo.h"
 #include "visitors/VisitStore.h"
@@ -74,6 +75,7 @@ VisitorEntryPanel::VisitorEntryPanel(DeskContext &ctx, QWidget *parent)
                                     {m_purpose, m_departmentCode, m_employeeFirst, m_employeeMiddle,
                                      m_employeeLast, m_email, m_departmentName, m_employeeId},
                                     this))
+    , m_hostField(new HostField(ctx, this))
     , m_issue(ctx.db, ctx.clock, ctx.session)
     , m_dateForm(DateForm::DayMonthYearSlash)
 {
@@ -128,6 +130,13 @@ VisitorEntryPanel::VisitorEntryPanel(DeskContext &ctx, QWidget *parent)
     connect(m_refresh, &QPushButton::clicked, this, &VisitorEntryPanel::refresh);
     connect(m_exit, &QPushButton::clicked, this, &Panel::hidePanel);
     connect(m_itemsFrame, &ItemsFrame::okClicked, this, &VisitorEntryPanel::storeItems);
+    // A host found in the Host field fills the four lists; Gate Pass is the next key.
+    setTabOrder(m_purpose, m_hostField->field());
+    setTabOrder(m_hostField->field(), m_departmentCode);
+    connect(m_hostField, &HostField::hostChosen, this, [this](const Employee &employee) {
+        m_cascade->showEmployee(employee);
+        m_gatePass->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 VisitorEntryPanel::~VisitorEntryPanel() = default;
@@ -171,12 +180,13 @@ QWidget *VisitorEntryPanel::buildVisitGroup()
     row(1, tr("Date"), m_meetingDate);
     row(2, tr("In Time"), m_timeIn);
     row(3, tr("PurPose"), m_purpose);
-    row(4, tr("Department"), m_departmentCode);
-    row(5, tr("Emp First Name"), m_employeeFirst);
-    row(6, tr("Emp Middle Name"), m_employeeMiddle);
-    row(7, tr("Emp Last Name"), m_employeeLast);
-    row(8, tr("Emp Mail Id"), m_email);
-    row(9, tr("Department"), m_departmentName);
+    row(4, tr("Host"), m_hostField->field());
+    row(5, tr("Department"), m_departmentCode);
+    row(6, tr("Emp First Name"), m_employeeFirst);
+    row(7, tr("Emp Middle Name"), m_employeeMiddle);
+    row(8, tr("Emp Last Name"), m_employeeLast);
+    row(9, tr("Emp Mail Id"), m_email);
+    row(10, tr("Department"), m_departmentName);
     grid->setColumnStretch(1, 1);
     return group;
 }
@@ -366,6 +376,7 @@ void VisitorEntryPanel::open()
     m_firstName->setFocus();
     clearVisitorFields();
     m_cascade->clearShownEmployee();
+    m_hostField->clear();
     m_dateForm = DateForm::DayMonthYearHyphen;
     showDateAndTime(ctx().clock.now());
 }
@@ -383,6 +394,7 @@ void VisitorEntryPanel::refresh()
     m_cardNo->clear();
     clearVisitorFields();
     m_cascade->clearAll();
+    m_hostField->clear();
     m_itemsFrame->clearItems();
     m_gatePass->setEnabled(true);
     m_issue.forgetEntry();

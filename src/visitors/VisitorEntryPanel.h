@@ -19,6 +19,7 @@ class QSqlError;
 namespace kest {
 
 class EmployeeCascade;
+class HostField;
 class GatePassWindow;
 class ItemsFrame;
 
@@ -135,6 +136,7 @@ private:
     QPushButton *m_exit;
     ItemsFrame *m_itemsFrame;
     EmployeeCascade *m_cascade;
+    HostField *m_hostField;
     // A window of its own (the main window hides while it shows), made at the first pass.
     std::unique_ptr<GatePassWindow> m_slip;
 

@@ -126,6 +126,7 @@ void MainWindowTest::menusCarryTheirCaptions_data()
         {"ToolsSearch", "&Search Information"},
         {"VisitorInfo", "Visitor Information Entry"},
         {"ToolsTimeout", "&Time Out"},
+        {"ToolsExpectedVisitors", "&Expected Visitors..."},
         {"AdminMenu", "&Admin"},
         {"AdminCreateUser", "&Create User"},
         {"AdminDelModUser", "&Delete and Modify User"},

@@ -91,6 +91,7 @@ private Q_SLOTS:
     void theAdministratorOpensItFromTheAdminMenu();
     void listsEveryEntryAtFirst();
     void filtersTypedAndChosen();
+    void everyActionCanBeChosen();
     void verifyNamesTheEntryEdited();
     void reportExportsTheEntriesListed();
 };
@@ -174,6 +175,19 @@ void AuditTrailWindowTest::filtersTypedAndChosen()
     d.click("cmdAuditShow");
     QCOMPARE(d.window->grid()->rowCount(), 0);
     QVERIFY(d.desk.messenger.shown.isEmpty());
+}
+
+void AuditTrailWindowTest::everyActionCanBeChosen()
+{
+    TrailDesk d;
+    QVERIFY2(d.desk.database.ok(), qPrintable(d.desk.database.error()));
+    QVERIFY(d.open());
+    auto *actions = d.field<QComboBox>("cboAuditAction");
+    // The first action the trail declares, one of the watch list, and the last.
+    for (const AuditAction action :
+         {AuditAction::Login, AuditAction::WatchListOverridden, AuditAction::ExpectedVisitsMissed})
+        QVERIFY2(actions->findText(auditActionName(action)) > 0,
+                 qPrintable(auditActionName(action)));
 }
 
 void AuditTrailWindowTest::verifyNamesTheEntryEdited()

@@ -13,6 +13,7 @@ set(floors
   "input audit"
   "desk"
   "jet masters session privacy"
+  "expected"
   "visitors devices legacy mail"
   "search"
   "reports"
