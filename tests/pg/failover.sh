@@ -4,7 +4,9 @@
 #       a fresh primary in DIR/primary and its standby in DIR/standby (pg_basebackup -R);
 #       with sync the standby is the primary's synchronous standby: a commit returns once the
 #       standby has it. Prints the URL naming both servers.
-#   failover.sh failover DIR   the primary stops at once (as a crash does), the standby is promoted
+#   failover.sh crash DIR      the primary stops at once, as a crash stops it
+#   failover.sh promote DIR    the standby becomes the primary
+#   failover.sh failover DIR   both, one after the other
 #   failover.sh stop DIR       both servers stop
 set -euo pipefail
 action=$1
@@ -68,17 +70,23 @@ start)
   fi
   echo "postgresql://postgres@127.0.0.1:$primary_port,127.0.0.1:$standby_port/postgres?target_session_attrs=read-write"
   ;;
-failover)
+crash)
   stop_server "$dir/primary" immediate
+  ;;
+promote)
   as_owner "$bindir/pg_ctl" -D "$dir/standby" -w -t 60 promote >/dev/null \
     || { cat "$dir/standby.log" >&2; exit 1; }
+  ;;
+failover)
+  "$0" crash "$dir"
+  "$0" promote "$dir"
   ;;
 stop)
   stop_server "$dir/primary" fast
   stop_server "$dir/standby" fast
   ;;
 *)
-  echo "usage: $0 start DIR PRIMARY_PORT STANDBY_PORT [sync|async] | failover DIR | stop DIR" >&2
+  echo "usage: $0 start DIR PRIMARY_PORT STANDBY_PORT [sync|async] | crash|promote|failover|stop DIR" >&2
   exit 64
   ;;
 esac

@@ -52,6 +52,9 @@ public:
     }
     // The primary stops at once, as a crash stops it; the standby becomes the primary.
     bool failover() { return run({QStringLiteral("failover"), m_dir}); }
+    // The same in two steps: the primary gone, and later the standby promoted.
+    bool crashPrimary() { return run({QStringLiteral("crash"), m_dir}); }
+    bool promoteStandby() { return run({QStringLiteral("promote"), m_dir}); }
 
     QString url() const { return m_url; }
     QString failoverCommand() const
@@ -109,6 +112,7 @@ class FailoverTest : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void twoDesksFollowThePrimaryThroughAFailover();
+    void theEntryTypedBeforeTheFailoverIsKept_data();
     void theEntryTypedBeforeTheFailoverIsKept();
 };
 
@@ -153,8 +157,16 @@ void FailoverTest::twoDesksFollowThePrimaryThroughAFailover()
     QSqlDatabase::removeDatabase(QStringLiteral("check"));
 }
 
+void FailoverTest::theEntryTypedBeforeTheFailoverIsKept_data()
+{
+    QTest::addColumn<bool>("pressedInTheOutage");
+    QTest::newRow("standby promoted before Gate Pass") << false;
+    QTest::newRow("Gate Pass pressed while no server takes writes") << true;
+}
+
 void FailoverTest::theEntryTypedBeforeTheFailoverIsKept()
 {
+    QFETCH(bool, pressedInTheOutage);
     ServerPair pair;
     QVERIFY2(pair.start(), pair.output().constData());
     const QString name = QStringLiteral("desk");
@@ -237,9 +249,25 @@ void FailoverTest::theEntryTypedBeforeTheFailoverIsKept()
 
         // The next visitor is typed in, and the primary goes away before Gate Pass.
         typeVisitor(QStringLiteral("Priya"), QStringLiteral("Menon"));
-        QVERIFY2(pair.failover(), pair.output().constData());
+        QVERIFY2(pair.crashPrimary(), pair.output().constData());
+        if (pressedInTheOutage) {
+            // The old primary is gone and the standby still reads only: the desk says so,
+            // shows no slip and keeps the entry for the next press.
+            messenger.clear();
+            messenger.answers = {false};
+            QTest::mouseClick(gatePass, Qt::LeftButton);
+            QVERIFY(!messenger.texts().isEmpty());
+            QCOMPARE(messenger.texts().constLast(), connectionLostError().text());
+            QVERIFY(!panel.slipWindow()->isVisible());
+            QVERIFY(gatePass->isEnabled());
+        }
+        QVERIFY2(pair.promoteStandby(), pair.output().constData());
         QCOMPARE(qobject_cast<QLineEdit *>(field("txtVisitorFirstName"))->text(),
                  QStringLiteral("Priya"));
+        QCOMPARE(qobject_cast<QLineEdit *>(field("txtVisitorLastName"))->text(),
+                 QStringLiteral("Menon"));
+        QCOMPARE(qobject_cast<QPlainTextEdit *>(field("txtAddr"))->toPlainText(),
+                 QStringLiteral("12 Lake Road"));
 
         // The press reaches the promoted standby: the pass is stored there, with the next number.
         messenger.clear();
