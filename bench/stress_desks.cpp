@@ -3,9 +3,15 @@
 // passes that failed, whether the audit trail's chain verifies with one entry for each pass,
 // and the time taken. Exits 0 only when everything adds up.
 //
-//   kest_stress --database PATH|URL [--desks N] [--passes M]
+//   kest_stress --database PATH|URL [--desks N] [--passes M] [--failover COMMAND]
+//
+// With --failover the shell command runs once half of the passes are issued (it stops the
+// primary server and promotes its standby); a desk that loses its server tries the same pass
+// again, with the same token, as the desk's user would, until a server takes it. The figures
+// then say how many acknowledged passes the new primary lost and how many visits it holds twice.
 #include "audit/AuditFilter.h"
 #include "audit/AuditTrail.h"
+#include "data/Connection.h"
 #include "data/Database.h"
 #include "visitors/VisitStore.h"
 
@@ -13,8 +19,10 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QSet>
 #include <QSqlQuery>
 #include <QTextStream>
+#include <QThread>
 
 using namespace kest;
 
@@ -35,9 +43,14 @@ VisitEntry visitOf(int desk, int pass)
     return visit;
 }
 
+// How long a desk that lost its server keeps trying a pass, and how often.
+constexpr int kPatienceSeconds = 60;
+constexpr int kRetryMs = 100;
+
 // One desk: issues `passes` passes and prints how many failed; the first failure's text goes
-// to standard error.
-int runDesk(const QString &location, int desk, int passes)
+// to standard error. A patient desk tries a pass whose server was lost again with its token,
+// and prints "pass TOKEN NUMBER" for each pass acknowledged.
+int runDesk(const QString &location, int desk, int passes, bool patient)
 {
     const Database::Opened opened =
         Database::open(DatabaseLocation::parse(location), QStringLiteral("desk"));
@@ -51,16 +64,48 @@ int runDesk(const QString &location, int desk, int passes)
     const VisitStore store(opened.db);
     int failures = 0;
     for (int pass = 1; pass <= passes; ++pass) {
-        const auto issued = store.issue(visitOf(desk, pass));
+        const VisitEntry visit = visitOf(desk, pass);
+        const qint64 token = VisitStore::newIssueToken();
+        auto issued = store.issue(visit, token);
+        QElapsedTimer waited;
+        waited.start();
+        while (patient && !issued.ok() && isConnectionLost(issued.error)
+               && waited.elapsed() < kPatienceSeconds * 1000) {
+            QThread::msleep(kRetryMs);
+            issued = store.issue(visit, token);
+        }
+        if (patient && issued.ok())
+            out << "pass " << token << ' ' << issued.value << Qt::endl;
         if (!issued.ok()) {
             if (failures == 0)
                 err << "desk " << desk << ": " << issued.error.text() << Qt::endl;
             ++failures;
         }
     }
-    out << failures << Qt::endl;
+    out << "failed " << failures << Qt::endl;
     return 0;
 }
+
+// What the desks' processes say, read as they run.
+struct DeskReports
+{
+    QList<QPair<qint64, qint64>> acknowledged; // token, number
+    int failures = 0;
+    QSet<QProcess *> done; // the desks that said how many of their passes failed
+
+    void read(QProcess *process)
+    {
+        while (process->canReadLine()) {
+            const QList<QByteArray> words = process->readLine().trimmed().split(' ');
+            if (words.size() == 3 && words.at(0) == "pass")
+                acknowledged.append({words.at(1).toLongLong(), words.at(2).toLongLong()});
+            else if (words.size() == 2 && words.at(0) == "failed") {
+                failures += words.at(1).toInt();
+                done.insert(process);
+            }
+        }
+    }
+};
 
 } // namespace
 
@@ -79,7 +124,15 @@ int main(int argc, char *argv[])
                                     QStringLiteral("m"), QStringLiteral("1000"));
     const QCommandLineOption desk(QStringLiteral("desk"), QStringLiteral("Run as this desk."),
                                   QStringLiteral("number"));
-    parser.addOptions({database, desks, passes, desk});
+    const QCommandLineOption failover(
+        QStringLiteral("failover"),
+        QStringLiteral("Shell command run once half of the passes are issued (it stops the "
+                       "primary and promotes the standby)."),
+        QStringLiteral("command"));
+    const QCommandLineOption patient(QStringLiteral("patient"),
+                                     QStringLiteral("As a desk: try a pass whose server was lost "
+                                                    "again, and name each pass acknowledged."));
+    parser.addOptions({database, desks, passes, desk, failover, patient});
     parser.process(app);
     const QString location = parser.value(database);
     if (location.isEmpty()) {
@@ -88,7 +141,8 @@ int main(int argc, char *argv[])
     }
     const int passCount = parser.value(passes).toInt();
     if (parser.isSet(desk))
-        return runDesk(location, parser.value(desk).toInt(), passCount);
+        return runDesk(location, parser.value(desk).toInt(), passCount, parser.isSet(patient));
+    const QString failoverCommand = parser.value(failover);
 
     const int deskCount = parser.value(desks).toInt();
     QElapsedTimer timer;
@@ -97,18 +151,50 @@ int main(int argc, char *argv[])
     for (int n = 1; n <= deskCount; ++n) {
         auto *process = new QProcess(&app);
         process->setProcessChannelMode(QProcess::SeparateChannels);
-        process->start(QCoreApplication::applicationFilePath(),
-                       {QStringLiteral("--database"), location, QStringLiteral("--passes"),
-                        QString::number(passCount), QStringLiteral("--desk"), QString::number(n)});
+        QStringList arguments{QStringLiteral("--database"), location,
+                              QStringLiteral("--passes"),   QString::number(passCount),
+                              QStringLiteral("--desk"),     QString::number(n)};
+        if (!failoverCommand.isEmpty())
+            arguments << QStringLiteral("--patient");
+        process->start(QCoreApplication::applicationFilePath(), arguments);
         running << process;
     }
-    int failures = 0;
+    DeskReports reports;
     QTextStream err(stderr);
+    bool failedOver = failoverCommand.isEmpty();
+    qint64 acknowledgedBefore = 0;
+    // The desks' lines are read as they come, so the failover falls in the middle of the run.
+    const auto anyRunning = [&running] {
+        return std::any_of(running.cbegin(), running.cend(), [](const QProcess *process) {
+            return process->state() != QProcess::NotRunning;
+        });
+    };
+    while (!failedOver && anyRunning()) {
+        for (QProcess *process : std::as_const(running)) {
+            if (process->state() != QProcess::NotRunning)
+                process->waitForReadyRead(20);
+            reports.read(process);
+        }
+        if (reports.acknowledged.size() * 2 >= qint64(deskCount) * passCount) {
+            acknowledgedBefore = reports.acknowledged.size();
+            const int status =
+                QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"), failoverCommand});
+            if (status != 0)
+                err << "the failover command failed (" << status << ")" << Qt::endl;
+            failedOver = true;
+        }
+    }
     for (QProcess *process : std::as_const(running)) {
-        process->waitForFinished(-1);
-        bool ok = false;
-        const int failed = process->readAllStandardOutput().trimmed().toInt(&ok);
-        failures += ok ? failed : passCount;
+        while (process->state() != QProcess::NotRunning) {
+            process->waitForReadyRead(200);
+            reports.read(process);
+        }
+    }
+    for (QProcess *process : std::as_const(running)) {
+        reports.read(process);
+        // A desk that could not open the database, or ended early, failed all its passes.
+        if (!reports.done.contains(process))
+            reports.failures += passCount;
         const QByteArray problems = process->readAllStandardError();
         if (!problems.isEmpty())
             err << problems;
@@ -142,6 +228,29 @@ int main(int argc, char *argv[])
         return 2;
     }
     const qint64 passEntries = query.value(0).toLongLong();
+    // A pass a desk was told was stored, under its token and number, is there; a visit is
+    // stored once.
+    qint64 lost = 0;
+    for (const auto &[token, number] : std::as_const(reports.acknowledged)) {
+        query.prepare(
+            QStringLiteral("select gatepass_num from kest_pass_token where issue_token = ?"));
+        query.addBindValue(token);
+        if (!query.exec()) {
+            err << "the passes' tokens could not be read" << Qt::endl;
+            return 2;
+        }
+        if (!query.next() || query.value(0).toLongLong() != number)
+            ++lost;
+    }
+    if (!query.exec(QStringLiteral(
+            "select count(*) from (select first_name, last_name from visitor_information "
+            "where first_name like 'Desk%' group by first_name, last_name "
+            "having count(*) > 1) twice"))
+        || !query.next()) {
+        err << "the visits stored twice could not be counted" << Qt::endl;
+        return 2;
+    }
+    const qint64 doubled = query.value(0).toLongLong();
     const auto chain = AuditTrail(opened.db).verify();
     if (!chain.ok()) {
         err << "the audit trail could not be read: " << chain.error.text() << Qt::endl;
@@ -150,12 +259,17 @@ int main(int argc, char *argv[])
     QTextStream out(stdout);
     out << "desks " << deskCount << ", passes per desk " << passCount << Qt::endl
         << "rows " << rows << ", distinct numbers " << distinct << ", duplicates "
-        << rows - distinct << ", gaps " << gaps << ", failures " << failures << Qt::endl
+        << rows - distinct << ", gaps " << gaps << ", failures " << reports.failures << Qt::endl
         << "audit trail: " << chain.value.entries << " entries read, " << passEntries
         << " for these passes; " << describeCheck(chain.value) << Qt::endl
         << "time " << QString::number(seconds, 'f', 1) << " s, "
         << QString::number(rows / seconds, 'f', 0) << " passes/s" << Qt::endl;
-    const bool clean = failures == 0 && rows == qint64(deskCount) * passCount && distinct == rows
-        && gaps == 0 && passEntries == rows && chain.value.intact();
+    if (!failoverCommand.isEmpty())
+        out << "failover after " << acknowledgedBefore << " passes: acknowledged "
+            << reports.acknowledged.size() << ", lost " << lost << ", doubled " << doubled
+            << Qt::endl;
+    const bool clean = reports.failures == 0 && lost == 0 && doubled == 0
+        && rows == qint64(deskCount) * passCount && distinct == rows && gaps == 0
+        && passEntries == rows && chain.value.intact();
     return clean ? 0 : 1;
 }

@@ -17,7 +17,8 @@ CommandLine CommandLine::parse(const QStringList &arguments)
     const QCommandLineOption database(
         QStringLiteral("database"),
         tr("Use this database: a SQLite file path, or a postgresql://user@host:port/name "
-           "URL. Default: db2.sqlite in the program's folder (or in the user's data "
+           "URL (several servers as host1:port,host2:port, the primary found among them). "
+           "Default: db2.sqlite in the program's folder (or in the user's data "
            "folder when the program's folder is not writable)."),
         tr("PATH|URL"));
     const QCommandLineOption settings(QStringLiteral("settings"),

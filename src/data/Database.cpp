@@ -21,6 +21,46 @@ namespace kest {
 
 const QString Database::kConnectionName = QStringLiteral("kest");
 
+namespace {
+
+QString decoded(const QString &text) { return QUrl::fromPercentEncoding(text.toUtf8()); }
+
+// One host[:port] of the URL's list of servers; an IPv6 address stands in brackets.
+DatabaseLocation::Server serverOf(const QString &text)
+{
+    DatabaseLocation::Server server;
+    QString host = text;
+    QString port;
+    if (host.startsWith(QLatin1Char('['))) {
+        const int close = host.indexOf(QLatin1Char(']'));
+        if (close > 0) {
+            const QString after = host.mid(close + 1);
+            host = host.mid(1, close - 1);
+            if (after.startsWith(QLatin1Char(':')))
+                port = after.mid(1);
+        }
+    } else if (const int colon = host.lastIndexOf(QLatin1Char(':')); colon >= 0) {
+        port = host.mid(colon + 1);
+        host.truncate(colon);
+    }
+    server.host = host.isEmpty() ? QStringLiteral("localhost") : decoded(host);
+    bool numeric = false;
+    const int number = port.toInt(&numeric);
+    if (numeric && number > 0 && number < 65536)
+        server.port = number;
+    return server;
+}
+
+QString nameOf(const DatabaseLocation::Server &server)
+{
+    const QString host = server.host.contains(QLatin1Char(':'))
+        ? QLatin1Char('[') + server.host + QLatin1Char(']')
+        : server.host;
+    return host + QLatin1Char(':') + QString::number(server.port);
+}
+
+} // namespace
+
 DatabaseLocation DatabaseLocation::parse(const QString &text)
 {
     DatabaseLocation location;
@@ -30,29 +70,66 @@ DatabaseLocation DatabaseLocation::parse(const QString &text)
         location.filePath = trimmed;
         return location;
     }
-    const QUrl url(trimmed);
+    // libpq's own form, which a single URL parser cannot read: several host[:port] pairs
+    // separated by commas.
     location.backend = Backend::PostgreSQL;
-    location.host = url.host().isEmpty() ? QStringLiteral("localhost") : url.host();
-    location.port = url.port(5432);
-    location.databaseName = url.path().mid(1);
-    location.userName = url.userName(QUrl::FullyDecoded);
-    location.password = url.password(QUrl::FullyDecoded);
+    QString rest = trimmed.mid(trimmed.indexOf(QLatin1String("://")) + 3);
+    QString query;
+    if (const int fragment = rest.indexOf(QLatin1Char('#')); fragment >= 0)
+        rest.truncate(fragment);
+    if (const int mark = rest.indexOf(QLatin1Char('?')); mark >= 0) {
+        query = rest.mid(mark + 1);
+        rest.truncate(mark);
+    }
+    QString authority = rest;
+    if (const int slash = rest.indexOf(QLatin1Char('/')); slash >= 0) {
+        authority = rest.left(slash);
+        location.databaseName = decoded(rest.mid(slash + 1));
+    }
+    if (const int at = authority.lastIndexOf(QLatin1Char('@')); at >= 0) {
+        const QString userInfo = authority.left(at);
+        authority = authority.mid(at + 1);
+        const int colon = userInfo.indexOf(QLatin1Char(':'));
+        location.userName = decoded(colon >= 0 ? userInfo.left(colon) : userInfo);
+        if (colon >= 0)
+            location.password = decoded(userInfo.mid(colon + 1));
+    }
+    const QStringList servers = authority.split(QLatin1Char(','));
+    const Server first = serverOf(servers.constFirst());
+    location.host = first.host;
+    location.port = first.port;
+    for (qsizetype i = 1; i < servers.size(); ++i)
+        location.standbys << serverOf(servers.at(i));
+
     QStringList options;
-    const auto items = QUrlQuery(url).queryItems(QUrl::FullyDecoded);
-    for (const auto &item : items)
+    bool sessionAttributes = false;
+    const auto items = QUrlQuery(query).queryItems(QUrl::FullyDecoded);
+    for (const auto &item : items) {
         options << item.first + QLatin1Char('=') + item.second;
+        sessionAttributes =
+            sessionAttributes || item.first == QLatin1String("target_session_attrs");
+    }
+    if (!location.standbys.isEmpty() && !sessionAttributes)
+        options << QStringLiteral("target_session_attrs=read-write");
     location.options = options.join(QLatin1Char(';'));
     return location;
+}
+
+QList<DatabaseLocation::Server> DatabaseLocation::servers() const
+{
+    return QList<Server>{Server{host, port}} + standbys;
 }
 
 QString DatabaseLocation::displayName() const
 {
     if (backend == Backend::SQLite)
         return QDir::toNativeSeparators(QFileInfo(filePath).absoluteFilePath());
-    return QStringLiteral("postgresql://%1%2:%3/%4")
-        .arg(userName.isEmpty() ? QString() : userName + QLatin1Char('@'), host)
-        .arg(port)
-        .arg(databaseName);
+    QStringList names;
+    for (const Server &server : servers())
+        names << nameOf(server);
+    return QStringLiteral("postgresql://%1%2/%3")
+        .arg(userName.isEmpty() ? QString() : userName + QLatin1Char('@'),
+             names.join(QLatin1Char(',')), databaseName);
 }
 
 QString DatabaseLocation::passwordWarning() const
@@ -256,12 +333,25 @@ Database::Opened Database::open(const DatabaseLocation &location, const QString 
         if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
             return fail(QStringLiteral("the PostgreSQL driver of Qt is not installed"));
         result.db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
-        result.db.setHostName(location.host);
-        result.db.setPort(location.port);
         result.db.setDatabaseName(location.databaseName);
         result.db.setUserName(location.userName);
         result.db.setPassword(location.password);
         QString options = QStringLiteral("connect_timeout=10");
+        if (location.standbys.isEmpty()) {
+            result.db.setHostName(location.host);
+            result.db.setPort(location.port);
+        } else {
+            // libpq's lists: every reopening tries the servers in turn, so a desk whose
+            // server dropped finds whichever of them is the primary now.
+            QStringList hosts;
+            QStringList ports;
+            for (const DatabaseLocation::Server &server : location.servers()) {
+                hosts << server.host;
+                ports << QString::number(server.port);
+            }
+            result.db.setHostName(hosts.join(QLatin1Char(',')));
+            options += QStringLiteral(";port=") + ports.join(QLatin1Char(','));
+        }
         if (!location.options.isEmpty())
             options += QLatin1Char(';') + location.options;
         result.db.setConnectOptions(options);

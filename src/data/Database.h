@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QSqlDatabase>
 #include <QString>
 
@@ -12,17 +13,29 @@ struct DatabaseLocation
 {
     Backend backend = Backend::SQLite;
     QString filePath; // SQLite
-    QString host; // PostgreSQL
+    QString host; // PostgreSQL: the first server named
     int port = 5432;
+    // PostgreSQL: the servers named after the first, in order (a standby that may become the
+    // primary). libpq tries them in turn and keeps the first that fits target_session_attrs.
+    struct Server
+    {
+        QString host;
+        int port = 5432;
+    };
+    QList<Server> standbys;
     QString databaseName;
     QString userName;
     QString password;
     QString options; // libpq connect options from the URL's query, e.g. sslmode=require
 
-    // A path, or postgresql://user[:password]@host[:port]/name[?option=value&...].
+    // A path, or postgresql://user[:password]@host[:port][,host[:port]...]/name[?option=value&...]
+    // (an IPv6 address in brackets). With several hosts and no target_session_attrs the desk
+    // asks for read-write: it stores passes, which only the primary takes.
     static DatabaseLocation parse(const QString &text);
-    // What to name in messages: the file, or the server and database (never the password).
+    // What to name in messages: the file, or the servers and database (never the password).
     QString displayName() const;
+    // Every server named, the first one first.
+    QList<Server> servers() const;
     // A warning for a URL that carries its password, which other local users can read; empty
     // when there is none.
     QString passwordWarning() const;

@@ -151,8 +151,23 @@ DatabaseLocation DatabaseBackup::locationOf(const QSqlDatabase &db)
     DatabaseLocation location;
     if (Database::backendOf(db) == Backend::PostgreSQL) {
         location.backend = Backend::PostgreSQL;
-        location.host = db.hostName();
-        location.port = db.port() > 0 ? db.port() : 5432;
+        // Several servers stand in the host name as a list, their ports in the options.
+        const QStringList hosts = db.hostName().split(QLatin1Char(','));
+        QStringList ports;
+        const QStringList options = db.connectOptions().split(QLatin1Char(';'));
+        for (const QString &option : options) {
+            if (option.trimmed().startsWith(QLatin1String("port=")))
+                ports = option.trimmed().mid(5).split(QLatin1Char(','));
+        }
+        const auto portAt = [&](qsizetype i) {
+            if (i < ports.size() && ports.at(i).toInt() > 0)
+                return ports.at(i).toInt();
+            return db.port() > 0 ? db.port() : 5432;
+        };
+        location.host = hosts.constFirst();
+        location.port = portAt(0);
+        for (qsizetype i = 1; i < hosts.size(); ++i)
+            location.standbys << DatabaseLocation::Server{hosts.at(i), portAt(i)};
         location.databaseName = db.databaseName();
         location.userName = db.userName();
     } else {

@@ -47,6 +47,8 @@ private Q_SLOTS:
     void unusableFilesAreReportedClearly();
     void lockedFileIsReported();
     void postgresUrlIsParsed();
+    void aUrlWithSeveralServers_data();
+    void aUrlWithSeveralServers();
     void startUpNamesADamagedFile_data();
     void startUpNamesADamagedFile();
     void cleanCheckIsRecorded();
@@ -600,6 +602,64 @@ void SchemaTest::startUpNamesADamagedFile_data()
     // The table list is read at every open; the other pages by the check that follows it.
     QTest::newRow("the table list") << qint64(100) << qint64(4096 - 100) << true;
     QTest::newRow("pages of the visits' table") << qint64(5 * 4096) << qint64(3 * 4096) << false;
+}
+
+void SchemaTest::aUrlWithSeveralServers_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QStringList>("servers");
+    QTest::addColumn<QString>("options");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("primary and standby")
+        << QStringLiteral("postgresql://desk:s%40cret@db1.example:5432,db2.example:5433/kest"
+                          "?target_session_attrs=read-write")
+        << QStringList{QStringLiteral("db1.example:5432"), QStringLiteral("db2.example:5433")}
+        << QStringLiteral("target_session_attrs=read-write")
+        << QStringLiteral("postgresql://desk@db1.example:5432,db2.example:5433/kest");
+    // A desk stores passes: of several servers, it wants the one that takes them.
+    QTest::newRow("ports left out, read-write asked for")
+        << QStringLiteral("postgres://desk@db1,db2,db3/kest")
+        << QStringList{QStringLiteral("db1:5432"), QStringLiteral("db2:5432"),
+                       QStringLiteral("db3:5432")}
+        << QStringLiteral("target_session_attrs=read-write")
+        << QStringLiteral("postgresql://desk@db1:5432,db2:5432,db3:5432/kest");
+    QTest::newRow("the site's own choice kept")
+        << QStringLiteral("postgresql://db1:6000,db2:6001/kest?target_session_attrs=primary")
+        << QStringList{QStringLiteral("db1:6000"), QStringLiteral("db2:6001")}
+        << QStringLiteral("target_session_attrs=primary")
+        << QStringLiteral("postgresql://db1:6000,db2:6001/kest");
+    QTest::newRow("IPv6 addresses in brackets")
+        << QStringLiteral("postgresql://desk:pw@[::1]:5433,[fd00::2]/kest?sslmode=require")
+        << QStringList{QStringLiteral("::1:5433"), QStringLiteral("fd00::2:5432")}
+        << QStringLiteral("sslmode=require;target_session_attrs=read-write")
+        << QStringLiteral("postgresql://desk@[::1]:5433,[fd00::2]:5432/kest");
+    QTest::newRow("one server as before")
+        << QStringLiteral("postgresql://desk:pw@db.example:6543/kest")
+        << QStringList{QStringLiteral("db.example:6543")} << QString()
+        << QStringLiteral("postgresql://desk@db.example:6543/kest");
+}
+
+void SchemaTest::aUrlWithSeveralServers()
+{
+    QFETCH(QString, url);
+    QFETCH(QStringList, servers);
+    QFETCH(QString, options);
+    QFETCH(QString, shown);
+    const DatabaseLocation location = DatabaseLocation::parse(url);
+    QCOMPARE(location.backend, Backend::PostgreSQL);
+    QStringList read;
+    for (const DatabaseLocation::Server &server : location.servers())
+        read << server.host + QLatin1Char(':') + QString::number(server.port);
+    QCOMPARE(read, servers);
+    QCOMPARE(location.databaseName, QStringLiteral("kest"));
+    QCOMPARE(location.options, options);
+    QCOMPARE(location.displayName(), shown);
+
+    // The settings file gives back the URL as it was written, commas and all.
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("kest.ini"));
+    Settings(ini).setDatabase(url);
+    QCOMPARE(Settings(ini).database(), url);
 }
 
 void SchemaTest::startUpNamesADamagedFile()
