@@ -3,6 +3,7 @@
 #include "audit/AuditTrail.h"
 #include "data/Schema.h"
 #include "data/Sql.h"
+#include "data/SqliteHandle.h"
 #include "data/Transaction.h"
 #include "data/Values.h"
 #include "legacy/ImportedRows.h"
@@ -11,7 +12,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
-#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <cmath>
@@ -134,15 +134,6 @@ QVariant convert(const QVariant &value, MdbTable::Type from, Schema::Type to, QS
     }
     }
     return {};
-}
-
-// The connection's own SQLite handle, or null for another database.
-sqlite3 *sqliteHandle(const QSqlDatabase &db)
-{
-    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3 *const *>(handle.constData());
 }
 
 QSqlError sqliteError(sqlite3 *db)

@@ -3,9 +3,9 @@
 #include "data/Connection.h"
 
 #include "data/Database.h"
+#include "data/SqliteHandle.h"
 #include "data/Values.h"
 
-#include <QSqlDriver>
 #include <QSqlQuery>
 #include <array>
 #include <optional>
@@ -111,15 +111,6 @@ QStringList SearchResult::row(int row) const
 }
 
 namespace {
-
-// The connection's own SQLite handle, or null for another database.
-sqlite3 *sqliteHandle(const QSqlDatabase &db)
-{
-    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3 *const *>(handle.constData());
-}
 
 QSqlError sqliteError(sqlite3 *db)
 {

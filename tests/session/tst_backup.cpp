@@ -13,6 +13,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 using namespace kest;
@@ -166,6 +167,11 @@ void BackupTest::copyTakenWhileAnotherConnectionWritesIsConsistent()
                         break;
                     }
                     committed = next;
+                    // Passes come one after the other, not in a loop that takes the write
+                    // lock back the moment it is free: in rollback journal mode such a loop
+                    // starves every other writer (the copy's audit entry), however long it
+                    // waits.
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 }
             }
         }
