@@ -270,7 +270,9 @@ void FileDialogsTest::everyDialogLeavesTheDatabaseLocked()
     // and after.
     QVERIFY(visit.listed);
     QCOMPARE(visit.locksWhileOpen, locksBefore);
-    QCOMPARE(locksHeldOn(d.database()), locksBefore);
+    // A read of the desk's own that is under way when the locks are counted holds one more for
+    // that moment; a lock the dialog made the desk lose never comes back.
+    QTRY_COMPARE(locksHeldOn(d.database()), locksBefore);
 }
 
 void FileDialogsTest::anotherProgramAfterADialogLeavesTheDesksPassesStored()
