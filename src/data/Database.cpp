@@ -6,11 +6,13 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <QThread>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -171,6 +173,7 @@ namespace {
 
 constexpr int kBusyWaitMs = 30000;
 constexpr int kStartUpBusyWaitMs = 5000;
+constexpr int kBusyRetryMs = 20;
 
 QString checkSqliteFile(const QString &path)
 {
@@ -207,42 +210,63 @@ QString checkSqliteFile(const QString &path)
     return {};
 }
 
+// Whether SQLite answered "busy" (the primary result code 5, whatever extended code it carries).
+bool isBusy(const QSqlError &error)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok);
+    return ok && (code & 0xff) == 5;
+}
+
+struct Probe
+{
+    QString problem;
+    // SQLite said "busy" where it does not wait for the busy timeout: while another desk that
+    // closed the file last cleans up its write-ahead log, or one that opened it first recovers
+    // or converts it. Such a moment passes; the probe is tried again.
+    bool busy = false;
+};
+
 // Reads the file's header and schema and takes a write lock once, so that a file that is not a
 // database, has a damaged schema, is read-only or is locked by another program is reported now
 // and not at the first visit; and switches the file to write-ahead logging with full
 // synchronous commits: a committed pass survives a power cut, readers never wait for the desk
 // that writes, and a pass costs one sync of the log. Only what is cheap: the check of every
 // page reads the whole file, and runs after start-up on a thread of its own (IntegrityCheck).
-QString probeSqlite(QSqlDatabase &db)
+Probe probeSqlite(QSqlDatabase &db)
 {
     QSqlQuery query(db);
+    const auto failed = [&query] {
+        const QSqlError error = query.lastError();
+        return Probe{error.text(), isBusy(error)};
+    };
     if (!query.exec(QStringLiteral("select count(*) from sqlite_master"))) {
         const QSqlError error = query.lastError();
         // SQLITE_CORRUPT: the schema's pages are damaged.
         if (error.nativeErrorCode() == QLatin1String("11"))
-            return QStringLiteral("the file is damaged (%1). Restore it from a backup")
-                .arg(error.databaseText());
-        return error.text();
+            return {QStringLiteral("the file is damaged (%1). Restore it from a backup")
+                        .arg(error.databaseText())};
+        return failed();
     }
     query.finish();
     if (!query.exec(QStringLiteral("pragma journal_mode = wal")) || !query.next())
-        return query.lastError().text();
+        return failed();
     if (query.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
-        return QStringLiteral("the file cannot be switched to write-ahead logging (journal "
-                              "mode %1)")
-            .arg(query.value(0).toString());
+        return {QStringLiteral("the file cannot be switched to write-ahead logging (journal "
+                               "mode %1)")
+                    .arg(query.value(0).toString())};
     query.finish();
     if (!query.exec(QStringLiteral("pragma synchronous = full")))
-        return query.lastError().text();
+        return failed();
     // Start-up waits less than a pass does: a file held that long is held by something else.
     if (!query.exec(QStringLiteral("pragma busy_timeout = %1").arg(kStartUpBusyWaitMs)))
-        return query.lastError().text();
+        return failed();
     query.finish();
     if (!query.exec(QStringLiteral("begin immediate")))
-        return query.lastError().text();
+        return failed();
     query.exec(QStringLiteral("rollback"));
     if (!query.exec(QStringLiteral("pragma busy_timeout = %1").arg(kBusyWaitMs)))
-        return query.lastError().text();
+        return failed();
     return {};
 }
 
@@ -327,8 +351,15 @@ Database::Opened Database::open(const DatabaseLocation &location, const QString 
         result.db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyWaitMs));
         if (!result.db.open())
             return fail(result.db.lastError().text());
-        if (const QString problem = probeSqlite(result.db); !problem.isEmpty())
-            return fail(problem);
+        QElapsedTimer waited;
+        waited.start();
+        Probe probe = probeSqlite(result.db);
+        while (probe.busy && waited.elapsed() < kStartUpBusyWaitMs) {
+            QThread::msleep(kBusyRetryMs);
+            probe = probeSqlite(result.db);
+        }
+        if (!probe.problem.isEmpty())
+            return fail(probe.problem);
     } else {
         if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
             return fail(QStringLiteral("the PostgreSQL driver of Qt is not installed"));
