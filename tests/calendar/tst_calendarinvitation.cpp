@@ -260,8 +260,10 @@ struct CalendarDesk
 select first_name, middle_name, last_name, mailid, emp_id, expected_on, from_time, until_time,
        note, state, source, announced_by, calendar_sequence
 from kest_expected_visit order by visit_id)"));
+        // PostgreSQL's times come with their milliseconds.
         for (const QStringList &row : all)
-            rows << row.join(QLatin1Char('|'));
+            rows << row.join(QLatin1Char('|'))
+                        .replace(QStringLiteral(":00.000"), QStringLiteral(":00"));
         return rows;
     }
 };
