@@ -444,8 +444,8 @@ DbResult<CalendarEventChange, ExpectedCheck> ExpectedVisitStore::applyCalendarEv
                     if (matched[i])
                         continue;
                     for (const ExpectedVisit &had : known.value) {
-                        if (had.state == ExpectedState::Cancelled || kept.contains(had.id)
-                            || !sameVisitor(had, visits[i]))
+                        if (had.state == ExpectedState::Cancelled || had.date < today
+                            || kept.contains(had.id) || !sameVisitor(had, visits[i]))
                             continue;
                         if (pass == 0 ? had.date == visits[i].date
                                       : had.state == ExpectedState::Expected) {
@@ -497,7 +497,9 @@ DbResult<CalendarEventChange, ExpectedCheck> ExpectedVisitStore::applyCalendarEv
                 ++change.changed;
             }
             for (const ExpectedVisit &had : known.value) {
-                if (had.state != ExpectedState::Expected || kept.contains(had.id))
+                // A day gone by is left for the no-shows.
+                if (had.state != ExpectedState::Expected || had.date < today
+                    || kept.contains(had.id))
                     continue;
                 if (const DbStatus cancelled = runStatement(
                         query, kSetState,

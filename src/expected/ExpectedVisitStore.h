@@ -52,8 +52,8 @@ public:
     // Brings the visits of calendar event `uid` to `visits` (each carrying that uid and
     // `sequence`), in one transaction or not at all: a visitor (mail address) already expected
     // on a day is changed, a new one stored, an expected one no longer invited cancelled; an
-    // arrived or missed visit stays. An event the desk already holds with `sequence` or a
-    // higher one changes nothing (stale). Checked as announceAll checks.
+    // arrived or missed visit, and one of a day before `today`, stays. An event the desk already
+    // holds with `sequence` or a higher one changes nothing (stale). Checked as announceAll checks.
     DbResult<CalendarEventChange, ExpectedCheck> applyCalendarEvent(
         const QString &uid, int sequence, const QList<ExpectedVisit> &visits, const QDate &today,
         qsizetype *refusedAt = nullptr) const;

@@ -83,6 +83,7 @@ private Q_SLOTS:
     void invitationsBecomeExpectedVisits();
     void acceptedUnknownOrganizerTakesTheChosenHost();
     void refusedVisitorStoresNothingOfTheInvitation();
+    void updateLeavesTheDaysGoneByToTheNoShows();
     void visitorNamesFromNameOrAddress_data();
     void visitorNamesFromNameOrAddress();
 };
@@ -382,6 +383,29 @@ void CalendarInvitationTest::refusedVisitorStoresNothingOfTheInvitation()
     QCOMPARE(applied.value.refusal, std::optional<ExpectedCheck>(ExpectedCheck::FirstName));
     QCOMPARE(applied.value.attendee, QStringLiteral("lakshmi@globex.example"));
     QCOMPARE(desk.stored(), QStringList{});
+}
+
+void CalendarInvitationTest::updateLeavesTheDaysGoneByToTheNoShows()
+{
+    CalendarDesk desk;
+    QVERIFY(desk.seed());
+    QCOMPARE(desk.apply(QStringLiteral("recurring-exdate.eml")),
+             QStringLiteral("stored 5 changed 0 cancelled 0"));
+    // The next day an update comes that no longer has Monday 2 March among its days.
+    CalendarReading update = read(QStringLiteral("recurring-exdate.eml"));
+    QVERIFY(update.invitation);
+    update.invitation->sequence = 1;
+    update.invitation->days.removeFirst();
+    const auto applied = desk.intake.apply(*update.invitation, kToday.addDays(1));
+    QVERIFY(applied.ok());
+    QCOMPARE(applied.value.change.cancelled, 0);
+    QCOMPARE(desk.desk.database.rows(QStringLiteral(
+                 "select expected_on, state from kest_expected_visit order by visit_id")),
+             (QList<QStringList>{{QStringLiteral("2026-03-02"), QStringLiteral("expected")},
+                                 {QStringLiteral("2026-03-06"), QStringLiteral("expected")},
+                                 {QStringLiteral("2026-03-09"), QStringLiteral("expected")},
+                                 {QStringLiteral("2026-03-11"), QStringLiteral("expected")},
+                                 {QStringLiteral("2026-03-13"), QStringLiteral("expected")}}));
 }
 
 void CalendarInvitationTest::visitorNamesFromNameOrAddress_data()
