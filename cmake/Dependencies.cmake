@@ -15,5 +15,7 @@ pkg_check_modules(QRENCODE REQUIRED IMPORTED_TARGET libqrencode)
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
 pkg_check_modules(GMIME REQUIRED IMPORTED_TARGET gmime-3.0)
 find_package(Qt6Keychain REQUIRED)
+# Calendar invitations in the desk's mailbox (iCalendar).
+pkg_check_modules(LIBICAL REQUIRED IMPORTED_TARGET libical)
 # Jet (.mdb) files, read by kest-mdb-dump.
 pkg_check_modules(MDB REQUIRED IMPORTED_TARGET libmdb)

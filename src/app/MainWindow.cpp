@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 
 #include "app/HelpWindow.h"
+#include "calendar/ReadInvitationsCommand.h"
 #include "data/Database.h"
 #include "data/IntegrityCheck.h"
 #include "data/Logging.h"
@@ -184,6 +185,8 @@ void MainWindow::buildMenus()
     m_onSiteNow = addItem(tools, QStringLiteral("ToolsOnSiteNow"), tr("On Site &Now"), E::Always);
     m_expectedVisitors = addItem(tools, QStringLiteral("ToolsExpectedVisitors"),
                                  tr("&Expected Visitors..."), E::Always);
+    m_readInvitations =
+        addItem(tools, QStringLiteral("ToolsReadInvitations"), tr("&Read Invitations"), E::Always);
 
     QMenu *admin = addMenu(QStringLiteral("AdminMenu"), tr("&Admin"), E::LoggedIn);
     m_createUser =
@@ -263,6 +266,7 @@ void MainWindow::buildWorkingPanels()
              m_equipmentReportPanel})
         m_host->addPanel(panel);
     m_mail = new SendMailCommand(m_ctx, m_entry->sideArea(), *m_mailPassword, this);
+    m_invitations = new ReadInvitationsCommand(m_ctx, *m_mailPassword, this);
     connect(m_mail, &SendMailCommand::inboxWanted, this, [this] {
         m_entry->showAlone();
         m_entry->setCompactLayout(true);
@@ -396,6 +400,7 @@ void MainWindow::connectMenus()
     on(m_auditTrail, [this] { openAuditTrail(m_ctx, this); });
     on(m_watchList, [this] { openWatchList(m_ctx, this); });
     on(m_expectedVisitors, [this] { openExpectedVisits(m_ctx, this); });
+    on(m_readInvitations, [this] { m_invitations->run(); });
     on(m_retention, [this] { RetentionCommands(m_ctx, this).askAndSetRetention(); });
     on(m_anonymiseOldVisits, [this] { RetentionCommands(m_ctx, this).askAndAnonymise(); });
     on(m_timeOutCommand, [this] { timeOutPanel()->open(); });
@@ -547,6 +552,7 @@ void MainWindow::onLoggedIn()
     visitorEntryPanel()->openAfterLogin(m_ctx.session.isAdministrator());
     if (m_ctx.session.isAdministrator())
         RetentionCommands(m_ctx, this).anonymiseAtSessionStart();
+    m_invitations->sessionStarted();
 }
 
 void MainWindow::logoff()
@@ -560,6 +566,7 @@ void MainWindow::logoff()
                                            << "is not in the audit trail:" << recorded.error.text();
     }
     m_ctx.session.loggedIn = false;
+    m_invitations->sessionEnded();
     applyMenuState();
     m_host->hideAll();
 }

@@ -29,6 +29,7 @@ class OnSitePanel;
 class PanelHost;
 class SearchPanel;
 class SendMailCommand;
+class ReadInvitationsCommand;
 class TimeOutPanel;
 class UserCreationPanel;
 class VisitorEntryPanel;
@@ -180,6 +181,7 @@ private:
     // At the gate.
     QAction *m_onSiteNow = nullptr;
     QAction *m_expectedVisitors = nullptr;
+    QAction *m_readInvitations = nullptr;
     QAction *m_rollCall = nullptr;
     QAction *m_itemsNotReturned = nullptr;
     PanelHost *m_host = nullptr;
@@ -198,6 +200,7 @@ private:
     PassRegisterPanel *m_passRegisterPanel = nullptr;
     std::unique_ptr<MailPassword> m_mailPassword;
     SendMailCommand *m_mail = nullptr;
+    ReadInvitationsCommand *m_invitations = nullptr;
     OnSitePanel *m_onSite = nullptr;
     // Marks the passes still open at the end of day (when the setting is on).
     QTimer *m_endOfDay = nullptr;

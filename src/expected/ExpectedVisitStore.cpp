@@ -8,6 +8,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace kest {
 
 namespace {
@@ -28,6 +30,9 @@ const QString kSelectExpectedOn =
 const QString kInsert =
     QStringLiteral("insert into kest_expected_visit (" KEST_EXPECTED_COLUMNS ") "
                    "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+const QString kSelectEvent =
+    QStringLiteral("select " KEST_EXPECTED_COLUMNS " from kest_expected_visit "
+                   "where calendar_uid = ? order by expected_on, visit_id");
 #undef KEST_EXPECTED_COLUMNS
 
 const QString kUpdate = QStringLiteral(R"(
@@ -39,6 +44,8 @@ const QString kSetState =
     QStringLiteral("update kest_expected_visit set state = ? where visit_id = ? and state = ?");
 const QString kArrived = QStringLiteral(
     "update kest_expected_visit set state = ?, gatepass_num = ? where visit_id = ? and state = ?");
+const QString kSetEventSequence =
+    QStringLiteral("update kest_expected_visit set calendar_sequence = ? where calendar_uid = ?");
 const QString kNoShowCount =
     QStringLiteral("select count(*) from kest_expected_visit where expected_on < ? and state = ?");
 const QString kNoShows =
@@ -383,6 +390,166 @@ DbResult<bool> ExpectedVisitStore::recordArrival(QSqlQuery &query, qint64 id, qi
         !marked.ok())
         return marked;
     return query.numRowsAffected() == 1;
+}
+
+DbResult<QList<ExpectedVisit>> ExpectedVisitStore::calendarEventVisits(const QString &uid) const
+{
+    return queryRows(m_db, kSelectEvent, {uid}, visitFrom);
+}
+
+DbResult<CalendarEventChange, ExpectedCheck> ExpectedVisitStore::applyCalendarEvent(
+    const QString &uid, int sequence, const QList<ExpectedVisit> &visits, const QDate &today,
+    qsizetype *refusedAt) const
+{
+    for (qsizetype i = 0; i < visits.size(); ++i) {
+        const auto failed = failedCheck(visits.at(i), today);
+        if (!failed.ok())
+            return failed.status();
+        if (failed.value) {
+            if (refusedAt)
+                *refusedAt = i;
+            return *failed.value;
+        }
+    }
+    const QString expected = expectedStateText(ExpectedState::Expected);
+    const auto applied = changeWithReconnect(
+        m_db, Rerun::BeforeCommit, [&](QSqlQuery &query) -> DbResult<CalendarEventChange> {
+            if (Database::backendOf(m_db) == Backend::PostgreSQL) {
+                if (const DbStatus locked = runStatement(query, kLockPostgres); !locked.ok())
+                    return locked;
+            }
+            const auto known = calendarEventVisits(uid);
+            if (!known.ok())
+                return known.status();
+            CalendarEventChange change;
+            for (const ExpectedVisit &had : known.value) {
+                if (had.calendarSequence >= sequence) {
+                    change.stale = true;
+                    return change;
+                }
+            }
+            const auto next = queryValue(m_db, kNextId);
+            if (!next.ok())
+                return next.status();
+            qint64 id = next.value.toLongLong();
+            // Each visit asked for takes the visitor's visit of that day; failing that, one of
+            // their expected visits on another day (the meeting moved); failing that, it is new.
+            QList<qint64> kept;
+            QList<const ExpectedVisit *> matched(visits.size(), nullptr);
+            const auto sameVisitor = [](const ExpectedVisit &a, const ExpectedVisit &b) {
+                return a.email.trimmed().compare(b.email.trimmed(), Qt::CaseInsensitive) == 0;
+            };
+            for (int pass = 0; pass < 2; ++pass) {
+                for (qsizetype i = 0; i < visits.size(); ++i) {
+                    if (matched[i])
+                        continue;
+                    for (const ExpectedVisit &had : known.value) {
+                        if (had.state == ExpectedState::Cancelled || had.date < today
+                            || kept.contains(had.id) || !sameVisitor(had, visits[i]))
+                            continue;
+                        if (pass == 0 ? had.date == visits[i].date
+                                      : had.state == ExpectedState::Expected) {
+                            matched[i] = &had;
+                            kept << had.id;
+                            break;
+                        }
+                    }
+                }
+            }
+            for (qsizetype i = 0; i < visits.size(); ++i) {
+                const ExpectedVisit after = tidied(visits[i]);
+                const ExpectedVisit *had = matched[i];
+                if (!had) {
+                    if (const DbStatus done = store(query, after, id, today); !done.ok())
+                        return done;
+                    ++id;
+                    ++change.stored;
+                    continue;
+                }
+                if (had->state != ExpectedState::Expected)
+                    continue; // welcomed, or missed: that day is over for the desk
+                ExpectedVisit merged = after;
+                merged.id = had->id;
+                // What the calendar does not say stays as the desk has it.
+                merged.company = had->company;
+                merged.telephone = had->telephone;
+                merged.items = had->items;
+                merged.purpose = had->purpose;
+                const QString changes = changesOf(*had, merged);
+                if (changes == QStringLiteral("nothing changed"))
+                    continue;
+                if (const DbStatus updated = runStatement(
+                        query, kUpdate,
+                        {sqlText(merged.firstName), sqlText(merged.middleName),
+                         sqlText(merged.lastName), sqlText(merged.company),
+                         sqlText(merged.telephone), sqlText(merged.email),
+                         sqlText(merged.employeeId), sqlText(merged.purpose), sqlDate(merged.date),
+                         sqlTime(merged.from), sqlTime(merged.until), sqlText(merged.items),
+                         sqlText(merged.note), merged.id, expected});
+                    !updated.ok())
+                    return updated;
+                if (const DbStatus audited =
+                        AuditTrail(m_db).append(query,
+                                                {m_user, AuditAction::ExpectedVisitChanged,
+                                                 QString::number(merged.id), changes});
+                    !audited.ok())
+                    return audited;
+                ++change.changed;
+            }
+            for (const ExpectedVisit &had : known.value) {
+                // A day gone by is left for the no-shows.
+                if (had.state != ExpectedState::Expected || had.date < today
+                    || kept.contains(had.id))
+                    continue;
+                if (const DbStatus cancelled = runStatement(
+                        query, kSetState,
+                        {expectedStateText(ExpectedState::Cancelled), had.id, expected});
+                    !cancelled.ok())
+                    return cancelled;
+                if (const DbStatus audited =
+                        AuditTrail(m_db).append(query,
+                                                {m_user, AuditAction::ExpectedVisitCancelled,
+                                                 QString::number(had.id), summaryOf(had)});
+                    !audited.ok())
+                    return audited;
+                ++change.cancelled;
+            }
+            if (const DbStatus numbered = runStatement(query, kSetEventSequence, {sequence, uid});
+                !numbered.ok())
+                return numbered;
+            return change;
+        });
+    if (!applied.ok())
+        return applied.status();
+    return applied.value;
+}
+
+DbResult<int> ExpectedVisitStore::cancelCalendarEvent(const QString &uid, int sequence) const
+{
+    const QString expected = expectedStateText(ExpectedState::Expected);
+    return changeWithReconnect(m_db, Rerun::BeforeCommit, [&](QSqlQuery &query) -> DbResult<int> {
+        const auto known = calendarEventVisits(uid);
+        if (!known.ok())
+            return known.status();
+        int cancelled = 0;
+        for (const ExpectedVisit &had : known.value) {
+            if (had.state != ExpectedState::Expected || had.calendarSequence > sequence)
+                continue;
+            if (const DbStatus done =
+                    runStatement(query, kSetState,
+                                 {expectedStateText(ExpectedState::Cancelled), had.id, expected});
+                !done.ok())
+                return done;
+            if (const DbStatus audited =
+                    AuditTrail(m_db).append(query,
+                                            {m_user, AuditAction::ExpectedVisitCancelled,
+                                             QString::number(had.id), summaryOf(had)});
+                !audited.ok())
+                return audited;
+            ++cancelled;
+        }
+        return cancelled;
+    });
 }
 
 } // namespace kest

@@ -17,6 +17,15 @@ namespace kest {
 // visit, and the no-shows of a day gone by, each write their audit entry in their own
 // transaction; the entries name the visit by its number and tell the day and what changed,
 // never the visitor.
+// What bringing the visits of one calendar event up to date did.
+struct CalendarEventChange
+{
+    int stored = 0; // visits new to the desk
+    int changed = 0; // expected visits whose day, time or details changed
+    int cancelled = 0;
+    bool stale = false; // the desk already had this version of the event or a later one
+};
+
 class ExpectedVisitStore
 {
 public:
@@ -39,6 +48,20 @@ public:
     DbResult<bool> cancel(qint64 id) const;
     // Every visit still expected on a day before `today` becomes a no-show; how many did.
     DbResult<int> markNoShows(const QDate &today) const;
+
+    // Brings the visits of calendar event `uid` to `visits` (each carrying that uid and
+    // `sequence`), in one transaction or not at all: a visitor (mail address) already expected
+    // on a day is changed, a new one stored, an expected one no longer invited cancelled; an
+    // arrived or missed visit, and one of a day before `today`, stays. An event the desk already
+    // holds with `sequence` or a higher one changes nothing (stale). Checked as announceAll checks.
+    DbResult<CalendarEventChange, ExpectedCheck> applyCalendarEvent(
+        const QString &uid, int sequence, const QList<ExpectedVisit> &visits, const QDate &today,
+        qsizetype *refusedAt = nullptr) const;
+    // Cancels the expected visits of calendar event `uid` last read with `sequence` or a lower
+    // one; how many.
+    DbResult<int> cancelCalendarEvent(const QString &uid, int sequence) const;
+    // Every visit of calendar event `uid`, whatever its state, by day and number.
+    DbResult<QList<ExpectedVisit>> calendarEventVisits(const QString &uid) const;
 
     // Whether an employee of this id exists (letter case ignored).
     DbResult<bool> hostExists(const QString &employeeId) const;

@@ -339,6 +339,8 @@ InboxReading MailClient::fetchUnread() const
             message.uid = uid;
             if (known.received.isValid())
                 message.received = known.received;
+            if (!tooLarge)
+                message.raw = transfer.body();
             if (tooLarge)
                 message.body = tr("This message is too large to be shown here (%1 MB). Read it "
                                   "in a mail program.")

@@ -19,6 +19,8 @@ struct InboxMessage
     QDateTime received;
     // The text, whatever the MIME structure, transfer encoding and character set.
     QString body;
+    // The message as the server holds it; empty for one too large to be read whole.
+    QByteArray raw;
 };
 
 // Reading and writing messages (GMime).

@@ -127,6 +127,7 @@ void MainWindowTest::menusCarryTheirCaptions_data()
         {"VisitorInfo", "Visitor Information Entry"},
         {"ToolsTimeout", "&Time Out"},
         {"ToolsExpectedVisitors", "&Expected Visitors..."},
+        {"ToolsReadInvitations", "&Read Invitations"},
         {"AdminMenu", "&Admin"},
         {"AdminCreateUser", "&Create User"},
         {"AdminDelModUser", "&Delete and Modify User"},

@@ -15,7 +15,7 @@ set(floors
   "jet masters session privacy"
   "expected"
   "visitors devices legacy mail"
-  "search"
+  "search calendar"
   "reports"
   "gate"
   "app")
