@@ -101,8 +101,17 @@ DbResult<CalendarIntakeResult> CalendarIntake::apply(const CalendarInvitation &i
     using Outcome = CalendarIntakeResult::Outcome;
     ExpectedVisitStore store(m_db, m_user);
     CalendarIntakeResult result;
+    // Anyone can write an employee's address as ORGANIZER; the desk's mail server has at least
+    // checked who sent the message.
+    if (host.isEmpty()
+        && invitation.sentBy.trimmed().compare(invitation.organizer.trimmed(), Qt::CaseInsensitive)
+            != 0) {
+        result.outcome = Outcome::NotFromOrganizer;
+        return result;
+    }
     if (invitation.method == CalendarMethod::Cancel) {
-        const auto cancelled = store.cancelCalendarEvent(invitation.uid, invitation.sequence);
+        const auto cancelled =
+            store.cancelCalendarEvent(invitation.uid, invitation.organizer, invitation.sequence);
         if (!cancelled.ok())
             return cancelled.status();
         result.change.cancelled = cancelled.value;
@@ -144,8 +153,8 @@ DbResult<CalendarIntakeResult> CalendarIntake::apply(const CalendarInvitation &i
         result.outcome = Outcome::NoVisitors;
     }
     qsizetype refusedAt = -1;
-    const auto applied =
-        store.applyCalendarEvent(invitation.uid, invitation.sequence, visits, today, &refusedAt);
+    const auto applied = store.applyCalendarEvent(invitation.uid, invitation.organizer,
+                                                  invitation.sequence, visits, today, &refusedAt);
     if (applied.refused()) {
         result.outcome = Outcome::Refused;
         result.refusal = applied.refusal;

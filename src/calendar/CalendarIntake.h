@@ -20,6 +20,7 @@ struct CalendarIntakeResult
         Applied, // the visits are stored, changed or cancelled as `change` counts
         Stale, // the desk already had this version of the meeting or a later one
         UnknownOrganizer, // no employee has the organizer's address: for the desk to decide
+        NotFromOrganizer, // someone other than the organizer sent it: for the desk to decide
         Refused, // a visitor failed the checks (`refusal`, `attendee`): nothing stored
         NoVisitors, // no attendee is a visitor, or the meeting's days are over
     };
@@ -30,9 +31,9 @@ struct CalendarIntakeResult
 };
 
 // Applies calendar invitations to the expected visits, each change through the store (checked
-// and audited). The organizer must be an employee (mail address, letter case ignored): they
-// are the host. Each attendee that is neither an employee nor the desk is a visitor, expected
-// on each day of the meeting, its SUMMARY the visit's note.
+// and audited). The organizer must be an employee (mail address, letter case ignored) and the
+// one who sent the message (its From): they are the host. Each attendee that is neither an employee
+// nor the desk is a visitor, expected on each day of the meeting, its SUMMARY the visit's note.
 class CalendarIntake
 {
 public:
@@ -40,8 +41,9 @@ public:
     // audit entries.
     CalendarIntake(QSqlDatabase db, QString user, QString deskAddress);
 
-    // `host`: the employee id to take as host when the organizer is no employee (the desk
-    // accepted the invitation); empty: the organizer must be one.
+    // `host`: the employee id to take as host when the organizer is no employee or did not
+    // send it (the desk accepted the invitation); empty: the organizer must be an employee and
+    // the sender, also of a cancellation.
     DbResult<CalendarIntakeResult> apply(const CalendarInvitation &invitation, const QDate &today,
                                          const QString &host = {}) const;
 

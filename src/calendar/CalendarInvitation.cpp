@@ -422,6 +422,15 @@ CalendarReading readCalendarInvitation(const QByteArray &message, const QTimeZon
         reading.fault = fault->fault;
     else
         reading.invitation = std::get<CalendarInvitation>(std::move(read));
+    if (reading.invitation) {
+        InternetAddressList *from = g_mime_message_get_from(parsed.get());
+        if (from && internet_address_list_length(from) == 1) {
+            InternetAddress *address = internet_address_list_get_address(from, 0);
+            if (INTERNET_ADDRESS_IS_MAILBOX(address))
+                reading.invitation->sentBy = QString::fromUtf8(
+                    internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(address)));
+        }
+    }
     return reading;
 }
 

@@ -55,6 +55,9 @@ struct CalendarInvitation
     QString uid;
     int sequence = 0;
     QString organizer; // the organizer's mail address
+    // The mail address in the message's From, when it names exactly one mailbox: a meeting is
+    // taken as its organizer's only when the organizer sent it.
+    QString sentBy;
     QList<CalendarAttendee> attendees; // people only: rooms and resources are left out
     QList<CalendarDay> days; // by date
     QString summary;

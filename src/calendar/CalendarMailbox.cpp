@@ -57,6 +57,9 @@ QList<CalendarMessageOutcome> CalendarMailbox::apply(const QList<CalendarMessage
             case Outcome::UnknownOrganizer:
                 outcome.kind = Kind::UnknownOrganizer;
                 break;
+            case Outcome::NotFromOrganizer:
+                outcome.kind = Kind::NotFromOrganizer;
+                break;
             case Outcome::Refused:
                 outcome.kind = Kind::Refused;
                 break;
@@ -100,6 +103,12 @@ QString CalendarMailbox::summary(const QList<CalendarMessageOutcome> &outcomes)
         case Kind::UnknownOrganizer:
             left << what
                     + tr("the organizer %1 is no employee; accept or discard it in the mailbox.")
+                          .arg(outcome.message.reading.invitation->organizer);
+            break;
+        case Kind::NotFromOrganizer:
+            left << what
+                    + tr("it was not sent by its organizer %1; accept or discard it in the "
+                         "mailbox.")
                           .arg(outcome.message.reading.invitation->organizer);
             break;
         case Kind::Refused:

@@ -30,6 +30,7 @@ struct CalendarMessageOutcome
         Applied, // stored, changed or cancelled visits (`intake.change`), or none to store
         Stale, // the desk had this version already
         UnknownOrganizer, // for the desk to decide: left unread
+        NotFromOrganizer, // for the desk to decide: left unread
         Refused, // a visitor failed the checks: left unread
         Malformed, // `fault`: left unread
         Failed, // the database failed (`error`): left unread, tried again next time

@@ -32,7 +32,8 @@ const QString kInsert =
                    "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
 const QString kSelectEvent =
     QStringLiteral("select " KEST_EXPECTED_COLUMNS " from kest_expected_visit "
-                   "where calendar_uid = ? order by expected_on, visit_id");
+                   "where calendar_uid = ? and lower(announced_by) = lower(?) "
+                   "order by expected_on, visit_id");
 #undef KEST_EXPECTED_COLUMNS
 
 const QString kUpdate = QStringLiteral(R"(
@@ -45,7 +46,8 @@ const QString kSetState =
 const QString kArrived = QStringLiteral(
     "update kest_expected_visit set state = ?, gatepass_num = ? where visit_id = ? and state = ?");
 const QString kSetEventSequence =
-    QStringLiteral("update kest_expected_visit set calendar_sequence = ? where calendar_uid = ?");
+    QStringLiteral("update kest_expected_visit set calendar_sequence = ? "
+                   "where calendar_uid = ? and lower(announced_by) = lower(?)");
 const QString kNoShowCount =
     QStringLiteral("select count(*) from kest_expected_visit where expected_on < ? and state = ?");
 const QString kNoShows =
@@ -392,14 +394,15 @@ DbResult<bool> ExpectedVisitStore::recordArrival(QSqlQuery &query, qint64 id, qi
     return query.numRowsAffected() == 1;
 }
 
-DbResult<QList<ExpectedVisit>> ExpectedVisitStore::calendarEventVisits(const QString &uid) const
+DbResult<QList<ExpectedVisit>> ExpectedVisitStore::calendarEventVisits(
+    const QString &uid, const QString &organizer) const
 {
-    return queryRows(m_db, kSelectEvent, {uid}, visitFrom);
+    return queryRows(m_db, kSelectEvent, {uid, organizer}, visitFrom);
 }
 
 DbResult<CalendarEventChange, ExpectedCheck> ExpectedVisitStore::applyCalendarEvent(
-    const QString &uid, int sequence, const QList<ExpectedVisit> &visits, const QDate &today,
-    qsizetype *refusedAt) const
+    const QString &uid, const QString &organizer, int sequence, const QList<ExpectedVisit> &visits,
+    const QDate &today, qsizetype *refusedAt) const
 {
     for (qsizetype i = 0; i < visits.size(); ++i) {
         const auto failed = failedCheck(visits.at(i), today);
@@ -418,7 +421,7 @@ DbResult<CalendarEventChange, ExpectedCheck> ExpectedVisitStore::applyCalendarEv
                 if (const DbStatus locked = runStatement(query, kLockPostgres); !locked.ok())
                     return locked;
             }
-            const auto known = calendarEventVisits(uid);
+            const auto known = calendarEventVisits(uid, organizer);
             if (!known.ok())
                 return known.status();
             CalendarEventChange change;
@@ -514,7 +517,8 @@ DbResult<CalendarEventChange, ExpectedCheck> ExpectedVisitStore::applyCalendarEv
                     return audited;
                 ++change.cancelled;
             }
-            if (const DbStatus numbered = runStatement(query, kSetEventSequence, {sequence, uid});
+            if (const DbStatus numbered =
+                    runStatement(query, kSetEventSequence, {sequence, uid, organizer});
                 !numbered.ok())
                 return numbered;
             return change;
@@ -524,11 +528,12 @@ DbResult<CalendarEventChange, ExpectedCheck> ExpectedVisitStore::applyCalendarEv
     return applied.value;
 }
 
-DbResult<int> ExpectedVisitStore::cancelCalendarEvent(const QString &uid, int sequence) const
+DbResult<int> ExpectedVisitStore::cancelCalendarEvent(const QString &uid, const QString &organizer,
+                                                      int sequence) const
 {
     const QString expected = expectedStateText(ExpectedState::Expected);
     return changeWithReconnect(m_db, Rerun::BeforeCommit, [&](QSqlQuery &query) -> DbResult<int> {
-        const auto known = calendarEventVisits(uid);
+        const auto known = calendarEventVisits(uid, organizer);
         if (!known.ok())
             return known.status();
         int cancelled = 0;

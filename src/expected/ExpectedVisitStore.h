@@ -49,19 +49,24 @@ public:
     // Every visit still expected on a day before `today` becomes a no-show; how many did.
     DbResult<int> markNoShows(const QDate &today) const;
 
+    // A calendar event is its UID as its organizer (mail address, letter case ignored) sent it:
+    // the same UID from someone else never reaches the organizer's visits.
     // Brings the visits of calendar event `uid` to `visits` (each carrying that uid and
     // `sequence`), in one transaction or not at all: a visitor (mail address) already expected
     // on a day is changed, a new one stored, an expected one no longer invited cancelled; an
     // arrived or missed visit, and one of a day before `today`, stays. An event the desk already
     // holds with `sequence` or a higher one changes nothing (stale). Checked as announceAll checks.
     DbResult<CalendarEventChange, ExpectedCheck> applyCalendarEvent(
-        const QString &uid, int sequence, const QList<ExpectedVisit> &visits, const QDate &today,
+        const QString &uid, const QString &organizer, int sequence,
+        const QList<ExpectedVisit> &visits, const QDate &today,
         qsizetype *refusedAt = nullptr) const;
     // Cancels the expected visits of calendar event `uid` last read with `sequence` or a lower
     // one; how many.
-    DbResult<int> cancelCalendarEvent(const QString &uid, int sequence) const;
+    DbResult<int> cancelCalendarEvent(const QString &uid, const QString &organizer,
+                                      int sequence) const;
     // Every visit of calendar event `uid`, whatever its state, by day and number.
-    DbResult<QList<ExpectedVisit>> calendarEventVisits(const QString &uid) const;
+    DbResult<QList<ExpectedVisit>> calendarEventVisits(const QString &uid,
+                                                       const QString &organizer) const;
 
     // Whether an employee of this id exists (letter case ignored).
     DbResult<bool> hostExists(const QString &employeeId) const;

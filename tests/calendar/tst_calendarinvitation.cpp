@@ -242,6 +242,8 @@ struct CalendarDesk
             return QStringLiteral("stale");
         case O::UnknownOrganizer:
             return QStringLiteral("unknown organizer");
+        case O::NotFromOrganizer:
+            return QStringLiteral("not from its organizer");
         case O::Refused:
             return QStringLiteral("refused ") + result.attendee;
         case O::NoVisitors:
@@ -334,6 +336,14 @@ void CalendarInvitationTest::invitationsBecomeExpectedVisits_data()
     QTest::newRow("unknown organizer: nothing stored")
         << QStringList{QStringLiteral("unknown-organizer.eml")} << "unknown organizer"
         << QStringList{};
+    // Anyone can write an employee's address as the organizer; only the organizer's own
+    // message counts.
+    QTest::newRow("sent from another address than the organizer's: nothing stored")
+        << QStringList{QStringLiteral("forged-sender-request.eml")} << "not from its organizer"
+        << QStringList{};
+    QTest::newRow("a cancellation the organizer did not send cancels nothing")
+        << QStringList{request, QStringLiteral("forged-sender-cancel.eml")}
+        << "not from its organizer" << QStringList{priya};
     QTest::newRow("malformed: nothing stored")
         << QStringList{QStringLiteral("malformed-start.eml")} << "malformed" << QStringList{};
 }

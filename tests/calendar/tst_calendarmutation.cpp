@@ -165,7 +165,7 @@ void CalendarMutationTest::mutatedInvitationsNeverCrashNorStoreWhatIsBroken()
                 .toLongLong();
         using O = CalendarIntakeResult::Outcome;
         if (applied.value.outcome == O::Refused || applied.value.outcome == O::UnknownOrganizer
-            || applied.value.outcome == O::Stale)
+            || applied.value.outcome == O::NotFromOrganizer || applied.value.outcome == O::Stale)
             QCOMPARE(after, before);
     }
     // Both kinds were met: the mutations left some invitations readable and broke others.
