@@ -150,6 +150,26 @@ bool expectedVisitMatches(const ExpectedVisit &visit, const QString &typed)
     return true;
 }
 
+std::optional<ArrivalRefusal> arrivalRefusal(const std::optional<ExpectedVisit> &visit,
+                                             const QDate &codeDay, const QDate &today)
+{
+    if (!visit)
+        return ArrivalRefusal::Unknown;
+    switch (visit->state) {
+    case ExpectedState::Cancelled:
+        return ArrivalRefusal::Cancelled;
+    case ExpectedState::Arrived:
+        return ArrivalRefusal::Arrived;
+    case ExpectedState::NoShow:
+        return ArrivalRefusal::NotToday;
+    case ExpectedState::Expected:
+        break;
+    }
+    if (codeDay != today || visit->date != today)
+        return ArrivalRefusal::NotToday;
+    return std::nullopt;
+}
+
 QString newInvitationCode()
 {
     const quint64 bits = QRandomGenerator::system()->generate64();

@@ -96,6 +96,18 @@ std::optional<ExpectedCheck> firstFailedExpectedCheck(const ExpectedVisit &visit
 // An empty text offers every visit.
 bool expectedVisitMatches(const ExpectedVisit &visit, const QString &typed);
 
+// Why a scanned invitation does not let its visitor in today.
+enum class ArrivalRefusal {
+    Unknown, // no visit of that number
+    Cancelled,
+    Arrived, // welcomed already, with a gate pass
+    NotToday, // the invitation or the visit is for another day
+};
+// The refusal of an invitation for `codeDay` naming `visit` (none: no such visit), or nothing
+// when the visitor may be welcomed `today`.
+std::optional<ArrivalRefusal> arrivalRefusal(const std::optional<ExpectedVisit> &visit,
+                                             const QDate &codeDay, const QDate &today);
+
 // A new random invitation code: 10 characters of Crockford's base 32 (digits and capitals
 // without I, L, O, U), 50 bits from the system's random source.
 QString newInvitationCode();

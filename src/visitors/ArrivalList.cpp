@@ -1,11 +1,13 @@
 #include "visitors/ArrivalList.h"
 
+#include "data/Values.h"
 #include "desk/Clock.h"
 #include "desk/DeskContext.h"
 #include "desk/Form.h"
 #include "desk/Messenger.h"
 #include "desk/Titles.h"
 #include "expected/ExpectedVisitStore.h"
+#include "visitors/PassCode.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -93,6 +95,54 @@ void ArrivalList::chooseCurrent()
     Q_EMIT visitChosen(m_shown.at(row));
 }
 
+void ArrivalList::chooseByCode(const QString &code)
+{
+    const auto key = PassCode::ofDatabase(m_ctx.db);
+    if (key.error.isValid()) {
+        m_ctx.messenger.message(key.error.text(), titleApp(), MessageIcon::Critical);
+        return;
+    }
+    // The next scan starts on an empty field.
+    m_field->clear();
+    narrow();
+    const QDate today = m_ctx.clock.today();
+    const InvitationCode::Reading reading = key.value.invitationCode().read(code);
+    QString refusal = reading.refusal;
+    if (reading.ok()) {
+        const auto visit = ExpectedVisitStore(m_ctx.db).visit(*reading.visitId);
+        if (visit.error.isValid()) {
+            m_ctx.messenger.message(visit.error.text(), titleApp(), MessageIcon::Critical);
+            return;
+        }
+        const std::optional<ArrivalRefusal> refused =
+            arrivalRefusal(visit.value, reading.day, today);
+        if (!refused) {
+            Q_EMIT visitChosen(*visit.value);
+            return;
+        }
+        switch (*refused) {
+        case ArrivalRefusal::Unknown:
+            refusal =
+                tr("No visit is announced under this invitation (visit %1).").arg(*reading.visitId);
+            break;
+        case ArrivalRefusal::Cancelled:
+            refusal = tr("This visit was cancelled (visit %1).").arg(*reading.visitId);
+            break;
+        case ArrivalRefusal::Arrived:
+            refusal = tr("This visitor was welcomed already, with gate pass %1.")
+                          .arg(visit.value->gatePassNumber);
+            break;
+        case ArrivalRefusal::NotToday:
+            refusal =
+                tr("This invitation is for %1, not for today.")
+                    .arg(formatDate(visit.value->date != today ? visit.value->date : reading.day,
+                                    DateForm::DayMonthYearHyphen));
+            break;
+        }
+    }
+    m_ctx.messenger.message(refusal, titleVersion(), MessageIcon::Warning);
+}
+
 bool ArrivalList::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != m_field)
@@ -116,7 +166,12 @@ bool ArrivalList::eventFilter(QObject *watched, QEvent *event)
         return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        chooseCurrent();
+        // A gate pass code scanned here by mistake is refused as no invitation.
+        if (InvitationCode::looksLikeCode(m_field->text())
+            || PassCode::looksLikeCode(m_field->text()))
+            chooseByCode(m_field->text());
+        else
+            chooseCurrent();
         return true;
     default:
         return false;

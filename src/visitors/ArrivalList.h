@@ -41,6 +41,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // A scanned invitation code: its visit chosen, or the refusal shown.
+    void chooseByCode(const QString &code);
     void narrow();
     void chooseCurrent();
     QString hostName(const QString &employeeId) const;

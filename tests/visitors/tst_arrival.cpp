@@ -5,6 +5,7 @@
 #include "expected/ExpectedVisitStore.h"
 #include "support/Keyboard.h"
 #include "support/TestDesk.h"
+#include "visitors/PassCode.h"
 #include "visitors/VisitorEntryPanel.h"
 #include "visitors/VisitorFixtures.h"
 
@@ -118,6 +119,8 @@ private Q_SLOTS:
     void whatTheReceptionistChangesIsStored();
     void visitWelcomedAtAnotherDeskIsLeftAsItIs();
     void clickChoosesAndMissingFieldTakesTheFocus();
+    void scannedInvitationFillsThePanelOrIsRefused_data();
+    void scannedInvitationFillsThePanelOrIsRefused();
 };
 
 void ArrivalTest::listNarrowsAsANameIsTyped_data()
@@ -364,6 +367,104 @@ void ArrivalTest::clickChoosesAndMissingFieldTakesTheFocus()
     QVERIFY(d.field("txtVisitorFirstName")->text().isEmpty());
     QCOMPARE(d.expectedState(id),
              (QStringList{QStringLiteral("expected"), QStringLiteral("<null>")}));
+}
+
+void ArrivalTest::scannedInvitationFillsThePanelOrIsRefused_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("refusal"); // empty: the panel is filled
+
+    QTest::newRow("expected today") << QStringLiteral("today") << QString();
+    QTest::newRow("forged with another key")
+        << QStringLiteral("forged")
+        << QStringLiteral("This invitation code is not valid here: it was altered, or it was not "
+                          "made at this site.");
+    QTest::newRow("visit number altered")
+        << QStringLiteral("altered")
+        << QStringLiteral("This invitation code is not valid here: it was altered, or it was not "
+                          "made at this site.");
+    QTest::newRow("unknown visit")
+        << QStringLiteral("unknown")
+        << QStringLiteral("No visit is announced under this invitation (visit 99).");
+    QTest::newRow("cancelled") << QStringLiteral("cancelled")
+                               << QStringLiteral("This visit was cancelled (visit 2).");
+    QTest::newRow("already arrived")
+        << QStringLiteral("arrived")
+        << QStringLiteral("This visitor was welcomed already, with gate pass 40.");
+    QTest::newRow("tomorrow's") << QStringLiteral("tomorrow")
+                                << QStringLiteral("This invitation is for 03-03-2026, not for "
+                                                  "today.");
+    QTest::newRow("a gate pass code")
+        << QStringLiteral("pass") << QStringLiteral("This is not the code of an invitation.");
+}
+
+void ArrivalTest::scannedInvitationFillsThePanelOrIsRefused()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, refusal);
+
+    ArrivalDesk d;
+    ExpectedVisit visit = announced(QStringLiteral("Priya"), QStringLiteral("Menon"),
+                                    QStringLiteral("Sunrise Traders"), QStringLiteral("E3"));
+    visit.address = QStringLiteral("12 Lake Road");
+    QCOMPARE(d.announce(visit), qint64(1));
+    QCOMPARE(d.announce(announced(QStringLiteral("Arjun"), QStringLiteral("Das"),
+                                  QStringLiteral("Bold Works"), QStringLiteral("E1"))),
+             qint64(2));
+    QVERIFY(ExpectedVisitStore(d.desk.ctx.db).cancel(2).value);
+    QCOMPARE(d.announce(announced(QStringLiteral("Asha"), QStringLiteral("Pillai"),
+                                  QStringLiteral("Bold Works"), QStringLiteral("E1"))),
+             qint64(3));
+    {
+        QVERIFY(d.desk.database.exec(QStringLiteral("begin")));
+        QSqlQuery query(d.desk.ctx.db);
+        QVERIFY(ExpectedVisitStore::recordArrival(query, 3, 40).value);
+        QVERIFY(d.desk.database.exec(QStringLiteral("commit")));
+    }
+    QCOMPARE(d.announce(announced(QStringLiteral("Ravi"), QStringLiteral("Iyer"),
+                                  QStringLiteral("Bold Works"), QStringLiteral("E1"),
+                                  kToday.addDays(1))),
+             qint64(4));
+    const auto key = PassCode::ofDatabase(d.desk.ctx.db);
+    QVERIFY(key.ok());
+    const InvitationCode invitations = key.value.invitationCode();
+    const QHash<QString, QString> codes = {
+        {QStringLiteral("today"), invitations.payloadFor(1, kToday)},
+        {QStringLiteral("forged"),
+         InvitationCode(QByteArray(PassCode::kSecretBytes, 'x')).payloadFor(1, kToday)},
+        {QStringLiteral("altered"),
+         invitations.payloadFor(1, kToday).replace(QLatin1String("KESTINV-1-"),
+                                                   QLatin1String("KESTINV-4-"))},
+        {QStringLiteral("unknown"), invitations.payloadFor(99, kToday)},
+        {QStringLiteral("cancelled"), invitations.payloadFor(2, kToday)},
+        {QStringLiteral("arrived"), invitations.payloadFor(3, kToday)},
+        {QStringLiteral("tomorrow"), invitations.payloadFor(4, kToday.addDays(1))},
+        {QStringLiteral("pass"), key.value.payloadFor(1)},
+    };
+    d.open();
+
+    // A scanner types the code as keys and ends it with Enter.
+    Hands hands{d.panel.get()};
+    hands.press(Qt::Key_X, Qt::AltModifier);
+    hands.type(codes.value(kind));
+    hands.press(Qt::Key_Return);
+    if (refusal.isEmpty()) {
+        QVERIFY2(d.desk.messenger.shown.isEmpty(), qPrintable(d.desk.messenger.lastText()));
+        QCOMPARE(d.field("txtVisitorFirstName")->text(), QStringLiteral("Priya"));
+        QCOMPARE(d.field<QComboBox>("txtEmpLast")->currentText(), QStringLiteral("Rao"));
+        QCOMPARE(QApplication::focusWidget(), d.field("txtVisitorcardno"));
+        hands.type(QStringLiteral("3"));
+        hands.press(Qt::Key_Return);
+        hands.press(Qt::Key_Return);
+        QCOMPARE(d.expectedState(1), (QStringList{QStringLiteral("arrived"), QStringLiteral("1")}));
+        return;
+    }
+    QCOMPARE(d.desk.messenger.texts(), QStringList{refusal});
+    QVERIFY(d.field("txtVisitorFirstName")->text().isEmpty());
+    // The field is empty for the next scan, every visit of today listed again.
+    QVERIFY(d.field("txtExpectedFind")->text().isEmpty());
+    QCOMPARE(d.offered().size(), 1);
+    QVERIFY(storedVisits(d.desk.database).isEmpty());
 }
 
 QTEST_MAIN(ArrivalTest)
