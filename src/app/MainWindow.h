@@ -22,6 +22,7 @@ class EmployeeReportPanel;
 class EquipmentReportPanel;
 class GatePassReportPanel;
 class PassRegisterPanel;
+class ExpectedArrivedPanel;
 class LoginPanel;
 class MailPassword;
 class ModifyUserPanel;
@@ -168,6 +169,7 @@ private:
     QAction *m_gatePassReport = nullptr;
     QAction *m_equipmentReport = nullptr;
     QAction *m_passRegister = nullptr;
+    QAction *m_expectedArrived = nullptr;
     QAction *m_scannerPath = nullptr;
     QAction *m_webCamPath = nullptr;
     QAction *m_snapPhoto = nullptr;
@@ -196,6 +198,7 @@ private:
     GatePassReportPanel *m_gatePassReportPanel = nullptr;
     EquipmentReportPanel *m_equipmentReportPanel = nullptr;
     PassRegisterPanel *m_passRegisterPanel = nullptr;
+    ExpectedArrivedPanel *m_expectedArrivedPanel = nullptr;
     std::unique_ptr<MailPassword> m_mailPassword;
     SendMailCommand *m_mail = nullptr;
     OnSitePanel *m_onSite = nullptr;

@@ -19,12 +19,16 @@ namespace {
 
 const QString kSelectVisit =
     QStringLiteral("select " KEST_EXPECTED_COLUMNS " from kest_expected_visit where visit_id = ?");
+// A visit of any time of its day comes before the day's time windows, on both backends (their
+// NULLs sort apart).
 const QString kSelectBetween =
     QStringLiteral("select " KEST_EXPECTED_COLUMNS " from kest_expected_visit "
-                   "where expected_on between ? and ? order by expected_on, from_time, visit_id");
+                   "where expected_on between ? and ? order by expected_on, "
+                   "case when from_time is null then 0 else 1 end, from_time, visit_id");
 const QString kSelectExpectedOn =
     QStringLiteral("select " KEST_EXPECTED_COLUMNS " from kest_expected_visit "
-                   "where expected_on = ? and state = ? order by from_time, last_name, visit_id");
+                   "where expected_on = ? and state = ? order by "
+                   "case when from_time is null then 0 else 1 end, from_time, last_name, visit_id");
 const QString kInsert =
     QStringLiteral("insert into kest_expected_visit (" KEST_EXPECTED_COLUMNS ") "
                    "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
