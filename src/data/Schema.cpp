@@ -6,6 +6,7 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <algorithm>
 
 namespace kest {
@@ -483,12 +484,6 @@ QStringList Schema::stepStatements(int version, Backend backend)
     for (const Declaration &table : declarations()) {
         if (table.since == version)
             statements << createTable(table, backend, version);
-        for (const Column &column : table.columns) {
-            // Both backends add a column in place; the rows stored hold NULL in it.
-            if (column.since == version && table.since < version)
-                statements << QLatin1String("alter table %1 add column %2")
-                                  .arg(table.name, columnDefinition(column, backend, version));
-        }
         statements << retypeStatements(table, version, backend);
         for (const Index &index : table.indexes) {
             // An index comes with its table, or in the later version that adds it.
@@ -593,6 +588,18 @@ Schema::Outcome Schema::ensure(QSqlDatabase &db)
         for (const QString &statement : statements) {
             if (!run(statement))
                 return outcome;
+        }
+        // Both backends add a column in place (the rows stored hold NULL in it); a table that
+        // has it already (a step run again) is left as it is.
+        for (const Declaration &table : declarations()) {
+            for (const Column &column : table.columns) {
+                if (column.since != version || table.since >= version
+                    || db.record(table.name).contains(column.name))
+                    continue;
+                if (!run(QLatin1String("alter table %1 add column %2")
+                             .arg(table.name, columnDefinition(column, backend, version))))
+                    return outcome;
+            }
         }
     }
     if (!run(QStringLiteral("delete from kest_schema"))

@@ -66,7 +66,8 @@ public:
     // Every table the program creates, in the order they are created.
     static const QList<Declaration> &declarations();
 
-    // The statements that bring a database of version `version - 1` to `version`.
+    // The statements that bring a database of version `version - 1` to `version`, but for the
+    // columns it adds to tables made before it (ensure() adds those that are missing).
     static QStringList stepStatements(int version, Backend backend);
     // The statements that make one table with its indexes as version `version` had them (for
     // making a database of an older version, as the tests of upgrades do).
