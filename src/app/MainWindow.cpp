@@ -30,6 +30,7 @@
 #include "reports/AuditTrailWindow.h"
 #include "reports/EmployeeReportPanel.h"
 #include "reports/EquipmentReportPanel.h"
+#include "reports/ExpectedArrivedPanel.h"
 #include "reports/GatePassReportPanel.h"
 #include "reports/PassRegisterPanel.h"
 #include "reports/VisitorReportPanel.h"
@@ -225,6 +226,8 @@ void MainWindow::buildMenus()
         addItem(report, QStringLiteral("EquipmentReport"), tr("E&quipment"), E::Always);
     m_passRegister =
         addItem(report, QStringLiteral("PassRegisterReport"), tr("&Pass Register"), E::Always);
+    m_expectedArrived = addItem(report, QStringLiteral("ReportExpectedArrived"),
+                                tr("E&xpected and Arrived"), E::Always);
     report->addSeparator();
     m_rollCall = addItem(report, QStringLiteral("RollCallReport"), tr("&Roll Call"), E::Always);
     m_itemsNotReturned = addItem(report, QStringLiteral("ItemsNotReturnedReport"),
@@ -281,6 +284,8 @@ void MainWindow::buildWorkingPanels()
     m_host->addPanel(m_onSite);
     m_passRegisterPanel = new PassRegisterPanel(m_ctx);
     m_host->addPanel(m_passRegisterPanel);
+    m_expectedArrivedPanel = new ExpectedArrivedPanel(m_ctx);
+    m_host->addPanel(m_expectedArrivedPanel);
     connect(m_onSite, &OnSitePanel::timeOutRequested, this, [this](qint64 number) {
         m_timeOut->open();
         m_timeOut->findPass(QString::number(number));
@@ -415,6 +420,10 @@ void MainWindow::connectMenus()
     on(m_gatePassReport, [this] { gatePassReportPanel()->open(); });
     on(m_equipmentReport, [this] { equipmentReportPanel()->open(); });
     on(m_passRegister, [this] { passRegisterPanel()->open(); });
+    on(m_expectedArrived, [this] {
+        buildWorkingPanels();
+        m_expectedArrivedPanel->open();
+    });
     m_devices = new DeviceCommands(m_ctx, this);
     connect(m_devices, &DeviceCommands::entryWanted, this,
             [this] { visitorEntryPanel()->showAlone(); });

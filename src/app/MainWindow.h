@@ -22,6 +22,7 @@ class EmployeeReportPanel;
 class EquipmentReportPanel;
 class GatePassReportPanel;
 class PassRegisterPanel;
+class ExpectedArrivedPanel;
 class LoginPanel;
 class MailPassword;
 class ModifyUserPanel;
@@ -169,6 +170,7 @@ private:
     QAction *m_gatePassReport = nullptr;
     QAction *m_equipmentReport = nullptr;
     QAction *m_passRegister = nullptr;
+    QAction *m_expectedArrived = nullptr;
     QAction *m_scannerPath = nullptr;
     QAction *m_webCamPath = nullptr;
     QAction *m_snapPhoto = nullptr;
@@ -198,6 +200,7 @@ private:
     GatePassReportPanel *m_gatePassReportPanel = nullptr;
     EquipmentReportPanel *m_equipmentReportPanel = nullptr;
     PassRegisterPanel *m_passRegisterPanel = nullptr;
+    ExpectedArrivedPanel *m_expectedArrivedPanel = nullptr;
     std::unique_ptr<MailPassword> m_mailPassword;
     SendMailCommand *m_mail = nullptr;
     ReadInvitationsCommand *m_invitations = nullptr;

@@ -6,6 +6,7 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <algorithm>
 
 namespace kest {
@@ -72,6 +73,14 @@ Schema::Index index(const char *name, std::initializer_list<const char *> column
 }
 
 // An index of version 1 that a later version replaced.
+// A column a later version adds to a table made before it.
+Schema::Column addedColumn(Schema::Column column, int since)
+{
+    column.since = since;
+    return column;
+}
+
+// An index of version 1 that a later version replaced.
 Schema::Index replaced(Schema::Index index, int until)
 {
     index.until = until;
@@ -121,7 +130,9 @@ constexpr bool kIgnoreCase = true;
 //   and an optional time window, its state (expected, arrived with the pass issued to it,
 //   cancelled, no-show once its day is over) and a random invitation code. A calendar event's
 //   UID and SEQUENCE are kept, so a later update or cancellation of the event finds its visits.
-// A later version declares its new tables and indexes with `since` set to it.
+// Version 9: kest_expected_visit.address: the visitor's address, when the announcement gives
+//   it, for the entry panel's Address field at arrival.
+// A later version declares its new tables, columns and indexes with `since` set to it.
 QList<Schema::Declaration> declareTables()
 {
     using T = Type;
@@ -291,7 +302,8 @@ QList<Schema::Declaration> declareTables()
                column("invitation_code", T::Text, Rule::NotEmpty),
                column("note", T::Text),
                column("calendar_uid", T::Text),
-               column("calendar_sequence", T::Integer)},
+               column("calendar_sequence", T::Integer),
+               addedColumn(column("address", T::Text), 9)},
               {index("kest_expected_visit_id", {"visit_id"}, kUnique),
                index("kest_expected_visit_code", {"invitation_code"}, kUnique),
                // A day's visits in the order the desk lists them.
@@ -356,8 +368,10 @@ QString createTable(const Schema::Declaration &table, Backend backend, int versi
                     const QString &name = QString())
 {
     QStringList columns;
-    for (const Schema::Column &column : table.columns)
-        columns << columnDefinition(column, backend, version);
+    for (const Schema::Column &column : table.columns) {
+        if (column.since <= version)
+            columns << columnDefinition(column, backend, version);
+    }
     return QLatin1String("create table if not exists %1 (%2)")
         .arg(name.isEmpty() ? table.name : name, columns.join(QLatin1String(", ")));
 }
@@ -426,6 +440,8 @@ QStringList retypeStatements(const Schema::Declaration &table, int version, Back
     QStringList names;
     QStringList values;
     for (const Schema::Column &column : table.columns) {
+        if (column.since > version)
+            continue;
         names << column.name;
         values << (column.typeSince == version ? convertedValue(column, backend) : column.name);
     }
@@ -572,6 +588,18 @@ Schema::Outcome Schema::ensure(QSqlDatabase &db)
         for (const QString &statement : statements) {
             if (!run(statement))
                 return outcome;
+        }
+        // Both backends add a column in place (the rows stored hold NULL in it); a table that
+        // has it already (a step run again) is left as it is.
+        for (const Declaration &table : declarations()) {
+            for (const Column &column : table.columns) {
+                if (column.since != version || table.since >= version
+                    || db.record(table.name).contains(column.name))
+                    continue;
+                if (!run(QLatin1String("alter table %1 add column %2")
+                             .arg(table.name, columnDefinition(column, backend, version))))
+                    return outcome;
+            }
         }
     }
     if (!run(QStringLiteral("delete from kest_schema"))

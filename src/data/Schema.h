@@ -17,7 +17,7 @@ class Schema
 {
     Q_DECLARE_TR_FUNCTIONS(Schema)
 public:
-    static constexpr int kCurrentVersion = 8;
+    static constexpr int kCurrentVersion = 9;
 
     // Column types. How each is written for each backend is one table in Schema.cpp.
     enum class Type { Integer, BigInt, Text, Date, Time };
@@ -36,6 +36,9 @@ public:
         // The upgrade converts every stored value (SQLite: the table is rebuilt).
         int typeSince = 1;
         Type earlierType = Type::Text;
+        // The schema version that adds the column to a table made before it (ALTER TABLE ADD
+        // COLUMN); a table made at or after it has the column from the start.
+        int since = 1;
 
         Type typeAt(int version) const { return version < typeSince ? earlierType : type; }
     };
@@ -63,7 +66,8 @@ public:
     // Every table the program creates, in the order they are created.
     static const QList<Declaration> &declarations();
 
-    // The statements that bring a database of version `version - 1` to `version`.
+    // The statements that bring a database of version `version - 1` to `version`, but for the
+    // columns it adds to tables made before it (ensure() adds those that are missing).
     static QStringList stepStatements(int version, Backend backend);
     // The statements that make one table with its indexes as version `version` had them (for
     // making a database of an older version, as the tests of upgrades do).

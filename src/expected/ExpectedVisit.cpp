@@ -4,6 +4,7 @@
 #include "input/Email.h"
 
 #include <QRandomGenerator>
+#include <QStringList>
 
 namespace kest {
 
@@ -128,6 +129,44 @@ std::optional<ExpectedCheck> firstFailedExpectedCheck(const ExpectedVisit &visit
         return ExpectedCheck::TimeWindow;
     if (visit.items.size() > expectedLimits::kText || visit.note.size() > expectedLimits::kText)
         return ExpectedCheck::TooLong;
+    // Optional; when given, it must pass the entry panel's address check at arrival.
+    const QString address = visit.address.trimmed();
+    if (address.size() > expectedLimits::kAddress || (!address.isEmpty() && isNumeric(address)))
+        return ExpectedCheck::Address;
+    return std::nullopt;
+}
+
+bool expectedVisitMatches(const ExpectedVisit &visit, const QString &typed)
+{
+    const QStringList words = typed.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (const QString &word : words) {
+        const bool found = visit.firstName.contains(word, Qt::CaseInsensitive)
+            || visit.middleName.contains(word, Qt::CaseInsensitive)
+            || visit.lastName.contains(word, Qt::CaseInsensitive)
+            || visit.company.contains(word, Qt::CaseInsensitive);
+        if (!found)
+            return false;
+    }
+    return true;
+}
+
+std::optional<ArrivalRefusal> arrivalRefusal(const std::optional<ExpectedVisit> &visit,
+                                             const QDate &codeDay, const QDate &today)
+{
+    if (!visit)
+        return ArrivalRefusal::Unknown;
+    switch (visit->state) {
+    case ExpectedState::Cancelled:
+        return ArrivalRefusal::Cancelled;
+    case ExpectedState::Arrived:
+        return ArrivalRefusal::Arrived;
+    case ExpectedState::NoShow:
+        return ArrivalRefusal::NotToday;
+    case ExpectedState::Expected:
+        break;
+    }
+    if (codeDay != today || visit->date != today)
+        return ArrivalRefusal::NotToday;
     return std::nullopt;
 }
 

@@ -54,6 +54,7 @@ struct ExpectedVisit
     QString note;
     QString calendarUid; // the calendar event the visit came from; empty for others
     int calendarSequence = 0; // the event's SEQUENCE as last read
+    QString address; // the visitor's address, when the announcement gives it
 
     bool operator==(const ExpectedVisit &) const = default;
 };
@@ -71,6 +72,7 @@ enum class ExpectedCheck {
     Date, // missing, or a day already over
     TimeWindow, // one end only, or the end not after the start
     TooLong, // items or note beyond what is kept
+    Address, // longer than "Gate Pass" takes, or a number
 };
 
 namespace expectedLimits {
@@ -78,6 +80,7 @@ constexpr int kName = 25; // first, middle and last name, as "Gate Pass" checks 
 constexpr int kCompany = 50;
 constexpr int kTelephone = 15;
 constexpr int kText = 500; // items and note
+constexpr int kAddress = 60; // as "Gate Pass" checks it
 } // namespace expectedLimits
 
 // The purposes a visit can have, as the entry panel offers them.
@@ -87,6 +90,23 @@ QList<QString> expectedPurposes();
 // for a day before `today` is refused; today is taken.
 std::optional<ExpectedCheck> firstFailedExpectedCheck(const ExpectedVisit &visit,
                                                       const QDate &today);
+
+// Whether the desk's arrival list offers `visit` for what the receptionist typed: each word
+// typed is part of the visitor's first, middle or last name or company, letter case ignored.
+// An empty text offers every visit.
+bool expectedVisitMatches(const ExpectedVisit &visit, const QString &typed);
+
+// Why a scanned invitation does not let its visitor in today.
+enum class ArrivalRefusal {
+    Unknown, // no visit of that number
+    Cancelled,
+    Arrived, // welcomed already, with a gate pass
+    NotToday, // the invitation or the visit is for another day
+};
+// The refusal of an invitation for `codeDay` naming `visit` (none: no such visit), or nothing
+// when the visitor may be welcomed `today`.
+std::optional<ArrivalRefusal> arrivalRefusal(const std::optional<ExpectedVisit> &visit,
+                                             const QDate &codeDay, const QDate &today);
 
 // A new random invitation code: 10 characters of Crockford's base 32 (digits and capitals
 // without I, L, O, U), 50 bits from the system's random source.

@@ -102,7 +102,8 @@ enum class Column {
     From,
     Until,
     Items,
-    Note
+    Note,
+    Address
 };
 struct ColumnName
 {
@@ -124,6 +125,7 @@ constexpr ColumnName kColumns[] = {
     {Column::Until, QLatin1String("until"), false},
     {Column::Items, QLatin1String("items"), false},
     {Column::Note, QLatin1String("note"), false},
+    {Column::Address, QLatin1String("address"), false},
 };
 
 QDate dateOf(const QString &text)
@@ -189,6 +191,9 @@ QString ExpectedVisitFile::reasonFor(ExpectedCheck check)
         return tr("the time window needs both its start and its end, the end after the start");
     case ExpectedCheck::TooLong:
         return tr("the items or the note are longer than %1 characters").arg(expectedLimits::kText);
+    case ExpectedCheck::Address:
+        return tr("the address is longer than %1 characters or a number")
+            .arg(expectedLimits::kAddress);
     }
     return {};
 }
@@ -264,6 +269,7 @@ DbResult<ExpectedVisitFile::Reading> ExpectedVisitFile::read(const QByteArray &c
         visit.date = dateOf(field(Column::Date));
         visit.items = field(Column::Items);
         visit.note = field(Column::Note);
+        visit.address = field(Column::Address);
         visit.source = ExpectedSource::File;
         const auto from = timeOf(field(Column::From));
         const auto until = timeOf(field(Column::Until));

@@ -17,19 +17,23 @@ namespace {
 #define KEST_EXPECTED_COLUMNS                                                                      \
     "visit_id, first_name, middle_name, last_name, vist_company, contact_no, mailid, emp_id, "     \
     "purpose, expected_on, from_time, until_time, items, announced_by, announced_on, source, "     \
-    "state, gatepass_num, invitation_code, note, calendar_uid, calendar_sequence"
+    "state, gatepass_num, invitation_code, note, calendar_uid, calendar_sequence, address"
 
 const QString kSelectVisit =
     QStringLiteral("select " KEST_EXPECTED_COLUMNS " from kest_expected_visit where visit_id = ?");
+// A visit of any time of its day comes before the day's time windows, on both backends (their
+// NULLs sort apart).
 const QString kSelectBetween =
     QStringLiteral("select " KEST_EXPECTED_COLUMNS " from kest_expected_visit "
-                   "where expected_on between ? and ? order by expected_on, from_time, visit_id");
+                   "where expected_on between ? and ? order by expected_on, "
+                   "case when from_time is null then 0 else 1 end, from_time, visit_id");
 const QString kSelectExpectedOn =
     QStringLiteral("select " KEST_EXPECTED_COLUMNS " from kest_expected_visit "
-                   "where expected_on = ? and state = ? order by from_time, last_name, visit_id");
+                   "where expected_on = ? and state = ? order by "
+                   "case when from_time is null then 0 else 1 end, from_time, last_name, visit_id");
 const QString kInsert =
     QStringLiteral("insert into kest_expected_visit (" KEST_EXPECTED_COLUMNS ") "
-                   "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+                   "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
 const QString kSelectEvent =
     QStringLiteral("select " KEST_EXPECTED_COLUMNS " from kest_expected_visit "
                    "where calendar_uid = ? and lower(announced_by) = lower(?) "
@@ -39,7 +43,7 @@ const QString kSelectEvent =
 const QString kUpdate = QStringLiteral(R"(
 update kest_expected_visit set first_name = ?, middle_name = ?, last_name = ?, vist_company = ?,
   contact_no = ?, mailid = ?, emp_id = ?, purpose = ?, expected_on = ?, from_time = ?,
-  until_time = ?, items = ?, note = ?
+  until_time = ?, items = ?, note = ?, address = ?
 where visit_id = ? and state = ?)");
 const QString kSetState =
     QStringLiteral("update kest_expected_visit set state = ? where visit_id = ? and state = ?");
@@ -88,15 +92,16 @@ ExpectedVisit visitFrom(const QSqlQuery &query)
     visit.note = textFromSql(query.value(19));
     visit.calendarUid = textFromSql(query.value(20));
     visit.calendarSequence = query.value(21).toInt();
+    visit.address = textFromSql(query.value(22));
     return visit;
 }
 
 // The visit as stored: texts without blanks around them, the purpose as the panel names it.
 ExpectedVisit tidied(ExpectedVisit visit)
 {
-    for (QString *text :
-         {&visit.firstName, &visit.middleName, &visit.lastName, &visit.company, &visit.telephone,
-          &visit.email, &visit.employeeId, &visit.purpose, &visit.items, &visit.note})
+    for (QString *text : {&visit.firstName, &visit.middleName, &visit.lastName, &visit.company,
+                          &visit.telephone, &visit.email, &visit.employeeId, &visit.purpose,
+                          &visit.items, &visit.note, &visit.address})
         *text = text->trimmed();
     return visit;
 }
@@ -133,6 +138,7 @@ QString changesOf(const ExpectedVisit &before, const ExpectedVisit &after)
     note(before.purpose != after.purpose, "purpose");
     note(before.items != after.items, "items");
     note(before.note != after.note, "note");
+    note(before.address != after.address, "address");
     QStringList parts;
     if (!fields.isEmpty())
         parts << QStringLiteral("changed: %1").arg(fields.join(QStringLiteral(", ")));
@@ -216,7 +222,8 @@ DbStatus ExpectedVisitStore::store(QSqlQuery &query, const ExpectedVisit &given,
                                                 newInvitationCode(),
                                                 sqlText(visit.note),
                                                 nullableText(visit.calendarUid),
-                                                noCalendarSequence});
+                                                noCalendarSequence,
+                                                sqlText(visit.address)});
         !inserted.ok())
         return inserted;
     return AuditTrail(m_db).append(
@@ -295,7 +302,8 @@ DbResult<bool, ExpectedCheck> ExpectedVisitStore::change(const ExpectedVisit &vi
                      sqlText(after.company), sqlText(after.telephone), sqlText(after.email),
                      sqlText(after.employeeId), sqlText(after.purpose), sqlDate(after.date),
                      sqlTime(after.from), sqlTime(after.until), sqlText(after.items),
-                     sqlText(after.note), visit.id, expectedStateText(ExpectedState::Expected)});
+                     sqlText(after.note), sqlText(after.address), visit.id,
+                     expectedStateText(ExpectedState::Expected)});
                 !updated.ok())
                 return updated;
             if (const DbStatus audited = AuditTrail(m_db).append(

@@ -91,6 +91,7 @@ ExpectedVisitsWindow::ExpectedVisitsWindow(DeskContext &ctx, QWidget *parent)
     , m_until(makeTimeEdit(this, QStringLiteral("tmeExpectedUntil")))
     , m_items(makeLineEdit(this, QStringLiteral("txtExpectedItems"), expectedLimits::kText))
     , m_note(makeLineEdit(this, QStringLiteral("txtExpectedNote"), expectedLimits::kText))
+    , m_address(makeLineEdit(this, QStringLiteral("txtExpectedAddress"), expectedLimits::kAddress))
     , m_add(makeButton(this, QStringLiteral("cmdExpectedAdd"), tr("&Add")))
     , m_change(makeButton(this, QStringLiteral("cmdExpectedChange"), tr("C&hange")))
     , m_cancel(makeButton(this, QStringLiteral("cmdExpectedCancel"), tr("Cancel &Visit")))
@@ -146,6 +147,7 @@ ExpectedVisitsWindow::ExpectedVisitsWindow(DeskContext &ctx, QWidget *parent)
     ++row;
     pair(tr("&Items"), m_items, 0);
     pair(tr("N&ote"), m_note, 2);
+    pair(tr("Add&ress"), m_address, 4);
 
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(m_add);
@@ -275,6 +277,7 @@ void ExpectedVisitsWindow::showChosen()
     }
     m_items->setText(visit.items);
     m_note->setText(visit.note);
+    m_address->setText(visit.address);
 }
 
 void ExpectedVisitsWindow::select(qint64 id)
@@ -305,6 +308,7 @@ std::optional<ExpectedVisit> ExpectedVisitsWindow::readFields() const
     }
     visit.items = m_items->text();
     visit.note = m_note->text();
+    visit.address = m_address->text();
     return visit;
 }
 

@@ -73,6 +73,7 @@ private:
     QTimeEdit *m_until;
     QLineEdit *m_items;
     QLineEdit *m_note;
+    QLineEdit *m_address;
     QPushButton *m_add;
     QPushButton *m_change;
     QPushButton *m_cancel;

@@ -8,7 +8,8 @@
 namespace kest {
 
 // The printed report layouts: the four of the report panels, the roll call of who is on
-// site, the items not returned and the entries of the audit trail.
+// site, the items not returned, the entries of the audit trail, the pass register and the
+// visits announced ahead with what became of them.
 enum class ReportLayout {
     VisitorWise,
     EmployeeWise,
@@ -17,7 +18,8 @@ enum class ReportLayout {
     RollCall,
     ItemsNotReturned,
     AuditTrail,
-    PassRegister
+    PassRegister,
+    ExpectedArrived
 };
 
 // A report as printed: its layout (title and column headings) and one line of cells per row,

@@ -83,10 +83,10 @@ QString withVoidMark(const char *statement, const char *column)
 }
 
 // Every layout once.
-const std::array<ReportDeclaration, 8> &declarations()
+const std::array<ReportDeclaration, 9> &declarations()
 {
     using C = Cell;
-    static const std::array<ReportDeclaration, 8> table{{
+    static const std::array<ReportDeclaration, 9> table{{
         {ReportLayout::VisitorWise,
          QStringLiteral("VisitorWiseReport"),
          QT_TRANSLATE_NOOP("Report", "VISITOR INFORMATION REPORT"),
@@ -177,6 +177,18 @@ const std::array<ReportDeclaration, 8> &declarations()
           QT_TRANSLATE_NOOP("Report", "Desk"), QT_TRANSLATE_NOOP("Report", "User"),
           QT_TRANSLATE_NOOP("Report", "Printed"), QT_TRANSLATE_NOOP("Report", "Reprinted"),
           QT_TRANSLATE_NOOP("Report", "Voided"), QT_TRANSLATE_NOOP("Report", "Status")},
+         {},
+         {},
+         {},
+         {}},
+        // Read from the visits announced ahead, never staged.
+        {ReportLayout::ExpectedArrived,
+         QStringLiteral("ExpectedArrivedReport"),
+         QT_TRANSLATE_NOOP("Report", "EXPECTED AND ARRIVED"),
+         {QT_TRANSLATE_NOOP("Report", "Date"), QT_TRANSLATE_NOOP("Report", "Time"),
+          QT_TRANSLATE_NOOP("Report", "Visitor Name"), QT_TRANSLATE_NOOP("Report", "Company"),
+          QT_TRANSLATE_NOOP("Report", "To See"), QT_TRANSLATE_NOOP("Report", "State"),
+          QT_TRANSLATE_NOOP("Report", "Pass No."), QT_TRANSLATE_NOOP("Report", "Announced By")},
          {},
          {},
          {},

@@ -22,6 +22,7 @@ struct VisitForm
     QString departmentName;
     QString employeeMiddleName; // not checked
     QString employeeId; // the hidden employee id: not checked
+    qint64 expectedVisitId = 0; // the announced visit chosen at arrival; 0 for a walk-in
 };
 
 // The fields a check of "Gate Pass" can fail on.

@@ -2,6 +2,7 @@
 
 #include "data/Values.h"
 #include "desk/Clock.h"
+#include "expected/ExpectedVisitStore.h"
 #include "session/LoginGate.h"
 #include "visitors/PassCode.h"
 #include "visitors/PassRecords.h"
@@ -35,9 +36,12 @@ GatePassIssue::Result GatePassIssue::issue(const VisitForm &form)
     visit.purpose = form.purpose;
     visit.meetingDate = now.date();
     visit.timeIn = timeIn;
+    visit.expectedVisitId = form.expectedVisitId;
 
-    const QStringList entry = {form.firstName, form.middleName, form.lastName,   form.address,
-                               form.company,   form.telephone,  form.employeeId, form.purpose};
+    const QStringList entry = {
+        form.firstName,  form.middleName, form.lastName,
+        form.address,    form.company,    form.telephone,
+        form.employeeId, form.purpose,    QString::number(form.expectedVisitId)};
     if (!m_pending || m_pending->entry != entry)
         m_pending = Pending{entry, VisitStore::newIssueToken()};
     // The key of the pass's code is read (made, on a new database) before the pass is stored,
@@ -71,6 +75,12 @@ GatePassIssue::Result GatePassIssue::issue(const VisitForm &form)
     slip.items = QStringList(kItemSlots, QString());
     slip.visitorCardNumber = form.cardNumber;
     slip.passCode = passCode.value.payloadFor(stored.value);
+    if (form.expectedVisitId > 0) {
+        // The pass is stored: a failure to read the visit back does not undo it.
+        const auto expected = ExpectedVisitStore(m_db).visit(form.expectedVisitId);
+        if (expected.ok())
+            issued.expected = expected.value;
+    }
     return issued;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "desk/Session.h"
+#include "expected/ExpectedVisit.h"
 #include "privacy/WatchList.h"
 #include "visitors/GatePassChecks.h"
 #include "visitors/GatePassSlip.h"
@@ -33,6 +34,17 @@ public:
     {
         GatePassSlip slip; // the issued pass (no photo)
         QDateTime issuedAt; // the date and time in stored with it
+        // The announced visit the pass was issued for, as it stands after the issue; none for
+        // a walk-in.
+        std::optional<ExpectedVisit> expected;
+        // The announced visit was not this pass's to welcome: another desk issued it a pass
+        // first, or it was cancelled meanwhile. It is left as it is.
+        bool expectedTakenElsewhere() const
+        {
+            return expected
+                && (expected->state != ExpectedState::Arrived
+                    || expected->gatePassNumber != slip.gatePassNumber);
+        }
     };
     // Refused: the check that failed (nothing was stored); failed: storing failed.
     using Result = DbResult<IssuedPass, FailedCheck>;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/Sql.h"
+#include "expected/InvitationCode.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -29,6 +30,8 @@ public:
     static DbResult<PassCode> ofDatabase(const QSqlDatabase &db);
 
     QString payloadFor(qint64 gatePassNumber) const;
+    // The codes of invitations to expected visits, keyed by the same secret.
+    InvitationCode invitationCode() const { return InvitationCode(m_secret); }
 
     // What a scanned (or typed) code says: the pass number, or why it is refused.
     struct Reading

@@ -4,6 +4,7 @@
 #include "data/Database.h"
 #include "data/Transaction.h"
 #include "data/Values.h"
+#include "expected/ExpectedVisitStore.h"
 #include "visitors/PassRecords.h"
 
 #include <QRandomGenerator>
@@ -197,10 +198,20 @@ DbResult<qint64> VisitStore::storeNewPass(const VisitEntry &visit, qint64 issueT
         if (const DbStatus token = runStatement(query, kInsertToken, {issueToken, next.value});
             !token.ok())
             return token;
+        QString issuedDetails = QStringLiteral("employee %1").arg(visit.employeeId);
+        if (visit.expectedVisitId > 0) {
+            // False when the visit is no longer expected: the pass is issued all the same and
+            // the visit keeps what another desk (or a cancellation) made of it.
+            const auto arrived =
+                ExpectedVisitStore::recordArrival(query, visit.expectedVisitId, next.value);
+            if (!arrived.ok())
+                return arrived.status();
+            if (arrived.value)
+                issuedDetails += QStringLiteral(", expected visit %1").arg(visit.expectedVisitId);
+        }
         if (const DbStatus issued = AuditTrail(m_db).append(
                 query,
-                {m_user, AuditAction::PassIssued, QString::number(next.value),
-                 QStringLiteral("employee %1").arg(visit.employeeId)});
+                {m_user, AuditAction::PassIssued, QString::number(next.value), issuedDetails});
             !issued.ok() || !watchListOverride)
             return issued;
         return AuditTrail(m_db).append(query,

@@ -27,6 +27,9 @@ struct VisitEntry
     QString purpose; // as chosen; stored with a trailing blank after it
     QDate meetingDate;
     QTime timeIn;
+    // The announced visit this pass welcomes (kest_expected_visit); 0 for a walk-in. It is
+    // marked arrived in the pass's own transaction, unless another desk welcomed it first.
+    qint64 expectedVisitId = 0;
 };
 
 // The details of an earlier visit by the same first name.

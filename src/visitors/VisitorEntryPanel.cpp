@@ -9,8 +9,10 @@
 #include "desk/Titles.h"
 #include "input/EnterMoves.h"
 #include "input/KeyRuleFilter.h"
+#include "masters/HostFinder.h"
 #include "session/Scramble.h"
 #include "session/UserAccounts.h"
+#include "visitors/ArrivalList.h"
 #include "visitors/EmployeeCascade.h"
 #include "visitors/GatePassIssue.h"
 #include "visitors/GatePassWindow.h"
@@ -23,8 +25,10 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -76,6 +80,7 @@ VisitorEntryPanel::VisitorEntryPanel(DeskContext &ctx, QWidget *parent)
                                      m_employeeLast, m_email, m_departmentName, m_employeeId},
                                     this))
     , m_hostField(new HostField(ctx, this))
+    , m_arrivals(new ArrivalList(ctx, this))
     , m_issue(ctx.db, ctx.clock, ctx.session)
     , m_dateForm(DateForm::DayMonthYearSlash)
 {
@@ -119,12 +124,21 @@ VisitorEntryPanel::VisitorEntryPanel(DeskContext &ctx, QWidget *parent)
     buttons->addWidget(m_gatePass);
     buttons->addWidget(m_refresh);
     buttons->addWidget(m_exit);
+    // Made after every other field, so they come last in the panel's Tab order; Alt+X reaches
+    // them at once.
+    auto *arrivals = new QHBoxLayout;
+    arrivals->addWidget(makeLabel(this, tr("E&xpected today"), m_arrivals->field()));
+    arrivals->addWidget(m_arrivals->field(), 1);
+    arrivals->addWidget(m_arrivals->list(), 3);
+    body()->addLayout(arrivals);
     body()->addLayout(fieldsAndSide);
     body()->addLayout(buttons);
     body()->addWidget(m_itemsFrame);
 
     registerKeys();
     m_firstName->installEventFilter(this);
+    m_cardNo->installEventFilter(this);
+    connect(m_arrivals, &ArrivalList::visitChosen, this, &VisitorEntryPanel::fillFromExpected);
 
     connect(m_gatePass, &QPushButton::clicked, this, &VisitorEntryPanel::issueGatePass);
     connect(m_refresh, &QPushButton::clicked, this, &VisitorEntryPanel::refresh);
@@ -225,6 +239,16 @@ bool VisitorEntryPanel::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_firstName && event->type() == QEvent::FocusOut
         && EmployeeCascade::userMovedFocus(event))
         lookUpEarlierVisit();
+    // The card number is the one field left to type for an expected visitor: Enter goes on to
+    // "Gate Pass". A walk-in's card number keeps no Enter move.
+    if (watched == m_cardNo && event->type() == QEvent::KeyPress && m_expectedVisitId > 0) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            m_gatePass->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    }
     return Panel::eventFilter(watched, event);
 }
 
@@ -293,6 +317,41 @@ void VisitorEntryPanel::fillFromCard(const QString &name, const QString &company
     m_contact->setText(telephone);
 }
 
+void VisitorEntryPanel::fillFromExpected(const ExpectedVisit &visit)
+{
+    // An announcement's names and telephone may be longer than typing takes (as a card's).
+    m_firstName->setMaxLength(
+        std::max<int>(visitLimits::kFirstNameTyped, int(visit.firstName.size())));
+    m_contact->setMaxLength(
+        std::max<int>(visitLimits::kTelephoneTyped, int(visit.telephone.size())));
+    m_firstName->setText(visit.firstName);
+    // Not a name typed: the earlier-visit look-up leaves the announcement's details alone.
+    m_firstName->setModified(false);
+    m_middleName->setText(visit.middleName);
+    m_lastName->setText(visit.lastName);
+    m_company->setText(visit.company);
+    m_contact->setText(visit.telephone);
+    m_address->setPlainText(visit.address);
+    // The badge handed out at the desk: always typed here.
+    m_cardNo->clear();
+    m_purpose->setCurrentIndex(m_purpose->findText(visit.purpose));
+    m_hostField->clear();
+    m_cascade->clearAll();
+    const auto hosts = HostFinder(ctx().db).hosts();
+    if (failed(hosts.error))
+        return;
+    for (const Host &host : hosts.value) {
+        if (host.employee.id.compare(visit.employeeId, Qt::CaseInsensitive) == 0) {
+            m_cascade->showEmployee(host.employee);
+            break;
+        }
+    }
+    m_expectedVisitId = visit.id;
+    const std::optional<FailedCheck> missing = firstFailedCheck(readForm());
+    QWidget *next = missing ? widgetOf(missing->field) : m_gatePass;
+    (next ? next : m_gatePass)->setFocus(Qt::OtherFocusReason);
+}
+
 void VisitorEntryPanel::showDateAndTime(const QDateTime &when)
 {
     m_timeIn->setText(formatTime(when.time()));
@@ -319,6 +378,7 @@ void VisitorEntryPanel::showNextGatePassNumber()
 
 void VisitorEntryPanel::clearVisitorFields()
 {
+    m_expectedVisitId = 0;
     for (QLineEdit *field : {m_firstName, m_middleName, m_lastName, m_company, m_contact})
         field->clear();
     m_address->clear();
@@ -356,6 +416,7 @@ void VisitorEntryPanel::openAfterLogin(bool focusFirstName)
     m_dateForm = DateForm::DayMonthYearSlash;
     showDateAndTime(ctx().clock.now());
     showNextGatePassNumber();
+    m_arrivals->clear();
     if (focusFirstName)
         m_firstName->setFocus();
 }
@@ -377,6 +438,7 @@ void VisitorEntryPanel::open()
     clearVisitorFields();
     m_cascade->clearShownEmployee();
     m_hostField->clear();
+    m_arrivals->clear();
     m_dateForm = DateForm::DayMonthYearHyphen;
     showDateAndTime(ctx().clock.now());
 }
@@ -395,6 +457,7 @@ void VisitorEntryPanel::refresh()
     clearVisitorFields();
     m_cascade->clearAll();
     m_hostField->clear();
+    m_arrivals->clear();
     m_itemsFrame->clearItems();
     m_gatePass->setEnabled(true);
     m_issue.forgetEntry();
@@ -416,7 +479,8 @@ VisitForm VisitorEntryPanel::readForm() const
                      m_email->text(),
                      m_departmentName->text(),
                      m_employeeMiddle->currentText(),
-                     m_employeeId->text()};
+                     m_employeeId->text(),
+                     m_expectedVisitId};
 }
 
 QWidget *VisitorEntryPanel::widgetOf(VisitField field) const
@@ -525,6 +589,17 @@ void VisitorEntryPanel::issueGatePass()
     GatePassSlip slip = issued.value.slip;
     slip.photo = m_photo;
     m_issued = slip;
+    if (issued.value.expectedTakenElsewhere()) {
+        const ExpectedVisit &expected = *issued.value.expected;
+        const QString why = expected.state == ExpectedState::Arrived
+            ? tr("it was welcomed at another desk with gate pass %1").arg(expected.gatePassNumber)
+            : tr("it is no longer expected (%1)").arg(expectedStateText(expected.state));
+        ctx().messenger.message(tr("Gate pass %1 is issued. The expected visit was left as it "
+                                   "is: %2.")
+                                    .arg(slip.gatePassNumber)
+                                    .arg(why),
+                                titleVersion(), MessageIcon::Information);
+    }
 
     if (ctx().messenger.askYesNo(tr("Any Material carried by the visitor ?"), titleVersion())) {
         // A total left from an earlier visitor must not pass for this one's.

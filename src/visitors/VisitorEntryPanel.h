@@ -18,8 +18,10 @@ class QSqlError;
 
 namespace kest {
 
+class ArrivalList;
 class EmployeeCascade;
 class HostField;
+struct ExpectedVisit;
 class GatePassWindow;
 class ItemsFrame;
 
@@ -80,6 +82,12 @@ public:
     void fillFromCard(const QString &name, const QString &company, const QString &address,
                       const QString &telephone);
 
+    // An expected visitor chosen in the arrival list: the visitor's names, company, telephone,
+    // address and purpose into their fields, the host through the department and name lists;
+    // the card number is left to type. The focus goes to the first field "Gate Pass" would
+    // refuse. The pass then marks the visit arrived.
+    void fillFromExpected(const ExpectedVisit &visit);
+
     ItemsFrame *itemsFrame() const { return m_itemsFrame; }
     // The slip window; none before the first pass of the run.
     GatePassWindow *slipWindow() const;
@@ -137,6 +145,7 @@ private:
     ItemsFrame *m_itemsFrame;
     EmployeeCascade *m_cascade;
     HostField *m_hostField;
+    ArrivalList *m_arrivals;
     // A window of its own (the main window hides while it shows), made at the first pass.
     std::unique_ptr<GatePassWindow> m_slip;
 
@@ -146,6 +155,8 @@ private:
     QString m_dateForm;
     // The pass issued last, as its slip shows it, until the next visitor.
     std::optional<GatePassSlip> m_issued;
+    // The expected visit the fields were filled from; 0 for a walk-in.
+    qint64 m_expectedVisitId = 0;
 };
 
 } // namespace kest

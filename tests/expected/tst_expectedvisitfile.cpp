@@ -158,9 +158,9 @@ void ExpectedVisitFileTest::everyColumnIsRead()
     QVERIFY2(d.seed(), qPrintable(d.desk.database.error()));
     const QByteArray content =
         "first_name,middle_name,last_name,company,telephone,email,host,purpose,date,from,until,"
-        "items,note\n"
+        "items,note,address\n"
         "Priya,K,Menon,\"Acme, Ltd\",0441234567,priya@acme.example,E002,Personal,02/03/2026,"
-        "09:30,11:15:30,Laptop SN-1,Parking B\n";
+        "09:30,11:15:30,Laptop SN-1,Parking B,\"4/12 Harbour Road, Kochi\"\n";
     const auto read = ExpectedVisitFile::read(content, d.store, kToday);
     QVERIFY(read.ok());
     QVERIFY2(read.value.clean(), qPrintable(problemsOf(read.value).join(QLatin1Char('\n'))));
@@ -179,6 +179,7 @@ void ExpectedVisitFileTest::everyColumnIsRead()
     expected.until = QTime(11, 15, 30);
     expected.items = QStringLiteral("Laptop SN-1");
     expected.note = QStringLiteral("Parking B");
+    expected.address = QStringLiteral("4/12 Harbour Road, Kochi");
     expected.source = ExpectedSource::File;
     QCOMPARE(read.value.good.first().visit, expected);
 }

@@ -5,6 +5,7 @@
 #include "data/Database.h"
 #include "data/Schema.h"
 #include "data/Transaction.h"
+#include "data/Values.h"
 #include "expected/ExpectedVisitStore.h"
 #include "support/SeedData.h"
 #include "support/TestDesk.h"
@@ -78,6 +79,7 @@ private Q_SLOTS:
     void arrivalIsRecordedOnceInThePassTransaction();
     void invitationCodesAreRandomAndReadable();
     void upgradeFromTheVersionBeforeAddsTheTable();
+    void upgradeAddsTheAddressAndKeepsTheVisits();
 };
 
 void ExpectedVisitsTest::checks_data()
@@ -148,6 +150,15 @@ void ExpectedVisitsTest::checks_data()
         v.from = QTime(9, 0);
         v.until = QTime(9, 0);
     }) << std::optional<C>(C::TimeWindow);
+    QTest::newRow("an address") << with([](ExpectedVisit &v) {
+        v.address = QStringLiteral("4/12 Harbour Road, Kochi");
+    }) << none;
+    QTest::newRow("address longer than a pass takes")
+        << with([](ExpectedVisit &v) { v.address = QString(61, QLatin1Char('a')); })
+        << std::optional<C>(C::Address);
+    QTest::newRow("address a number")
+        << with([](ExpectedVisit &v) { v.address = QStringLiteral("4012"); })
+        << std::optional<C>(C::Address);
     QTest::newRow("note too long")
         << with([](ExpectedVisit &v) { v.note = QString(501, QLatin1Char('n')); })
         << std::optional<C>(C::TooLong);
@@ -247,6 +258,7 @@ void ExpectedVisitsTest::everyFieldIsStoredAsGiven()
     visit.from = QTime(8, 15);
     visit.until = QTime(9, 45);
     visit.note = QStringLiteral("Parking \"B\"");
+    visit.address = QStringLiteral("4/12 Harbour Road, Kochi");
     visit.calendarUid = QStringLiteral("040000008200E00074C5B7101A82E008@example.com");
     visit.calendarSequence = 3;
     const auto id = d.store.announce(visit, kToday);
@@ -398,6 +410,51 @@ void ExpectedVisitsTest::upgradeFromTheVersionBeforeAddsTheTable()
         const auto id = store.announce(visitOn(kToday), kToday);
         QVERIFY2(id.ok(), qPrintable(id.error.text()));
         QCOMPARE(store.expectedOn(kToday).value.size(), 1);
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+void ExpectedVisitsTest::upgradeAddsTheAddressAndKeepsTheVisits()
+{
+    // A database of the version before: the table without the address, one visit stored.
+    TestDatabase database;
+    QVERIFY2(database.ok(), qPrintable(database.error()));
+    QVERIFY(SeedData(database)
+                .employee(QStringLiteral("E001"), QStringLiteral("Anil"), QString(),
+                          QStringLiteral("Rao"), QStringLiteral("FIN"))
+                .ok());
+    KEST_VERIFY_SQL(database, QStringLiteral("drop table kest_expected_visit"));
+    const int before = Schema::kCurrentVersion - 1;
+    const QStringList older =
+        Schema::tableAt(QStringLiteral("kest_expected_visit"), before, database.backend());
+    QVERIFY(!older.first().contains(QLatin1String("address")));
+    for (const QString &statement : older)
+        KEST_VERIFY_SQL(database, statement);
+    KEST_VERIFY_SQL(database,
+                    QStringLiteral("insert into kest_expected_visit (visit_id, first_name, "
+                                   "last_name, emp_id, purpose, expected_on, source, state, "
+                                   "invitation_code) values (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                    {7, QStringLiteral("Priya"), QStringLiteral("Menon"), QStringLiteral("E001"),
+                     QStringLiteral("Official"), sqlDate(kToday), QStringLiteral("file"),
+                     QStringLiteral("expected"), QStringLiteral("ABCDEFGHJK")});
+    KEST_VERIFY_SQL(database, QStringLiteral("update kest_schema set version = ?"), {before});
+    const QString name = QStringLiteral("upgradedAddress");
+    {
+        const Database::Opened reopened =
+            Database::open(DatabaseLocation::parse(database.location()), name);
+        QVERIFY2(reopened.ok(), qPrintable(reopened.error));
+        QCOMPARE(Schema::storedVersion(reopened.db), Schema::kCurrentVersion);
+        const ExpectedVisitStore store(reopened.db, kDesk);
+        const auto kept = store.visit(7);
+        QVERIFY2(kept.ok() && kept.value, qPrintable(kept.error.text()));
+        QCOMPARE(kept.value->firstName, QStringLiteral("Priya"));
+        QVERIFY(kept.value->address.isEmpty());
+        ExpectedVisit visit = visitOn(kToday);
+        visit.address = QStringLiteral("12 Lake Road");
+        const auto id = store.announce(visit, kToday);
+        QVERIFY2(id.ok(), qPrintable(id.error.text()));
+        QCOMPARE(id.value, qint64(8));
+        QCOMPARE(store.visit(8).value->address, QStringLiteral("12 Lake Road"));
     }
     QSqlDatabase::removeDatabase(name);
 }
