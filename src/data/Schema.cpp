@@ -72,7 +72,6 @@ Schema::Index index(const char *name, std::initializer_list<const char *> column
     return {QString::fromLatin1(name), names(columns), unique, ignoreCase, 1};
 }
 
-// An index of version 1 that a later version replaced.
 // A column a later version adds to a table made before it.
 Schema::Column addedColumn(Schema::Column column, int since)
 {
