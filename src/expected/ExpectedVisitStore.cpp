@@ -486,6 +486,7 @@ DbResult<CalendarEventChange, ExpectedCheck> ExpectedVisitStore::applyCalendarEv
                 merged.telephone = had->telephone;
                 merged.items = had->items;
                 merged.purpose = had->purpose;
+                merged.address = had->address;
                 const QString changes = changesOf(*had, merged);
                 if (changes == QStringLiteral("nothing changed"))
                     continue;
@@ -496,7 +497,7 @@ DbResult<CalendarEventChange, ExpectedCheck> ExpectedVisitStore::applyCalendarEv
                          sqlText(merged.telephone), sqlText(merged.email),
                          sqlText(merged.employeeId), sqlText(merged.purpose), sqlDate(merged.date),
                          sqlTime(merged.from), sqlTime(merged.until), sqlText(merged.items),
-                         sqlText(merged.note), merged.id, expected});
+                         sqlText(merged.note), sqlText(merged.address), merged.id, expected});
                     !updated.ok())
                     return updated;
                 if (const DbStatus audited =
