@@ -319,6 +319,19 @@ DbResult<bool, ExpectedCheck> ExpectedVisitStore::change(const ExpectedVisit &vi
     return changed.value;
 }
 
+DbStatus ExpectedVisitStore::cancelExpected(QSqlQuery &query, const ExpectedVisit &visit) const
+{
+    if (const DbStatus cancelled =
+            runStatement(query, kSetState,
+                         {expectedStateText(ExpectedState::Cancelled), visit.id,
+                          expectedStateText(ExpectedState::Expected)});
+        !cancelled.ok())
+        return cancelled;
+    return AuditTrail(m_db).append(
+        query,
+        {m_user, AuditAction::ExpectedVisitCancelled, QString::number(visit.id), summaryOf(visit)});
+}
+
 DbResult<bool> ExpectedVisitStore::cancel(qint64 id) const
 {
     return changeWithReconnect(m_db, Rerun::BeforeCommit, [&](QSqlQuery &query) -> DbResult<bool> {
@@ -327,18 +340,8 @@ DbResult<bool> ExpectedVisitStore::cancel(qint64 id) const
             return before.status();
         if (!before.value || before.value->state != ExpectedState::Expected)
             return false;
-        if (const DbStatus cancelled =
-                runStatement(query, kSetState,
-                             {expectedStateText(ExpectedState::Cancelled), id,
-                              expectedStateText(ExpectedState::Expected)});
-            !cancelled.ok())
+        if (const DbStatus cancelled = cancelExpected(query, *before.value); !cancelled.ok())
             return cancelled;
-        if (const DbStatus audited =
-                AuditTrail(m_db).append(query,
-                                        {m_user, AuditAction::ExpectedVisitCancelled,
-                                         QString::number(id), summaryOf(*before.value)});
-            !audited.ok())
-            return audited;
         return true;
     });
 }
@@ -513,17 +516,8 @@ DbResult<CalendarEventChange, ExpectedCheck> ExpectedVisitStore::applyCalendarEv
                 if (had.state != ExpectedState::Expected || had.date < today
                     || kept.contains(had.id))
                     continue;
-                if (const DbStatus cancelled = runStatement(
-                        query, kSetState,
-                        {expectedStateText(ExpectedState::Cancelled), had.id, expected});
-                    !cancelled.ok())
+                if (const DbStatus cancelled = cancelExpected(query, had); !cancelled.ok())
                     return cancelled;
-                if (const DbStatus audited =
-                        AuditTrail(m_db).append(query,
-                                                {m_user, AuditAction::ExpectedVisitCancelled,
-                                                 QString::number(had.id), summaryOf(had)});
-                    !audited.ok())
-                    return audited;
                 ++change.cancelled;
             }
             if (const DbStatus numbered =
@@ -540,7 +534,6 @@ DbResult<CalendarEventChange, ExpectedCheck> ExpectedVisitStore::applyCalendarEv
 DbResult<int> ExpectedVisitStore::cancelCalendarEvent(const QString &uid, const QString &organizer,
                                                       int sequence) const
 {
-    const QString expected = expectedStateText(ExpectedState::Expected);
     return changeWithReconnect(m_db, Rerun::BeforeCommit, [&](QSqlQuery &query) -> DbResult<int> {
         const auto known = calendarEventVisits(uid, organizer);
         if (!known.ok())
@@ -549,17 +542,8 @@ DbResult<int> ExpectedVisitStore::cancelCalendarEvent(const QString &uid, const 
         for (const ExpectedVisit &had : known.value) {
             if (had.state != ExpectedState::Expected || had.calendarSequence > sequence)
                 continue;
-            if (const DbStatus done =
-                    runStatement(query, kSetState,
-                                 {expectedStateText(ExpectedState::Cancelled), had.id, expected});
-                !done.ok())
+            if (const DbStatus done = cancelExpected(query, had); !done.ok())
                 return done;
-            if (const DbStatus audited =
-                    AuditTrail(m_db).append(query,
-                                            {m_user, AuditAction::ExpectedVisitCancelled,
-                                             QString::number(had.id), summaryOf(had)});
-                !audited.ok())
-                return audited;
             ++cancelled;
         }
         return cancelled;

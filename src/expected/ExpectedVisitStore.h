@@ -89,6 +89,8 @@ private:
                                                        const QDate &today) const;
     DbStatus store(QSqlQuery &query, const ExpectedVisit &visit, qint64 id,
                    const QDate &today) const;
+    // Cancels `visit` (still expected) inside the open transaction `query` runs on, audited.
+    DbStatus cancelExpected(QSqlQuery &query, const ExpectedVisit &visit) const;
 
     QSqlDatabase m_db;
     QString m_user;
