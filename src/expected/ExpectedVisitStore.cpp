@@ -243,7 +243,7 @@ DbResult<qint64, ExpectedCheck> ExpectedVisitStore::announce(const ExpectedVisit
     return stored.value.value(0);
 }
 
-DbResult<QList<qint64>, ExpectedCheck> ExpectedVisitStore::announceAll(
+DbResult<std::optional<ExpectedCheck>> ExpectedVisitStore::firstFailedCheck(
     const QList<ExpectedVisit> &visits, const QDate &today, qsizetype *refusedAt) const
 {
     for (qsizetype i = 0; i < visits.size(); ++i) {
@@ -253,9 +253,20 @@ DbResult<QList<qint64>, ExpectedCheck> ExpectedVisitStore::announceAll(
         if (failed.value) {
             if (refusedAt)
                 *refusedAt = i;
-            return *failed.value;
+            return failed.value;
         }
     }
+    return std::optional<ExpectedCheck>();
+}
+
+DbResult<QList<qint64>, ExpectedCheck> ExpectedVisitStore::announceAll(
+    const QList<ExpectedVisit> &visits, const QDate &today, qsizetype *refusedAt) const
+{
+    const auto failed = firstFailedCheck(visits, today, refusedAt);
+    if (!failed.ok())
+        return failed.status();
+    if (failed.value)
+        return *failed.value;
     const auto stored = changeWithReconnect(
         m_db, Rerun::BeforeCommit, [&](QSqlQuery &query) -> DbResult<QList<qint64>> {
             if (Database::backendOf(m_db) == Backend::PostgreSQL) {
@@ -415,16 +426,11 @@ DbResult<CalendarEventChange, ExpectedCheck> ExpectedVisitStore::applyCalendarEv
     const QString &uid, const QString &organizer, int sequence, const QList<ExpectedVisit> &visits,
     const QDate &today, qsizetype *refusedAt) const
 {
-    for (qsizetype i = 0; i < visits.size(); ++i) {
-        const auto failed = failedCheck(visits.at(i), today);
-        if (!failed.ok())
-            return failed.status();
-        if (failed.value) {
-            if (refusedAt)
-                *refusedAt = i;
-            return *failed.value;
-        }
-    }
+    const auto failed = firstFailedCheck(visits, today, refusedAt);
+    if (!failed.ok())
+        return failed.status();
+    if (failed.value)
+        return *failed.value;
     const QString expected = expectedStateText(ExpectedState::Expected);
     const auto applied = changeWithReconnect(
         m_db, Rerun::BeforeCommit, [&](QSqlQuery &query) -> DbResult<CalendarEventChange> {

@@ -87,6 +87,10 @@ public:
 private:
     DbResult<std::optional<ExpectedCheck>> failedCheck(const ExpectedVisit &visit,
                                                        const QDate &today) const;
+    // The first of `visits` that fails its checks (its index in `refusedAt`), or none.
+    DbResult<std::optional<ExpectedCheck>> firstFailedCheck(const QList<ExpectedVisit> &visits,
+                                                            const QDate &today,
+                                                            qsizetype *refusedAt) const;
     DbStatus store(QSqlQuery &query, const ExpectedVisit &visit, qint64 id,
                    const QDate &today) const;
     // Cancels `visit` (still expected) inside the open transaction `query` runs on, audited.
