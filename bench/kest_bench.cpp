@@ -17,6 +17,7 @@
 //   kest_bench --anonymise-only [--visits N] [--rounds N]   runs that figure alone
 //   kest_bench --startup-only [--visits N,N,...] [--rounds N]   the start-up figures alone
 //   kest_bench --csv-only [--visits N,N,...] [--rounds N]   the CSV export figures alone
+//   kest_bench --report-only [--visits N] [--rounds N]   the report figures alone
 #include "Floor.h"
 
 #include "data/Database.h"
@@ -490,7 +491,7 @@ void reportFigures(const QSqlDatabase &db, const bench::FloorDatabase &floor, co
             floor.readRows(read, {});
             floor.exec("commit");
         },
-        QStringLiteral("≤ 3 × floor"));
+        QStringLiteral("≤ 2 × floor"));
 
     const QString pdf = QDir(dir).filePath(QStringLiteral("report.pdf"));
     std::vector<double> times;
@@ -1031,7 +1032,8 @@ int main(int argc, char **argv)
     const QString jsonPath = argumentAfter(arguments, QStringLiteral("--json"));
     if (sizes.isEmpty() || sizes.contains(0) || rounds < 1) {
         out() << "usage: kest_bench [--quick] [--anonymise-only] [--startup-only] [--csv-only] "
-                 "[--import-only] [--visits N,N,...] [--rounds N] [--data DIR] [--json FILE]"
+                 "[--report-only] [--import-only] [--visits N,N,...] [--rounds N] [--data DIR] "
+                 "[--json FILE]"
               << Qt::endl;
         return 2;
     }
@@ -1040,6 +1042,7 @@ int main(int argc, char **argv)
     const bool startUpOnly = arguments.contains(QStringLiteral("--startup-only"));
     const bool csvOnly = arguments.contains(QStringLiteral("--csv-only"));
     const bool importOnly = arguments.contains(QStringLiteral("--import-only"));
+    const bool reportOnly = arguments.contains(QStringLiteral("--report-only"));
     QTemporaryDir dir;
     out() << "kest benchmark, SQLite " << sqlite3_libversion() << ", medians of " << rounds
           << " rounds; floor: the same SQL through the sqlite3 C API" << Qt::endl
@@ -1055,7 +1058,7 @@ int main(int argc, char **argv)
             break;
         const bool largest = visits == *std::max_element(sizes.begin(), sizes.end());
         for (const bool oneName : {false, true}) {
-            if ((startUpOnly && oneName) || (csvOnly && !oneName))
+            if (((startUpOnly || reportOnly) && oneName) || (csvOnly && !oneName))
                 continue;
             const QString set =
                 oneName ? QStringLiteral("one first name") : QStringLiteral("mixed");
@@ -1082,6 +1085,10 @@ int main(int argc, char **argv)
                 if (csvOnly) {
                     exportFigures(opened.db, floor, dir.path(), visits,
                                   visits >= 1000000 ? std::max(1, rounds - 2) : rounds);
+                    continue;
+                }
+                if (reportOnly) {
+                    reportFigures(opened.db, floor, dir.path(), messenger, visits, rounds);
                     continue;
                 }
                 if (startUpOnly) {
@@ -1123,11 +1130,11 @@ int main(int argc, char **argv)
         }
     }
 
-    if (!startUpOnly && !csvOnly && !importOnly
+    if (!startUpOnly && !csvOnly && !importOnly && !reportOnly
         && !anonymiseFigures(dir.path(), *std::max_element(sizes.begin(), sizes.end()), rounds))
         return 1;
     bool goalsMet = true;
-    if ((!anonymiseOnly && !startUpOnly && !csvOnly) || importOnly) {
+    if ((!anonymiseOnly && !startUpOnly && !csvOnly && !reportOnly) || importOnly) {
         const QString dataDir = argumentAfter(arguments, QStringLiteral("--data"));
         goalsMet =
             importFigures(dataDir.isEmpty() ? QStringLiteral(KEST_BENCH_DATA) : dataDir, dir.path(),

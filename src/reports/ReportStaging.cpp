@@ -2,12 +2,15 @@
 
 #include "data/Connection.h"
 #include "data/Database.h"
+#include "data/SqliteHandle.h"
 #include "data/Transaction.h"
 #include "data/Values.h"
 #include "reports/ReportLayouts.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <functional>
+#include <sqlite3.h>
 
 namespace kest {
 
@@ -76,6 +79,99 @@ std::function<QStringList(const QSqlQuery &)> rowOf(const QList<Cell> &cells)
     };
 }
 
+// A column of a row SQLite is stepping, as the text of a QVariant would be: the cheap
+// conversions above still see a text, anything else goes the QVariant way.
+QVariant sqliteValue(sqlite3_stmt *statement, int column)
+{
+    switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_NULL:
+        return {};
+    case SQLITE_INTEGER:
+        return qint64(sqlite3_column_int64(statement, column));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(statement, column);
+    default:
+        break;
+    }
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, column));
+    return QString::fromUtf8(text, sqlite3_column_bytes(statement, column));
+}
+
+QString sqliteText(sqlite3_stmt *statement, int column)
+{
+    if (sqlite3_column_type(statement, column) == SQLITE_NULL)
+        return {};
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, column));
+    return QString::fromUtf8(text, sqlite3_column_bytes(statement, column));
+}
+
+QString sqliteCellText(sqlite3_stmt *statement, int &column, Cell cell)
+{
+    const int at = column++;
+    switch (cell) {
+    case Cell::Text:
+        return sqliteText(statement, at);
+    case Cell::Date:
+        return monthFirst(sqliteValue(statement, at));
+    case Cell::Time:
+        return printedTime(sqliteValue(statement, at));
+    case Cell::Number:
+        return sqlite3_column_type(statement, at) == SQLITE_NULL
+            ? QString()
+            : QString::number(sqlite3_column_int64(statement, at));
+    case Cell::TwoTexts: {
+        const QString first = sqliteText(statement, at);
+        const QString second = sqliteText(statement, column++);
+        return (first + QLatin1Char(' ') + second).trimmed();
+    }
+    }
+    return {};
+}
+
+// A staging table read back through SQLite's own interface, on the connection (and inside the
+// transaction) that staged it: a hundred thousand rows cost no QVariant per cell.
+DbResult<QList<QStringList>> sqliteRows(sqlite3 *handle, const QString &sql,
+                                        const QList<Cell> &cells)
+{
+    DbResult<QList<QStringList>> result;
+    const auto failed = [&](const QString &what) {
+        result.error =
+            QSqlError(what, QString::fromUtf8(sqlite3_errmsg(handle)), QSqlError::StatementError,
+                      QString::number(sqlite3_extended_errcode(handle)));
+        result.value.clear();
+        return result;
+    };
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &statement, nullptr)
+        != SQLITE_OK)
+        return failed(QStringLiteral("Unable to execute statement"));
+    int stepped = SQLITE_ROW;
+    while ((stepped = sqlite3_step(statement)) == SQLITE_ROW) {
+        QStringList row;
+        row.reserve(cells.size());
+        int column = 0;
+        for (const Cell cell : cells)
+            row << sqliteCellText(statement, column, cell);
+        result.value.append(std::move(row));
+    }
+    if (stepped != SQLITE_DONE) {
+        auto failure = failed(QStringLiteral("Unable to fetch row"));
+        sqlite3_finalize(statement);
+        return failure;
+    }
+    sqlite3_finalize(statement);
+    return result;
+}
+
+// A report's staged rows read back: through SQLite's interface where the database is SQLite.
+DbResult<QList<QStringList>> stagedRows(const QSqlDatabase &db, const ReportDeclaration &declared)
+{
+    if (sqlite3 *handle = sqliteHandle(db))
+        return sqliteRows(handle, declared.read, declared.cells);
+    return queryRows(db, declared.read, {}, rowOf(declared.cells));
+}
+
 using Check = std::function<DbResult<std::optional<ReportCheck>>()>;
 
 // One report's Print: what it checks and the values its statement is given.
@@ -123,7 +219,7 @@ DbResult<StagedReport> print(const QSqlDatabase &db, const Plan &plan)
             if (const DbStatus done = runStatement(query, declared.stage, plan.stageValues);
                 !done.ok())
                 return done;
-            auto rows = queryRows(db, declared.read, {}, rowOf(declared.cells));
+            auto rows = stagedRows(db, declared);
             if (!rows.ok())
                 return rows.status();
             staged.report.rows = std::move(rows.value);
