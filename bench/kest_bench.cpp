@@ -18,6 +18,8 @@
 //   kest_bench --startup-only [--visits N,N,...] [--rounds N]   the start-up figures alone
 //   kest_bench --csv-only [--visits N,N,...] [--rounds N]   the CSV export figures alone
 //   kest_bench --report-only [--visits N] [--rounds N]   the report figures alone
+//   kest_bench --postgres URL [--visits N,N,...] [--rounds N]   the search on a PostgreSQL
+//       database (emptied and filled by the benchmark) beside the same SQL through libpq
 #include "Floor.h"
 
 #include "data/Database.h"
@@ -64,6 +66,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <libpq-fe.h>
 #include <malloc.h>
 #include <memory>
 #include <sqlite3.h>
@@ -335,6 +338,220 @@ void searchFigures(const QSqlDatabase &db, const bench::FloorDatabase &floor, co
             out() << "  rows differ: program " << programRows << ", floor " << floorRows
                   << Qt::endl;
     }
+}
+
+// ---- PostgreSQL --------------------------------------------------------------------------
+
+// The same visits as fill() writes, written by the server itself into the database at `db`
+// (emptied first).
+bool fillPostgres(const QSqlDatabase &db, qint64 visits, bool oneFirstName)
+{
+    const auto quotedList = [](const auto &names) {
+        QStringList quoted;
+        for (const char *name : names)
+            quoted << QStringLiteral("'%1'").arg(QLatin1String(name));
+        return QStringLiteral("array[%1]").arg(quoted.join(QLatin1Char(',')));
+    };
+    const QString firstNames = quotedList(kFirstNames);
+    const QString lastNames = quotedList(kLastNames);
+    const qint64 days = kFirstDay.daysTo(kLastDay) + 1;
+    const QStringList statements = {
+        QStringLiteral("delete from visitor_information"),
+        QStringLiteral("delete from empmast"),
+        QStringLiteral("delete from dept_mast"),
+        QStringLiteral("insert into dept_mast (dept_code, dept_name) "
+                       "select 'D' || d, 'Department ' || d from generate_series(0, %1) d")
+            .arg(kDepartments - 1),
+        QStringLiteral(
+            "insert into empmast (emp_id, first_name, middle_name, last_name, dept_code) "
+            "select 'E' || lpad(e::text, 3, '0'), (%1)[e %% 20 + 1], 'K', "
+            "(%2)[e / 5 %% 20 + 1], 'D' || (e %% %3) from generate_series(0, %4) e")
+            .arg(firstNames, lastNames)
+            .arg(kDepartments)
+            .arg(kEmployees - 1)
+            .replace(QLatin1String("%%"), QLatin1String("%")),
+        QStringLiteral(
+            "insert into visitor_information (gatepass_num, first_name, middle_name, last_name, "
+            "vist_company, contact_no, address, emp_id, purpose, meeting_date, timein, timeout) "
+            "select v + 1, %1, 'S', (%2)[w / 20 + 1], 'Company ' || (w %% 37) || ', Pune', "
+            "(9000000000 + w)::text, w || ' Park Street, near the old railway station', "
+            "'E' || lpad((v * 31 %% %3)::text, 3, '0'), 'Official ', "
+            "date '%4' + (v * %5 / %6)::int, make_time(8 + (v %% 600)::int / 60, "
+            "(v %% 600)::int %% 60, 0), case when v %% 10 = 0 then null else "
+            "make_time(9 + (v %% 600)::int / 60, (v %% 600)::int %% 60, 0) end "
+            "from (select v, v * 7919 %% %7 as w from generate_series(0::bigint, %8) v) s")
+            .arg(oneFirstName ? QStringLiteral("'Rahul'")
+                              : QStringLiteral("(%1)[w %% 20 + 1]").arg(firstNames),
+                 lastNames)
+            .arg(kEmployees)
+            .arg(kFirstDay.toString(Qt::ISODate))
+            .arg(days)
+            .arg(visits)
+            .arg(kVisitors)
+            .arg(visits - 1)
+            .replace(QLatin1String("%%"), QLatin1String("%")),
+        QStringLiteral("analyze"),
+    };
+    QSqlQuery query(db);
+    for (const QString &statement : statements) {
+        if (!query.exec(statement)) {
+            out() << "cannot fill the PostgreSQL database: " << query.lastError().text()
+                  << Qt::endl;
+            return false;
+        }
+    }
+    return true;
+}
+
+// The search's statement through libpq on a connection of its own, every cell of every row
+// looked at; the result is held until the next call, as a client of libpq holds it.
+class PostgresFloor
+{
+public:
+    // libpq reads the desk's URL itself.
+    explicit PostgresFloor(const QString &url)
+        : m_conn(PQconnectdb(url.toUtf8().constData()))
+    {
+    }
+    ~PostgresFloor()
+    {
+        PQclear(m_result);
+        PQfinish(m_conn);
+    }
+    bool ok() const { return PQstatus(m_conn) == CONNECTION_OK; }
+    QString error() const { return QString::fromUtf8(PQerrorMessage(m_conn)); }
+
+    qint64 readRows(const QString &sql, const QVariantList &values)
+    {
+        release();
+        QByteArray numbered;
+        int parameter = 0;
+        for (const char c : sql.toUtf8())
+            numbered += c == '?' ? '$' + QByteArray::number(++parameter) : QByteArray(1, c);
+        QList<QByteArray> texts;
+        std::vector<const char *> pointers;
+        for (const QVariant &value : values)
+            texts << value.toString().toUtf8();
+        for (const QByteArray &text : texts)
+            pointers.push_back(text.constData());
+        m_result = PQexecParams(m_conn, numbered.constData(), int(pointers.size()), nullptr,
+                                pointers.data(), nullptr, nullptr, 0);
+        if (PQresultStatus(m_result) != PGRES_TUPLES_OK)
+            return -1;
+        qint64 bytes = 0;
+        const int rows = PQntuples(m_result);
+        const int columns = PQnfields(m_result);
+        for (int row = 0; row < rows; ++row) {
+            for (int column = 0; column < columns; ++column)
+                bytes += PQgetisnull(m_result, row, column)
+                    ? 0
+                    : PQgetlength(m_result, row, column) + (*PQgetvalue(m_result, row, column) & 1);
+        }
+        return bytes >= 0 ? rows : -1;
+    }
+    void release()
+    {
+        PQclear(m_result);
+        m_result = nullptr;
+    }
+
+private:
+    PGconn *m_conn = nullptr;
+    PGresult *m_result = nullptr;
+};
+
+// The search cases on PostgreSQL beside the same statements through libpq, and a result of
+// every visit: its time and the memory the desk holds for it, beside libpq's whole result.
+bool postgresFigures(const QString &url, const QList<qint64> &sizes, int rounds)
+{
+    const DatabaseLocation where = DatabaseLocation::parse(url);
+    const QString name = QStringLiteral("pgbench");
+    bool done = true;
+    {
+        const auto opened = Database::open(where, name);
+        if (!opened.ok()) {
+            out() << opened.error << Qt::endl;
+            return false;
+        }
+        PostgresFloor floor(url);
+        if (!floor.ok()) {
+            out() << floor.error() << Qt::endl;
+            return false;
+        }
+        for (const qint64 visits : sizes) {
+            for (const bool oneName : {false, true}) {
+                QElapsedTimer filling;
+                filling.start();
+                if (!fillPostgres(opened.db, visits, oneName)) {
+                    done = false;
+                    break;
+                }
+                out() << "| (PostgreSQL, " << (oneName ? "one first name" : "mixed") << ": "
+                      << visits << " visits stored in " << filling.elapsed() / 1000.0
+                      << " s) | | | | |" << Qt::endl;
+                const QList<SearchCaseRun> runs = oneName
+                    ? QList<
+                        SearchCaseRun>{{QStringLiteral("first name, every visit"),
+                                        {QStringLiteral("Rahul"), {}, {}, {}, kFirstDay, kLastDay}}}
+                    : searchCases();
+                for (const SearchCaseRun &run : runs) {
+                    const QString sql = VisitSearch::statement(VisitSearch::caseFor(run.criteria));
+                    const QVariantList values = VisitSearch::boundValues(run.criteria);
+                    std::unique_ptr<VisitGridModel> model;
+                    qint64 programRows = 0;
+                    qint64 floorRows = 0;
+                    compare(
+                        QStringLiteral("PostgreSQL search by %1, %2 visits (%3 rows)")
+                            .arg(run.name, sizeName(visits))
+                            .arg(floor.readRows(sql, values)),
+                        rounds,
+                        [&] {
+                            model = std::make_unique<VisitGridModel>();
+                            auto result = VisitSearch(opened.db).start(run.criteria,
+                                                                       VisitGridModel::kFirstRows);
+                            if (!result.ok())
+                                out() << "search failed: " << result.error.text() << Qt::endl;
+                            model->setResult(std::move(result.value));
+                            model->fetchAll();
+                            programRows = model->rowCount();
+                        },
+                        [&] { floorRows = floor.readRows(sql, values); },
+                        QStringLiteral("≤ 1.5 × floor"), [&] { model.reset(); });
+                    floor.release();
+                    if (programRows != floorRows)
+                        out() << "  rows differ: program " << programRows << ", floor " << floorRows
+                              << Qt::endl;
+                    if (!oneName)
+                        continue;
+                    // Memory: the first rows shown, then every row, beside libpq's result.
+                    model.reset();
+                    const qint64 before = heapInUse();
+                    auto first =
+                        VisitSearch(opened.db).start(run.criteria, VisitGridModel::kFirstRows);
+                    const qint64 firstBytes = heapInUse() - before;
+                    VisitGridModel all;
+                    all.setResult(std::move(first.value));
+                    all.fetchAll();
+                    const qint64 allBytes = heapInUse() - before;
+                    const qint64 floorBefore = heapInUse();
+                    floor.readRows(sql, values);
+                    const qint64 floorBytes = heapInUse() - floorBefore;
+                    floor.release();
+                    report({QStringLiteral("PostgreSQL: memory of the first %1 rows of %2")
+                                .arg(VisitGridModel::kFirstRows)
+                                .arg(sizeName(visits)),
+                            QStringLiteral("MiB"), double(firstBytes) / (1 << 20),
+                            double(floorBytes) / (1 << 20), QString()});
+                    report({QStringLiteral("PostgreSQL: memory of all %1 rows, read into the grid")
+                                .arg(sizeName(visits)),
+                            QStringLiteral("MiB"), double(allBytes) / (1 << 20),
+                            double(floorBytes) / (1 << 20), QString()});
+                }
+            }
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return done;
 }
 
 // The grid shows the first rows of a result of every visit, and the memory that takes.
@@ -1032,7 +1249,8 @@ int main(int argc, char **argv)
     const QString jsonPath = argumentAfter(arguments, QStringLiteral("--json"));
     if (sizes.isEmpty() || sizes.contains(0) || rounds < 1) {
         out() << "usage: kest_bench [--quick] [--anonymise-only] [--startup-only] [--csv-only] "
-                 "[--report-only] [--import-only] [--visits N,N,...] [--rounds N] [--data DIR] "
+                 "[--report-only] [--import-only] [--postgres URL] [--visits N,N,...] [--rounds N] "
+                 "[--data DIR] "
                  "[--json FILE]"
               << Qt::endl;
         return 2;
@@ -1043,6 +1261,7 @@ int main(int argc, char **argv)
     const bool csvOnly = arguments.contains(QStringLiteral("--csv-only"));
     const bool importOnly = arguments.contains(QStringLiteral("--import-only"));
     const bool reportOnly = arguments.contains(QStringLiteral("--report-only"));
+    const QString postgresUrl = argumentAfter(arguments, QStringLiteral("--postgres"));
     QTemporaryDir dir;
     out() << "kest benchmark, SQLite " << sqlite3_libversion() << ", medians of " << rounds
           << " rounds; floor: the same SQL through the sqlite3 C API" << Qt::endl
@@ -1053,8 +1272,12 @@ int main(int argc, char **argv)
     PrintingMessenger messenger;
     Settings settings(dir.filePath(QStringLiteral("kest.ini")));
 
+    // The PostgreSQL figures are measured on their own, on the server the URL names.
+    const bool postgresOnly = !postgresUrl.isEmpty();
+    if (postgresOnly && !postgresFigures(postgresUrl, sizes, rounds))
+        return 1;
     for (const qint64 visits : sizes) {
-        if (anonymiseOnly || importOnly)
+        if (anonymiseOnly || importOnly || postgresOnly)
             break;
         const bool largest = visits == *std::max_element(sizes.begin(), sizes.end());
         for (const bool oneName : {false, true}) {
@@ -1130,11 +1353,12 @@ int main(int argc, char **argv)
         }
     }
 
-    if (!startUpOnly && !csvOnly && !importOnly && !reportOnly
+    if (!startUpOnly && !csvOnly && !importOnly && !reportOnly && !postgresOnly
         && !anonymiseFigures(dir.path(), *std::max_element(sizes.begin(), sizes.end()), rounds))
         return 1;
     bool goalsMet = true;
-    if ((!anonymiseOnly && !startUpOnly && !csvOnly && !reportOnly) || importOnly) {
+    if ((!anonymiseOnly && !startUpOnly && !csvOnly && !reportOnly && !postgresOnly)
+        || importOnly) {
         const QString dataDir = argumentAfter(arguments, QStringLiteral("--data"));
         goalsMet =
             importFigures(dataDir.isEmpty() ? QStringLiteral(KEST_BENCH_DATA) : dataDir, dir.path(),

@@ -6,6 +6,9 @@ find_package(PkgConfig REQUIRED)
 # The search reads its rows straight through SQLite's own interface (the library Qt's driver
 # uses); the backup copies the database file through it.
 find_package(SQLite3 REQUIRED)
+# On PostgreSQL the search reads its rows a window at a time from a cursor through libpq (the
+# library Qt's driver uses).
+pkg_check_modules(LIBPQ REQUIRED IMPORTED_TARGET libpq)
 # Password hashes.
 pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
 # The QR code printed on every gate pass.

@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(g++ cmake ninja-build pkg-config qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql
           qt6-image-formats-plugins libsodium-dev libqrencode-dev libsqlite3-dev libgl-dev
           fonts-dejavu-core mdbtools-dev libcurl4-openssl-dev libgmime-3.0-dev qtkeychain-qt6-dev
-          libical-dev ccache)
+          libical-dev libpq-dev ccache)
 if [ "${1:-}" = "--tests" ]; then
   packages+=(postgresql xvfb xauth poppler-utils zbar-tools desktop-file-utils appstream dpkg-dev
              file fakeroot man-db strace dovecot-imapd python3-aiosmtpd clang-format mdbtools)

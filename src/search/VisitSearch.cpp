@@ -3,13 +3,18 @@
 #include "data/Connection.h"
 
 #include "data/Database.h"
+#include "data/PostgresHandle.h"
 #include "data/SqliteHandle.h"
 #include "data/Values.h"
 
 #include <QSqlQuery>
 #include <array>
+#include <atomic>
+#include <cstdlib>
+#include <libpq-fe.h>
 #include <optional>
 #include <sqlite3.h>
+#include <vector>
 
 namespace kest {
 
@@ -134,10 +139,47 @@ QStringView utf16(const unsigned char *text, int size, std::u16string &buffer)
     return QStringView(buffer.data(), size);
 }
 
+// The type libpq names a "time" column by (the server's catalogue: pg_type "time").
+constexpr Oid kPostgresTime = 1083;
+
+// A statement's "?" as PostgreSQL numbers its parameters, "$1", "$2" ... in order; a "?" inside
+// a quoted text stays.
+QByteArray numberedParameters(const QString &sql)
+{
+    QByteArray numbered;
+    numbered.reserve(sql.size() + 16);
+    int parameter = 0;
+    bool quoted = false;
+    for (const char c : sql.toUtf8()) {
+        if (c == '\'')
+            quoted = !quoted;
+        if (c == '?' && !quoted)
+            numbered += '$' + QByteArray::number(++parameter);
+        else
+            numbered += c;
+    }
+    return numbered;
+}
+
+QSqlError postgresError(pg_conn *conn, const PGresult *result)
+{
+    const char *message = result ? PQresultErrorMessage(result) : PQerrorMessage(conn);
+    const char *state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    return QSqlError(QStringLiteral("Unable to fetch row"), QString::fromUtf8(message).trimmed(),
+                     QSqlError::StatementError, state ? QString::fromLatin1(state) : QString());
+}
+
+// Each search's cursor has a name of its own on the connection.
+QByteArray newCursorName()
+{
+    static std::atomic<quint64> cursors{0};
+    return QByteArrayLiteral("kest_search_") + QByteArray::number(++cursors);
+}
+
 } // namespace
 
 VisitCursor::VisitCursor(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
-    : m_query(db)
+    : m_db(db)
 {
     if (sqlite3 *handle = sqliteHandle(db)) {
         const QByteArray text = sql.toUtf8();
@@ -165,28 +207,65 @@ VisitCursor::VisitCursor(const QSqlDatabase &db, const QString &sql, const QVari
         }
         return;
     }
-    // PostgreSQL is handed the whole result, so the connection stays free for the look-ups
-    // while the grid is filled.
-    const auto run = [&] {
-        m_query.setForwardOnly(false);
-        const bool prepared = m_query.prepare(sql);
-        for (const QVariant &value : values)
-            m_query.addBindValue(value);
-        return prepared && m_query.exec();
-    };
-    if (run())
+    // PostgreSQL: the values go to libpq as texts beside the statement, never into it.
+    m_sql = numberedParameters(sql);
+    for (const QVariant &value : values)
+        m_values << (value.isNull() ? QByteArray() : value.toString().toUtf8());
+    m_cursorName = newCursorName();
+    if (declarePostgres())
         return;
     // A search may run again on a connection the server dropped and that is now reopened.
-    if (restoreConnection(db) == Link::Reopened) {
-        m_query = QSqlQuery(db);
-        if (run())
+    const Link link = restoreConnection(m_db);
+    if (link == Link::Reopened) {
+        m_error = QSqlError();
+        if (declarePostgres())
             return;
+    } else if (link == Link::Down) {
+        m_error = connectionLostError();
     }
-    m_error = failureOf(m_query);
+    m_cursorName.clear();
     m_atEnd = true;
 }
 
-VisitCursor::~VisitCursor() { finishSqlite(); }
+VisitCursor::~VisitCursor()
+{
+    finishSqlite();
+    closePostgres();
+}
+
+bool VisitCursor::declarePostgres()
+{
+    pg_conn *conn = postgresHandle(m_db);
+    if (!conn) {
+        m_error = connectionLostError();
+        return false;
+    }
+    // "with hold": the rows stay readable after the statement's own transaction, so other
+    // statements, and changes in transactions of their own, run between two windows.
+    const QByteArray declare =
+        "declare " + m_cursorName + " no scroll cursor with hold for " + m_sql;
+    std::vector<const char *> values;
+    values.reserve(size_t(m_values.size()));
+    for (const QByteArray &value : std::as_const(m_values))
+        values.push_back(value.isNull() ? nullptr : value.constData());
+    PGresult *result = PQexecParams(conn, declare.constData(), int(values.size()), nullptr,
+                                    values.data(), nullptr, nullptr, 0);
+    const bool declared = PQresultStatus(result) == PGRES_COMMAND_OK;
+    if (!declared)
+        m_error = postgresError(conn, result);
+    PQclear(result);
+    return declared;
+}
+
+void VisitCursor::closePostgres()
+{
+    if (!m_cursorName.isEmpty() && m_db.isOpen()) {
+        if (pg_conn *conn = postgresHandle(m_db))
+            PQclear(PQexec(conn, QByteArray("close " + m_cursorName).constData()));
+    }
+    m_cursorName.clear();
+    m_atEnd = true;
+}
 
 void VisitCursor::finishSqlite()
 {
@@ -200,17 +279,72 @@ bool VisitCursor::fetch(int maxRows, VisitRows &rows)
 {
     if (m_statement)
         return fetchSqlite(maxRows, rows);
-    for (int read = 0; !m_atEnd && (maxRows < 0 || read < maxRows); ++read) {
-        if (m_query.next()) {
-            rows.append(m_query);
-            continue;
-        }
-        m_atEnd = true;
-        if (m_query.lastError().isValid())
-            m_error = failureOf(m_query);
-        m_query.finish();
-    }
+    if (!m_cursorName.isEmpty())
+        return fetchPostgres(maxRows, rows);
     return m_error.type() == QSqlError::NoError;
+}
+
+bool VisitCursor::fetchPostgres(int maxRows, VisitRows &rows)
+{
+    if (maxRows == 0)
+        return true;
+    const QByteArray fetch = "fetch forward "
+        + (maxRows < 0 ? QByteArrayLiteral("all") : QByteArray::number(maxRows)) + " from "
+        + m_cursorName;
+    PGresult *result = nullptr;
+    for (int attempt = 0;; ++attempt) {
+        pg_conn *conn = postgresHandle(m_db);
+        result = conn ? PQexec(conn, fetch.constData()) : nullptr;
+        if (PQresultStatus(result) == PGRES_TUPLES_OK)
+            break;
+        m_error = conn ? postgresError(conn, result) : connectionLostError();
+        PQclear(result);
+        // The server dropped the connection: the cursor went with it. On the reopened
+        // connection the search runs again, and the rows already read are passed over.
+        const Link link = attempt == 0 ? restoreConnection(m_db) : Link::Alive;
+        if (link == Link::Reopened && declarePostgres()) {
+            const QByteArray skip =
+                "move forward " + QByteArray::number(m_rowsRead) + " in " + m_cursorName;
+            if (m_rowsRead == 0
+                || PQresultStatus(result = PQexec(postgresHandle(m_db), skip.constData()))
+                    == PGRES_COMMAND_OK) {
+                PQclear(result);
+                m_error = QSqlError();
+                continue;
+            }
+            PQclear(result);
+        }
+        if (link == Link::Down)
+            m_error = connectionLostError();
+        closePostgres();
+        return false;
+    }
+    const int count = PQntuples(result);
+    for (int row = 0; row < count; ++row) {
+        rows.startRow();
+        for (int column = 0; column < VisitRows::kColumns; ++column) {
+            if (PQgetisnull(result, row, column)) {
+                rows.appendNull(column);
+                continue;
+            }
+            const auto *text =
+                reinterpret_cast<const unsigned char *>(PQgetvalue(result, row, column));
+            int size = PQgetlength(result, row, column);
+            // A time stored with a fraction of a second is shown to the second.
+            if (PQftype(result, column) == kPostgresTime && size > 8 && text[8] == '.')
+                size = 8;
+            rows.appendText(column, utf16(text, size, m_text));
+        }
+        rows.setPassNumber(
+            PQgetisnull(result, row, VisitRows::kColumns)
+                ? 0
+                : std::strtoll(PQgetvalue(result, row, VisitRows::kColumns), nullptr, 10));
+    }
+    PQclear(result);
+    m_rowsRead += count;
+    if (maxRows < 0 || count < maxRows)
+        closePostgres();
+    return true;
 }
 
 bool VisitCursor::fetchSqlite(int maxRows, VisitRows &rows)

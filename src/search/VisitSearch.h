@@ -57,7 +57,9 @@ struct SearchResult
 // The rows of a search still to be read, in the order the search gives them. In SQLite the
 // statement stays open and is stepped as rows are asked for, straight through SQLite's own
 // interface so a cell costs no more than SQLite takes to hand it over; other statements on the
-// same connection do not disturb it. PostgreSQL has the whole result at hand once it has run.
+// same connection do not disturb it. In PostgreSQL the server holds the result in a cursor that
+// outlives the statement's own transaction, and the rows come a window at a time through libpq:
+// the desk holds only the rows read so far, and the connection is free between two windows.
 class VisitCursor
 {
 public:
@@ -76,8 +78,16 @@ public:
 private:
     bool fetchSqlite(int maxRows, VisitRows &rows);
     void finishSqlite();
+    bool declarePostgres();
+    bool fetchPostgres(int maxRows, VisitRows &rows);
+    void closePostgres();
 
-    QSqlQuery m_query; // PostgreSQL
+    // PostgreSQL: the connection, the statement with its values, and the server's cursor.
+    QSqlDatabase m_db;
+    QByteArray m_sql;
+    QList<QByteArray> m_values;
+    QByteArray m_cursorName;
+    qint64 m_rowsRead = 0;
     sqlite3_stmt *m_statement = nullptr; // SQLite
     std::u16string m_text; // a text cell, made UTF-16
     bool m_atEnd = false;

@@ -1,6 +1,7 @@
 // The search of stored visits: which case applies, which rows come back, headings and column
 // order, the date range, the joins, and values shown as the desk shows them.
 #include "VisitFixture.h"
+#include "data/Database.h"
 #include "search/SearchLookups.h"
 #include "search/VisitGridModel.h"
 #include "search/VisitSearch.h"
@@ -32,6 +33,7 @@ private Q_SLOTS:
     void searchesReadTheirIndex();
     void gridReadsLargeResultsAsItScrolls();
     void sortingAndExportSeeEveryRow();
+    void scrollingGoesOnWhenTheServerEndsTheSession();
 
 private:
     // Adds `count` visits of "Zed" on the fixture's first day, numbered from 101, each a second
@@ -367,6 +369,31 @@ void VisitSearchTest::sortingAndExportSeeEveryRow()
     QVERIFY(lines.at(count).contains(
         QTime(8, 0).addSecs(count - 1).toString(QStringLiteral("HH:mm:ss")).toLatin1()));
     QCOMPARE(exported.rowCount(), count);
+}
+
+// PostgreSQL keeps the rows not read yet on the server; a session the server ends between two
+// windows takes them with it. The next window comes from the reopened connection, each row once.
+void VisitSearchTest::scrollingGoesOnWhenTheServerEndsTheSession()
+{
+    if (Database::backendOf(m_db->db()) != Backend::PostgreSQL)
+        QSKIP("a SQLite file has no session to lose");
+    const int count = VisitGridModel::kFirstRows + VisitGridModel::kFetchRows + 50;
+    QVERIFY(addManyVisits(count));
+    const SearchCriteria criteria{QStringLiteral("Zed"), {}, {}, {}, kRangeFrom, kRangeTo};
+    VisitGridModel model;
+    model.setResult(VisitSearch(m_db->db()).start(criteria, VisitGridModel::kFirstRows).value);
+    QCOMPARE(model.rowCount(), VisitGridModel::kFirstRows);
+
+    QSqlQuery ended(m_db->db());
+    QVERIFY(!ended.exec(QStringLiteral("select pg_terminate_backend(pg_backend_pid())")));
+    QSignalSpy failed(&model, &VisitGridModel::fetchFailed);
+    QVERIFY(model.fetchAll());
+    QCOMPARE(failed.count(), 0);
+    QCOMPARE(model.rowCount(), count);
+    for (int row = 0; row < count; ++row) {
+        QCOMPARE(model.index(row, 12).data().toString(),
+                 QTime(8, 0).addSecs(row).toString(QStringLiteral("HH:mm:ss")));
+    }
 }
 
 QTEST_GUILESS_MAIN(VisitSearchTest)
