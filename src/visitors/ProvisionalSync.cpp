@@ -70,12 +70,13 @@ DbStatus ProvisionalSync::recordPair(const QString &provisionalNumber, qint64 ga
     });
 }
 
-DbResult<QList<NumberedPass>> ProvisionalSync::sendJournal()
+DbResult<QList<NumberedPass>> ProvisionalSync::sendJournal(
+    const std::function<void(const NumberedPass &)> &sent)
 {
     const auto waiting = m_journal.waiting();
     if (!waiting.ok())
         return waiting.status();
-    QList<NumberedPass> sent;
+    QList<NumberedPass> numbered;
     const VisitStore store(m_db, m_user);
     for (const ProvisionalPass &pass : waiting.value) {
         // The token finds a pass a crashed sync stored already: it keeps its number.
@@ -97,9 +98,11 @@ DbResult<QList<NumberedPass>> ProvisionalSync::sendJournal()
         }
         if (const DbStatus removed = m_journal.remove(pass.provisionalNumber); !removed.ok())
             return removed;
-        sent.append({pass.provisionalNumber, number.value});
+        numbered.append({pass.provisionalNumber, number.value});
+        if (sent)
+            sent(numbered.last());
     }
-    return sent;
+    return numbered;
 }
 
 } // namespace kest

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace kest {
@@ -35,8 +36,10 @@ public:
                     QString user = {});
 
     // Sends every pass of the journal; stops at the first failure (the passes sent until then
-    // are numbered and out of the journal, the rest wait for the next try). The passes sent.
-    DbResult<QList<NumberedPass>> sendJournal();
+    // are numbered and out of the journal, the rest wait for the next try). The passes sent;
+    // `sent` hears of each as soon as it left the journal.
+    DbResult<QList<NumberedPass>> sendJournal(
+        const std::function<void(const NumberedPass &)> &sent = {});
 
     // The real pass of a provisional number (its letter case ignored), once it was sent.
     static DbResult<std::optional<qint64>> realNumberOf(const QSqlDatabase &db,
