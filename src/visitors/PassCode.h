@@ -42,6 +42,22 @@ public:
     // A text that looks like a code rather than a typed number.
     static bool looksLikeCode(const QString &text);
 
+    // The code printed on a provisional pass (issued while no server answered):
+    // "KESTP-<provisional number>-<check value>", in capitals, keyed with the same secret. It
+    // never reads as the code of a numbered pass, nor the reverse: the prefix differs and the
+    // check value covers it.
+    QString provisionalPayloadFor(const QString &provisionalNumber) const;
+    // What a scanned provisional code says: the provisional number (in capitals), or why it is
+    // refused.
+    struct ProvisionalReading
+    {
+        QString provisionalNumber;
+        QString refusal;
+        bool ok() const { return !provisionalNumber.isEmpty(); }
+    };
+    ProvisionalReading readProvisional(const QString &payload) const;
+    static bool looksLikeProvisionalCode(const QString &text);
+
 private:
     QByteArray checkValue(const QByteArray &message) const;
 
