@@ -38,6 +38,7 @@
 #include "session/LoginPanel.h"
 #include "session/ModifyUserPanel.h"
 #include "session/UserCreationPanel.h"
+#include "visitors/ProvisionalCommands.h"
 #include "visitors/VisitorEntryPanel.h"
 
 #include <QAction>
@@ -208,6 +209,8 @@ void MainWindow::buildMenus()
         addItem(admin, QStringLiteral("AdminRetention"), tr("Retention..."), E::Administrator);
     m_anonymiseOldVisits = addItem(admin, QStringLiteral("AdminAnonymiseOldVisits"),
                                    tr("Anonymise old visits..."), E::Administrator);
+    m_provisionalPasses = addItem(admin, QStringLiteral("AdminProvisionalPasses"),
+                                  tr("Provisional passes..."), E::Administrator);
 
     QMenu *report = addMenu(QStringLiteral("ReportMenu"), tr("&Report"), E::LoggedIn);
     // The report menu itself is locked until a login; its items are always usable inside it.
@@ -398,6 +401,7 @@ void MainWindow::connectMenus()
     on(m_expectedVisitors, [this] { openExpectedVisits(m_ctx, this); });
     on(m_retention, [this] { RetentionCommands(m_ctx, this).askAndSetRetention(); });
     on(m_anonymiseOldVisits, [this] { RetentionCommands(m_ctx, this).askAndAnonymise(); });
+    on(m_provisionalPasses, [this] { ProvisionalCommands(m_ctx).askAndSetAllowed(); });
     on(m_timeOutCommand, [this] { timeOutPanel()->open(); });
     on(m_searchInformation, [this] { searchPanel()->open(); });
     on(m_createUser, [this] { userCreationPanel()->open(); });
@@ -545,6 +549,7 @@ void MainWindow::onLoggedIn()
 {
     applyMenuState();
     visitorEntryPanel()->openAfterLogin(m_ctx.session.isAdministrator());
+    ProvisionalCommands(m_ctx).cacheOnDesk();
     if (m_ctx.session.isAdministrator())
         RetentionCommands(m_ctx, this).anonymiseAtSessionStart();
 }

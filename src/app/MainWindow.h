@@ -163,6 +163,7 @@ private:
     QAction *m_watchList = nullptr;
     QAction *m_retention = nullptr;
     QAction *m_anonymiseOldVisits = nullptr;
+    QAction *m_provisionalPasses = nullptr;
     QAction *m_visitorReport = nullptr;
     QAction *m_employeeReport = nullptr;
     QAction *m_gatePassReport = nullptr;

@@ -29,6 +29,8 @@ public:
     static DbResult<PassCode> ofDatabase(const QSqlDatabase &db);
 
     QString payloadFor(qint64 gatePassNumber) const;
+    // The key itself, for the desk's owner-only copy kept for an outage only.
+    QByteArray key() const { return m_secret; }
 
     // What a scanned (or typed) code says: the pass number, or why it is refused.
     struct Reading

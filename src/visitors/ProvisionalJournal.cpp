@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QStandardPaths>
@@ -32,6 +33,18 @@ const QString kCreatePass = QStringLiteral(R"(create table if not exists provisi
 const QString kCreateItem = QStringLiteral(R"(create table if not exists provisional_item (
     provisional_num text not null, slot integer not null, item1 text, item1SrNo text,
     primary key (provisional_num, slot)))");
+
+// What the desk last read of the site while a server answered: whether provisional passes are
+// allowed, and the key of the pass codes (hex), so both are known when none answers.
+const QString kCreateSiteCache =
+    QStringLiteral("create table if not exists site_cache (name text primary key, value text)");
+const QString kUpsertSiteCache =
+    QStringLiteral("insert into site_cache (name, value) values (?, ?) "
+                   "on conflict (name) do update set value = excluded.value");
+const QString kSelectSiteCache = QStringLiteral("select name, value from site_cache");
+const QString kCacheAllowed = QStringLiteral("provisional_allowed");
+const QString kCacheCodeKey = QStringLiteral("code_key");
+const QString kCacheTime = QStringLiteral("cached_at");
 
 const QString kSelectLastNumber =
     QStringLiteral("select last_number from journal_counter where desk = ?");
@@ -137,8 +150,8 @@ QString ProvisionalJournal::open()
     QSqlQuery query(m_db);
     for (const QString &statement :
          {QStringLiteral("pragma journal_mode = wal"), QStringLiteral("pragma synchronous = full"),
-          QStringLiteral("pragma busy_timeout = 10000"), kCreateCounter, kCreatePass,
-          kCreateItem}) {
+          QStringLiteral("pragma busy_timeout = 10000"), kCreateCounter, kCreatePass, kCreateItem,
+          kCreateSiteCache}) {
         if (!query.exec(statement)) {
             const QString error = query.lastError().text();
             m_db.close();
@@ -281,6 +294,38 @@ DbStatus ProvisionalJournal::remove(const QString &provisionalNumber)
 bool ProvisionalJournal::looksLikeProvisionalNumber(const QString &text)
 {
     return provisionalShape().match(text.trimmed()).hasMatch();
+}
+
+DbStatus ProvisionalJournal::cacheSite(const CachedSite &site)
+{
+    return inTransaction(m_db, [&](QSqlQuery &query) -> DbStatus {
+        for (const auto &[name, value] :
+             {std::pair(kCacheAllowed, site.allowed ? QStringLiteral("1") : QStringLiteral("0")),
+              std::pair(kCacheCodeKey, QString::fromLatin1(site.codeKey.toHex())),
+              std::pair(kCacheTime, site.cachedAt.toUTC().toString(Qt::ISODate))}) {
+            if (const DbStatus stored = runStatement(query, kUpsertSiteCache, {name, value});
+                !stored.ok())
+                return stored;
+        }
+        return {};
+    });
+}
+
+DbResult<std::optional<CachedSite>> ProvisionalJournal::cachedSite() const
+{
+    QSqlQuery query(m_db);
+    if (!query.exec(kSelectSiteCache))
+        return DbStatus(query.lastError());
+    QHash<QString, QString> values;
+    while (query.next())
+        values.insert(query.value(0).toString(), query.value(1).toString());
+    if (!values.contains(kCacheAllowed))
+        return std::optional<CachedSite>();
+    CachedSite site;
+    site.allowed = values.value(kCacheAllowed) == QLatin1String("1");
+    site.codeKey = QByteArray::fromHex(values.value(kCacheCodeKey).toLatin1());
+    site.cachedAt = QDateTime::fromString(values.value(kCacheTime), Qt::ISODate);
+    return std::optional<CachedSite>(site);
 }
 
 } // namespace kest

@@ -4,6 +4,7 @@
 #include "data/Sql.h"
 #include "visitors/VisitStore.h"
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QList>
@@ -27,6 +28,14 @@ struct ProvisionalPass
     QList<CarriedItem> items; // the slots as typed, empty ones included
     std::optional<QTime> timeOut; // none: the visitor is still inside
     QStringList returnedSerials; // the items that left with the visitor at the time out
+};
+
+// What the desk last read of the site while a server answered.
+struct CachedSite
+{
+    bool allowed = false; // the site allows provisional passes
+    QByteArray codeKey; // the key of the pass codes, for the provisional pass's code
+    QDateTime cachedAt;
 };
 
 // The desk's own journal of provisional passes: a SQLite file in the user's data folder,
@@ -70,6 +79,11 @@ public:
     DbResult<QList<ProvisionalPass>> waiting() const;
     // The pass was stored on the server (its commit confirmed): it leaves the journal.
     DbStatus remove(const QString &provisionalNumber);
+
+    // Keeps what the desk read of the site (in this owner-only file), replacing the last copy.
+    DbStatus cacheSite(const CachedSite &site);
+    // The last copy kept; none when the desk never had one.
+    DbResult<std::optional<CachedSite>> cachedSite() const;
 
     // Whether a text has the shape of a provisional number (its letter case ignored).
     static bool looksLikeProvisionalNumber(const QString &text);

@@ -5,7 +5,9 @@
 #include "data/Database.h"
 #include "data/Values.h"
 #include "desk/Clock.h"
+#include "visitors/PassCode.h"
 #include "visitors/ProvisionalJournal.h"
+#include "visitors/ProvisionalSetting.h"
 #include "visitors/ProvisionalSync.h"
 
 #include <QFile>
@@ -58,6 +60,9 @@ private Q_SLOTS:
     void sendingNumbersThePassesInOrderAndCarriesItemsAndTimeOut();
     void aJournalSentAgainAfterACrashStoresNothingTwice();
     void twoDesksSendingAtOnceLoseAndDoubleNothing();
+    void theSiteSettingIsOffUntilTurnedOnAndEveryChangeIsAudited();
+    void theDeskKeepsTheSettingAndTheCodeKeyForAnOutage_data();
+    void theDeskKeepsTheSettingAndTheCodeKeyForAnOutage();
 
 private:
     std::unique_ptr<TestDatabase> m_db;
@@ -342,6 +347,68 @@ void ProvisionalPassTest::twoDesksSendingAtOnceLoseAndDoubleNothing()
             {desk});
         for (int i = 0; i < own.size(); ++i)
             QCOMPARE(own.at(i).at(0), QStringLiteral("P-%1-%2").arg(desk).arg(i + 1));
+    }
+}
+
+void ProvisionalPassTest::theSiteSettingIsOffUntilTurnedOnAndEveryChangeIsAudited()
+{
+    const ProvisionalSetting setting(m_db->db(), QStringLiteral("admin"));
+    QCOMPARE(setting.allowed().value, false);
+    QVERIFY(setting.setAllowed(true).ok());
+    QCOMPARE(setting.allowed().value, true);
+    // Every desk reads the same setting.
+    QCOMPARE(ProvisionalSetting(m_db->db()).allowed().value, true);
+    QVERIFY(setting.setAllowed(false).ok());
+    QCOMPARE(setting.allowed().value, false);
+
+    const auto audit = AuditTrail(m_db->db()).entries();
+    QVERIFY(audit.ok());
+    QStringList changes;
+    for (const AuditEntry &entry : audit.value) {
+        if (entry.action == auditActionName(AuditAction::SettingsChanged))
+            changes << QStringList{entry.user, entry.subject, entry.details}.join(u'|');
+    }
+    QCOMPARE(changes,
+             (QStringList{QStringLiteral("admin|provisional passes|off -> on"),
+                          QStringLiteral("admin|provisional passes|on -> off")}));
+}
+
+void ProvisionalPassTest::theDeskKeepsTheSettingAndTheCodeKeyForAnOutage_data()
+{
+    QTest::addColumn<bool>("allowed");
+    QTest::newRow("allowed: the key is kept") << true;
+    QTest::newRow("not allowed: no key on the desk") << false;
+}
+
+void ProvisionalPassTest::theDeskKeepsTheSettingAndTheCodeKeyForAnOutage()
+{
+    QFETCH(bool, allowed);
+    QVERIFY(ProvisionalSetting(m_db->db()).setAllowed(allowed).ok());
+    const auto serverCode = PassCode::ofDatabase(m_db->db());
+    QVERIFY(serverCode.ok());
+    {
+        ProvisionalJournal journal(journalPath(), kDesk);
+        QCOMPARE(journal.open(), QString());
+        QCOMPARE(journal.cachedSite().value, std::nullopt);
+        QVERIFY(ProvisionalSetting(m_db->db()).cacheOnDesk(journal, m_clock.now()).ok());
+    }
+    // The server gone, a desk started again still knows both from its own file.
+    m_db.reset();
+    ProvisionalJournal journal(journalPath(), kDesk);
+    QCOMPARE(journal.open(), QString());
+    const auto cached = journal.cachedSite();
+    QVERIFY2(cached.ok(), qPrintable(cached.error.text()));
+    QVERIFY(cached.value.has_value());
+    QCOMPARE(cached.value->allowed, allowed);
+    QCOMPARE(cached.value->cachedAt, m_clock.now());
+    if (allowed) {
+        // A provisional code made with the desk's copy reads at any desk of the site.
+        const QString code =
+            PassCode(cached.value->codeKey).provisionalPayloadFor(QStringLiteral("P-front-desk-1"));
+        QCOMPARE(serverCode.value.readProvisional(code).provisionalNumber,
+                 QStringLiteral("P-FRONT-DESK-1"));
+    } else {
+        QVERIFY(cached.value->codeKey.isEmpty());
     }
 }
 
