@@ -39,6 +39,8 @@
 #include "session/ModifyUserPanel.h"
 #include "session/UserCreationPanel.h"
 #include "visitors/ProvisionalCommands.h"
+#include "visitors/ProvisionalJournal.h"
+#include "visitors/ProvisionalSender.h"
 #include "visitors/VisitorEntryPanel.h"
 
 #include <QAction>
@@ -53,6 +55,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -284,6 +287,24 @@ void MainWindow::buildWorkingPanels()
         m_timeOut->open();
         m_timeOut->findPass(QString::number(number));
     });
+
+    // Provisional passes go to the server once it answers: after a login, after a pass it
+    // stored, and every half minute while the journal holds any. Said in the status bar.
+    m_provisionalSender =
+        new ProvisionalSender(m_ctx.db, m_ctx.clock, ProvisionalJournal::defaultPath(), this);
+    m_provisionalSender->setHold([this] { return m_entry->holdsProvisionalPass(); });
+    connect(m_entry, &VisitorEntryPanel::passIssued, this, [this](bool provisional) {
+        if (provisional)
+            m_provisionalSender->sendLater();
+        else
+            m_provisionalSender->sendNow();
+    });
+    connect(m_provisionalSender, &ProvisionalSender::sent, this,
+            [this](const QList<NumberedPass> &, const QString &message) {
+                statusBar()->showMessage(message);
+            });
+    connect(m_provisionalSender, &ProvisionalSender::failed, this,
+            [this](const QString &message) { statusBar()->showMessage(message); });
 }
 
 SendMailCommand *MainWindow::sendMailCommand() const
@@ -550,6 +571,8 @@ void MainWindow::onLoggedIn()
     applyMenuState();
     visitorEntryPanel()->openAfterLogin(m_ctx.session.isAdministrator());
     ProvisionalCommands(m_ctx).cacheOnDesk();
+    m_provisionalSender->setUser(m_ctx.session.userName);
+    m_provisionalSender->sendNow();
     if (m_ctx.session.isAdministrator())
         RetentionCommands(m_ctx, this).anonymiseAtSessionStart();
 }

@@ -27,6 +27,7 @@ class MailPassword;
 class ModifyUserPanel;
 class OnSitePanel;
 class PanelHost;
+class ProvisionalSender;
 class SearchPanel;
 class SendMailCommand;
 class TimeOutPanel;
@@ -204,6 +205,7 @@ private:
     QTimer *m_endOfDay = nullptr;
     bool m_endOfDayFailing = false;
     IntegrityCheck *m_databaseCheck = nullptr;
+    ProvisionalSender *m_provisionalSender = nullptr;
     bool m_checkAfterFirstPaint = false;
     bool m_painted = false;
 };

@@ -164,6 +164,11 @@ QString ProvisionalJournal::open()
 
 DbResult<ProvisionalPass> ProvisionalJournal::issue(const VisitEntry &visit)
 {
+    return issue(visit, VisitStore::newIssueToken());
+}
+
+DbResult<ProvisionalPass> ProvisionalJournal::issue(const VisitEntry &visit, qint64 issueToken)
+{
     return inTransaction(m_db, [&](QSqlQuery &query) -> DbResult<ProvisionalPass> {
         const auto last =
             queryFirstRow(m_db, kSelectLastNumber, {m_desk},
@@ -176,7 +181,7 @@ DbResult<ProvisionalPass> ProvisionalJournal::issue(const VisitEntry &visit)
             return counted;
         ProvisionalPass pass;
         pass.provisionalNumber = QStringLiteral("P-%1-%2").arg(m_desk).arg(number);
-        pass.issueToken = VisitStore::newIssueToken();
+        pass.issueToken = issueToken;
         pass.visit = visit;
         if (const DbStatus stored = runStatement(
                 query, kInsertPass,

@@ -66,6 +66,10 @@ public:
 
     // Stores a provisional pass for `visit` under this desk's next provisional number.
     DbResult<ProvisionalPass> issue(const VisitEntry &visit);
+    // The same, under the token the entry already had: an entry whose "Gate Pass" lost its
+    // commit may have been stored after all, and sending the journal then finds that pass
+    // instead of storing a second one.
+    DbResult<ProvisionalPass> issue(const VisitEntry &visit, qint64 issueToken);
     // The items carried on a provisional pass; a second call replaces them.
     DbStatus recordItems(const QString &provisionalNumber, const QList<CarriedItem> &slots,
                          int total);
