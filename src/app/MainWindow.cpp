@@ -40,6 +40,9 @@
 #include "session/LoginPanel.h"
 #include "session/ModifyUserPanel.h"
 #include "session/UserCreationPanel.h"
+#include "visitors/ProvisionalCommands.h"
+#include "visitors/ProvisionalJournal.h"
+#include "visitors/ProvisionalSender.h"
 #include "visitors/VisitorEntryPanel.h"
 
 #include <QAction>
@@ -54,6 +57,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -212,6 +216,8 @@ void MainWindow::buildMenus()
         addItem(admin, QStringLiteral("AdminRetention"), tr("Retention..."), E::Administrator);
     m_anonymiseOldVisits = addItem(admin, QStringLiteral("AdminAnonymiseOldVisits"),
                                    tr("Anonymise old visits..."), E::Administrator);
+    m_provisionalPasses = addItem(admin, QStringLiteral("AdminProvisionalPasses"),
+                                  tr("Provisional passes..."), E::Administrator);
 
     QMenu *report = addMenu(QStringLiteral("ReportMenu"), tr("&Report"), E::LoggedIn);
     // The report menu itself is locked until a login; its items are always usable inside it.
@@ -290,6 +296,24 @@ void MainWindow::buildWorkingPanels()
         m_timeOut->open();
         m_timeOut->findPass(QString::number(number));
     });
+
+    // Provisional passes go to the server once it answers: after a login, after a pass it
+    // stored, and every half minute while the journal holds any. Said in the status bar.
+    m_provisionalSender =
+        new ProvisionalSender(m_ctx.db, m_ctx.clock, ProvisionalJournal::defaultPath(), this);
+    m_provisionalSender->setHold([this] { return m_entry->holdsProvisionalPass(); });
+    connect(m_entry, &VisitorEntryPanel::passIssued, this, [this](bool provisional) {
+        if (provisional)
+            m_provisionalSender->sendLater();
+        else
+            m_provisionalSender->sendNow();
+    });
+    connect(m_provisionalSender, &ProvisionalSender::sent, this,
+            [this](const QList<NumberedPass> &, const QString &message) {
+                statusBar()->showMessage(message);
+            });
+    connect(m_provisionalSender, &ProvisionalSender::failed, this,
+            [this](const QString &message) { statusBar()->showMessage(message); });
 }
 
 SendMailCommand *MainWindow::sendMailCommand() const
@@ -408,6 +432,7 @@ void MainWindow::connectMenus()
     on(m_readInvitations, [this] { m_invitations->run(); });
     on(m_retention, [this] { RetentionCommands(m_ctx, this).askAndSetRetention(); });
     on(m_anonymiseOldVisits, [this] { RetentionCommands(m_ctx, this).askAndAnonymise(); });
+    on(m_provisionalPasses, [this] { ProvisionalCommands(m_ctx).askAndSetAllowed(); });
     on(m_timeOutCommand, [this] { timeOutPanel()->open(); });
     on(m_searchInformation, [this] { searchPanel()->open(); });
     on(m_createUser, [this] { userCreationPanel()->open(); });
@@ -559,6 +584,9 @@ void MainWindow::onLoggedIn()
 {
     applyMenuState();
     visitorEntryPanel()->openAfterLogin(m_ctx.session.isAdministrator());
+    ProvisionalCommands(m_ctx).cacheOnDesk();
+    m_provisionalSender->setUser(m_ctx.session.userName);
+    m_provisionalSender->sendNow();
     if (m_ctx.session.isAdministrator())
         RetentionCommands(m_ctx, this).anonymiseAtSessionStart();
     m_invitations->sessionStarted();

@@ -28,6 +28,7 @@ class MailPassword;
 class ModifyUserPanel;
 class OnSitePanel;
 class PanelHost;
+class ProvisionalSender;
 class SearchPanel;
 class SendMailCommand;
 class ReadInvitationsCommand;
@@ -165,6 +166,7 @@ private:
     QAction *m_watchList = nullptr;
     QAction *m_retention = nullptr;
     QAction *m_anonymiseOldVisits = nullptr;
+    QAction *m_provisionalPasses = nullptr;
     QAction *m_visitorReport = nullptr;
     QAction *m_employeeReport = nullptr;
     QAction *m_gatePassReport = nullptr;
@@ -209,6 +211,7 @@ private:
     QTimer *m_endOfDay = nullptr;
     bool m_endOfDayFailing = false;
     IntegrityCheck *m_databaseCheck = nullptr;
+    ProvisionalSender *m_provisionalSender = nullptr;
     bool m_checkAfterFirstPaint = false;
     bool m_painted = false;
 };

@@ -122,6 +122,8 @@ QString auditActionName(AuditAction action)
         return QStringLiteral("expected visit cancelled");
     case AuditAction::ExpectedVisitsMissed:
         return QStringLiteral("expected visits missed");
+    case AuditAction::ProvisionalPassNumbered:
+        return QStringLiteral("provisional pass numbered");
     }
     return {};
 }

@@ -46,6 +46,7 @@ enum class AuditAction {
     ExpectedVisitChanged, // details: which fields changed, the day and time before and after
     ExpectedVisitCancelled,
     ExpectedVisitsMissed, // visits still expected when their day was over; details: how many
+    ProvisionalPassNumbered, // subject: the real pass number; details: the provisional number
 };
 QString auditActionName(AuditAction action);
 

@@ -131,6 +131,10 @@ constexpr bool kIgnoreCase = true;
 //   UID and SEQUENCE are kept, so a later update or cancellation of the event finds its visits.
 // Version 9: kest_expected_visit.address: the visitor's address, when the announcement gives
 //   it, for the entry panel's Address field at arrival.
+// Version 10: kest_provisional_pass: a pass a desk issued from its own journal while no server
+//   answered, under a provisional number "P-<desk>-<n>", and the real number it got when the
+//   desk sent its journal; the provisional number is unique, so a journal sent twice stores
+//   each pair once.
 // A later version declares its new tables, columns and indexes with `since` set to it.
 QList<Schema::Declaration> declareTables()
 {
@@ -309,6 +313,14 @@ QList<Schema::Declaration> declareTables()
                index("kest_expected_visit_day", {"expected_on", "from_time", "visit_id"}),
                index("kest_expected_visit_event", {"calendar_uid", "expected_on"})},
               Owner::Program, 8),
+        table("kest_provisional_pass",
+              {column("provisional_num", T::Text, Rule::NotEmpty),
+               column("gatepass_num", T::Integer, Rule::NotNull), column("desk", T::Text),
+               column("issued_on", T::Date), column("issued_at", T::Time),
+               column("synced_on", T::Date), column("synced_at", T::Time)},
+              {index("kest_provisional_pass_num", {"provisional_num"}, kUnique),
+               index("kest_provisional_pass_pass", {"gatepass_num"}, kUnique)},
+              Owner::Program, 10),
     };
 }
 

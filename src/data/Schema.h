@@ -17,7 +17,7 @@ class Schema
 {
     Q_DECLARE_TR_FUNCTIONS(Schema)
 public:
-    static constexpr int kCurrentVersion = 9;
+    static constexpr int kCurrentVersion = 10;
 
     // Column types. How each is written for each backend is one table in Schema.cpp.
     enum class Type { Integer, BigInt, Text, Date, Time };

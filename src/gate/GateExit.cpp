@@ -5,6 +5,10 @@
 #include "gate/ItemsNotReturned.h"
 #include "visitors/PassCode.h"
 #include "visitors/PassRecords.h"
+#include "visitors/ProvisionalJournal.h"
+#include "visitors/ProvisionalSync.h"
+
+#include <QCoreApplication>
 
 namespace kest {
 
@@ -20,6 +24,39 @@ DbResult<GatePassFound> GateExit::find(const QString &typed) const
     using Outcome = GatePassFound::Outcome;
     GatePassFound found;
     std::optional<qint64> number = typedPassNumber(typed);
+    const QString text = typed.trimmed();
+    const bool provisionalCode = PassCode::looksLikeProvisionalCode(text);
+    if (!number && (provisionalCode || ProvisionalJournal::looksLikeProvisionalNumber(text))) {
+        // A pass issued during an outage, named by its provisional number or code: it is
+        // found under the real number it got when its desk sent it.
+        QString provisional = text;
+        if (provisionalCode) {
+            const auto code = PassCode::ofDatabase(m_db);
+            if (!code.ok())
+                return code.status();
+            const PassCode::ProvisionalReading reading = code.value.readProvisional(text);
+            if (!reading.ok()) {
+                found.outcome = Outcome::CodeRefused;
+                found.codeRefusal = reading.refusal;
+                return found;
+            }
+            provisional = reading.provisionalNumber;
+            found.namedBy = PassNamedBy::Code;
+        }
+        const auto real = ProvisionalSync::realNumberOf(m_db, provisional);
+        if (!real.ok())
+            return real.status();
+        if (!real.value) {
+            found.outcome = Outcome::CodeRefused;
+            found.codeRefusal =
+                QCoreApplication::translate("kest::GateExit",
+                                            "The provisional pass %1 has no gate pass number "
+                                            "yet: its desk has not sent it to the database.")
+                    .arg(provisional);
+            return found;
+        }
+        number = real.value;
+    }
     if (!number) {
         if (!PassCode::looksLikeCode(typed.trimmed()))
             return found; // NotAPassCode

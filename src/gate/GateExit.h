@@ -31,7 +31,8 @@ struct GatePassFound
         AlreadyOut, // a pass timed out already, nothing left on site
         NotStored, // a number (typed or in a valid code) of no stored pass
         NotAPassCode, // neither a number nor anything like a pass's code
-        CodeRefused, // a code of another site, altered, or read in part
+        CodeRefused, // a code of another site, altered, or read in part; a provisional pass
+                     // not yet sent by its desk
         Voided, // a voided pass: nobody leaves on it
     };
 

@@ -24,6 +24,9 @@ const QString kSelectClosed =
 const QString kSelectImported =
     QStringLiteral("select gatepass_num, legacy_number from kest_pass_imported "
                    "where gatepass_num between ? and ?");
+const QString kSelectProvisional =
+    QStringLiteral("select gatepass_num, provisional_num from kest_provisional_pass "
+                   "where gatepass_num between ? and ?");
 // The trail names a pass by its number as text: the numbers are asked for in batches.
 constexpr int kSubjectsPerQuery = 500;
 
@@ -142,6 +145,13 @@ DbResult<QList<PassRegisterEntry>> PassRegister::entries(qint64 from, qint64 to)
                                    });
         !read.ok())
         return read;
+    if (const DbStatus read = each(kSelectProvisional, range,
+                                   [&](const QSqlQuery &query) {
+                                       entryOf(query.value(0)).provisionalNumber =
+                                           textFromSql(query.value(1));
+                                   });
+        !read.ok())
+        return read;
     return all;
 }
 
@@ -163,6 +173,8 @@ QString PassRegister::statusOf(const PassRegisterEntry &entry)
         status << (entry.importedFrom.isEmpty()
                        ? tr("imported (no old number)")
                        : tr("imported (old number %1)").arg(entry.importedFrom));
+    if (!entry.provisionalNumber.isEmpty())
+        status << tr("issued during an outage as %1").arg(entry.provisionalNumber);
     return status.join(QStringLiteral("; "));
 }
 

@@ -31,11 +31,13 @@ struct PassRegisterEntry
     std::optional<QDate> closedByDesk;
     bool imported = false; // stored by the import under a new number
     QString importedFrom; // the number the old desk's file gave it; empty: none
+    QString provisionalNumber; // issued during an outage under this number; empty: not
 };
 
 // Report > Pass Register: every number of a range, whether a visit holds it or not, with how it
 // was issued (the audit trail), printed and printed again, voided, timed out, closed by the
-// desk, still open, or imported under a new number. A number no visit holds is missing: a
+// desk, still open, imported under a new number, or issued during an outage under a provisional
+// number. A number no visit holds is missing: a
 // register with no missing number shows no pass was issued off the books or removed.
 class PassRegister
 {

@@ -169,7 +169,7 @@ private:
         const QFont title = font(m_m.narrow ? 1.9 : 2.3, true);
         const QFont stamp = font(1.0, true, true);
         const QFont numberCaption = font(0.85);
-        const QString passNumber = QString::number(m_slip.gatePassNumber);
+        const QString passNumber = m_slip.passNumberText();
         const qreal captionWidth = textWidth(gatepass::shown(gatepass::kPassNo), numberCaption);
         const qreal logo = (m_m.narrow ? 3.6 : 4.6) * m_em;
         // The number is the one thing read from across the desk: it never wraps; a very long
@@ -523,7 +523,7 @@ bool GatePassDocument::writePdf(const QString &path, const QPageLayout &layout) 
 {
     QPdfWriter writer(path);
     writer.setPageLayout(layout);
-    writer.setTitle(tr("Gate Pass %1").arg(m_slip.gatePassNumber));
+    writer.setTitle(tr("Gate Pass %1").arg(m_slip.passNumberText()));
     writer.setCreator(titleVersion().trimmed());
     return paintOn(writer);
 }

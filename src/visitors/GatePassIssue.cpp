@@ -6,6 +6,7 @@
 #include "session/LoginGate.h"
 #include "visitors/PassCode.h"
 #include "visitors/PassRecords.h"
+#include "visitors/ProvisionalJournal.h"
 #include "visitors/VisitStore.h"
 
 namespace kest {
@@ -17,14 +18,8 @@ GatePassIssue::GatePassIssue(QSqlDatabase db, const Clock &clock, const Session 
 {
 }
 
-GatePassIssue::Result GatePassIssue::issue(const VisitForm &form)
+VisitEntry GatePassIssue::visitOf(const VisitForm &form, const QDateTime &now)
 {
-    if (const std::optional<FailedCheck> failed = firstFailedCheck(form))
-        return *failed;
-
-    // One reading: a visit stored at midnight gets the date and the time of the same moment.
-    const QDateTime now = m_clock.now();
-    const QTime timeIn(now.time().hour(), now.time().minute(), now.time().second());
     VisitEntry visit;
     visit.firstName = form.firstName;
     visit.middleName = form.middleName;
@@ -35,34 +30,17 @@ GatePassIssue::Result GatePassIssue::issue(const VisitForm &form)
     visit.employeeId = form.employeeId;
     visit.purpose = form.purpose;
     visit.meetingDate = now.date();
-    visit.timeIn = timeIn;
+    visit.timeIn = QTime(now.time().hour(), now.time().minute(), now.time().second());
     visit.expectedVisitId = form.expectedVisitId;
+    return visit;
+}
 
-    const QStringList entry = {
-        form.firstName,  form.middleName, form.lastName,
-        form.address,    form.company,    form.telephone,
-        form.employeeId, form.purpose,    QString::number(form.expectedVisitId)};
-    if (!m_pending || m_pending->entry != entry)
-        m_pending = Pending{entry, VisitStore::newIssueToken()};
-    // The key of the pass's code is read (made, on a new database) before the pass is stored,
-    // so an issued pass always prints with its code.
-    const auto passCode = PassCode::ofDatabase(m_db);
-    if (!passCode.ok())
-        return passCode.error;
-    const auto stored =
-        VisitStore(m_db, m_session.userName).issue(visit, m_pending->token, m_watchListOverride);
-    if (!stored.ok())
-        return stored.error;
-    m_pending.reset();
-    m_watchListOverride.reset();
-
-    IssuedPass issued;
-    issued.issuedAt = QDateTime(now.date(), timeIn);
-    GatePassSlip &slip = issued.slip;
-    slip.gatePassNumber = stored.value;
+GatePassSlip GatePassIssue::slipOf(const VisitForm &form, const VisitEntry &visit)
+{
+    GatePassSlip slip;
     // The visit's date, month-day-year as the exit date field writes it.
     slip.date = formatDate(visit.meetingDate, DateForm::MonthDayYearHyphen);
-    slip.timeIn = formatTime(timeIn);
+    slip.timeIn = formatTime(visit.timeIn);
     slip.visitorFirstName = form.firstName;
     slip.visitorMiddleName = form.middleName;
     slip.visitorLastName = form.lastName;
@@ -74,13 +52,74 @@ GatePassIssue::Result GatePassIssue::issue(const VisitForm &form)
     slip.purpose = form.purpose;
     slip.items = QStringList(kItemSlots, QString());
     slip.visitorCardNumber = form.cardNumber;
-    slip.passCode = passCode.value.payloadFor(stored.value);
+    return slip;
+}
+
+qint64 GatePassIssue::tokenFor(const VisitForm &form)
+{
+    const QStringList entry = {
+        form.firstName,  form.middleName, form.lastName,
+        form.address,    form.company,    form.telephone,
+        form.employeeId, form.purpose,    QString::number(form.expectedVisitId)};
+    if (!m_pending || m_pending->entry != entry)
+        m_pending = Pending{entry, VisitStore::newIssueToken()};
+    return m_pending->token;
+}
+
+GatePassIssue::Result GatePassIssue::issue(const VisitForm &form)
+{
+    if (const std::optional<FailedCheck> failed = firstFailedCheck(form))
+        return *failed;
+
+    // One reading: a visit stored at midnight gets the date and the time of the same moment.
+    const VisitEntry visit = visitOf(form, m_clock.now());
+    const qint64 token = tokenFor(form);
+    // The key of the pass's code is read (made, on a new database) before the pass is stored,
+    // so an issued pass always prints with its code.
+    const auto passCode = PassCode::ofDatabase(m_db);
+    if (!passCode.ok())
+        return passCode.error;
+    const auto stored =
+        VisitStore(m_db, m_session.userName).issue(visit, token, m_watchListOverride);
+    if (!stored.ok())
+        return stored.error;
+    m_pending.reset();
+    m_watchListOverride.reset();
+
+    IssuedPass issued;
+    issued.issuedAt = QDateTime(visit.meetingDate, visit.timeIn);
+    issued.slip = slipOf(form, visit);
+    issued.slip.gatePassNumber = stored.value;
+    issued.slip.passCode = passCode.value.payloadFor(stored.value);
     if (form.expectedVisitId > 0) {
         // The pass is stored: a failure to read the visit back does not undo it.
         const auto expected = ExpectedVisitStore(m_db).visit(form.expectedVisitId);
         if (expected.ok())
             issued.expected = expected.value;
     }
+    return issued;
+}
+
+GatePassIssue::Result GatePassIssue::issueProvisional(const VisitForm &form,
+                                                      ProvisionalJournal &journal,
+                                                      const QByteArray &codeKey)
+{
+    if (const std::optional<FailedCheck> failed = firstFailedCheck(form))
+        return *failed;
+    const VisitEntry visit = visitOf(form, m_clock.now());
+    // The entry's own token: if its last "Gate Pass" was stored after all, sending the journal
+    // finds that pass.
+    const auto kept = journal.issue(visit, tokenFor(form));
+    if (!kept.ok())
+        return kept.error;
+    m_pending.reset();
+    m_watchListOverride.reset();
+
+    IssuedPass issued;
+    issued.issuedAt = QDateTime(visit.meetingDate, visit.timeIn);
+    issued.slip = slipOf(form, visit);
+    issued.slip.provisionalNumber = kept.value.provisionalNumber;
+    issued.slip.passCode = PassCode(codeKey).provisionalPayloadFor(kept.value.provisionalNumber);
     return issued;
 }
 
@@ -103,6 +142,26 @@ DbResult<std::optional<GatePassIssue::OpenPass>> GatePassIssue::openPassOf(
         [](const QSqlQuery &query) {
             return OpenPass{query.value(0).toLongLong(), dateFromSql(query.value(1))};
         });
+}
+
+DbResult<std::optional<GatePassIssue::OpenPass>> GatePassIssue::openProvisionalPassOf(
+    const VisitForm &form, const ProvisionalJournal &journal)
+{
+    const auto waiting = journal.waiting();
+    if (!waiting.ok())
+        return waiting.status();
+    std::optional<OpenPass> open;
+    // Matched as openPassOf matches: first and last name in any letter case, the number.
+    for (const ProvisionalPass &pass : waiting.value) {
+        if (!pass.timeOut
+            && pass.visit.firstName.trimmed().compare(form.firstName.trimmed(), Qt::CaseInsensitive)
+                == 0
+            && pass.visit.lastName.trimmed().compare(form.lastName.trimmed(), Qt::CaseInsensitive)
+                == 0
+            && pass.visit.telephone.trimmed() == form.telephone.trimmed())
+            open = OpenPass{0, pass.visit.meetingDate, pass.provisionalNumber}; // the latest wins
+    }
+    return open;
 }
 
 DbResult<GatePassIssue::WatchListCheck> GatePassIssue::checkWatchList(
@@ -157,15 +216,23 @@ DbResult<GatePassIssue::WatchListCheck> GatePassIssue::checkWatchList(
 
 GatePassIssue::ItemsResult GatePassIssue::recordItems(const GatePassSlip &issued,
                                                       const QList<CarriedItem> &slots,
-                                                      const QString &total) const
+                                                      const QString &total,
+                                                      ProvisionalJournal *journal) const
 {
     const QString typedTotal = total.trimmed();
     if (typedTotal.isEmpty() || !isNumeric(typedTotal))
         return ItemsCheck::TotalQuantity;
     const int quantity = int(leadingNumber(typedTotal));
-    if (const DbStatus stored =
-            VisitStore(m_db, m_session.userName).storeItems(issued.gatePassNumber, slots, quantity);
-        !stored.ok())
+    if (issued.isProvisional()) {
+        if (!journal)
+            return makeError(QStringLiteral("no journal for the provisional pass %1")
+                                 .arg(issued.provisionalNumber));
+        if (const DbStatus kept = journal->recordItems(issued.provisionalNumber, slots, quantity);
+            !kept.ok())
+            return kept.error;
+    } else if (const DbStatus stored = VisitStore(m_db, m_session.userName)
+                                           .storeItems(issued.gatePassNumber, slots, quantity);
+               !stored.ok())
         return stored.error;
     RecordedItems recorded{issued, quantity};
     recorded.slip.items.clear();

@@ -17,6 +17,7 @@
 namespace kest {
 
 class Clock;
+class ProvisionalJournal;
 class UserAccounts;
 
 // "Gate Pass": checks the entry, dates the visit from one reading of the clock, stores it under
@@ -50,16 +51,28 @@ public:
     using Result = DbResult<IssuedPass, FailedCheck>;
     Result issue(const VisitForm &form);
 
+    // While no database server answers (after the reconnect attempts): the checks of "Gate
+    // Pass" that need no server, then the entry kept in the desk's journal under the desk's
+    // next provisional number and the token the entry already had. The slip shows the
+    // provisional number and its code, keyed with the desk's copy of the site's code key.
+    Result issueProvisional(const VisitForm &form, ProvisionalJournal &journal,
+                            const QByteArray &codeKey);
+
     // A pass the visitor of the entry still holds open.
     struct OpenPass
     {
         qint64 gatePassNumber = 0;
         QDate meetingDate;
+        QString provisionalNumber; // set for a provisional pass of this desk's journal
     };
     // The latest open pass (no time out, not void, not closed by the desk) of a visitor with
     // the same first and last name (letter case ignored) and telephone number; none when the
     // visitor holds none. Asked before "Gate Pass" stores anything, so the desk can say so.
     DbResult<std::optional<OpenPass>> openPassOf(const VisitForm &form) const;
+    // The same from what the desk has while no server answers: its journal's provisional
+    // passes without a time out.
+    static DbResult<std::optional<OpenPass>> openProvisionalPassOf(
+        const VisitForm &form, const ProvisionalJournal &journal);
     // How the desk answers when the visitor is on the watch list.
     struct WatchListAnswers
     {
@@ -102,9 +115,10 @@ public:
     // Refused: the check that failed (nothing was stored); failed: storing failed.
     using ItemsResult = DbResult<RecordedItems, ItemsCheck>;
     // The items carried on the pass just issued (`issued`): the slots as typed, empty ones
-    // included, and the total typed. The slip then lists the slots' descriptions.
+    // included, and the total typed. The slip then lists the slots' descriptions. Those of a
+    // provisional pass go into the desk's `journal`.
     ItemsResult recordItems(const GatePassSlip &issued, const QList<CarriedItem> &slots,
-                            const QString &total) const;
+                            const QString &total, ProvisionalJournal *journal = nullptr) const;
 
     // The slip is printed: its item texts and the total (none: the visitor carries nothing)
     // go onto the visit's row.
@@ -120,6 +134,13 @@ public:
     }
 
 private:
+    // The visit of the entry, dated `now`.
+    static VisitEntry visitOf(const VisitForm &form, const QDateTime &now);
+    // The slip of the visit issued.
+    static GatePassSlip slipOf(const VisitForm &form, const VisitEntry &visit);
+    // The entry's issue token, kept while the entry stays as it is.
+    qint64 tokenFor(const VisitForm &form);
+
     struct Pending
     {
         QStringList entry;

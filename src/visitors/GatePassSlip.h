@@ -15,6 +15,9 @@ constexpr int kItemSlots = 3;
 struct GatePassSlip
 {
     qint64 gatePassNumber = 0;
+    // Set on a pass issued while no database server answered (P-<desk>-<n>): the slip shows
+    // and prints it where the gate pass number goes, and gatePassNumber stays 0.
+    QString provisionalNumber;
     QString date; // as printed, month-day-year: "03-02-2026" for 2 March 2026
     QString timeIn; // "HH:mm:ss"
     QString visitorFirstName;
@@ -31,6 +34,13 @@ struct GatePassSlip
     QImage photo; // the visitor's photo; null when there is none
     QString passCode; // what the pass's QR code holds (PassCode); empty: no code printed
     int copyNumber = 0; // 0: the first slip; n: the n-th reprint, marked "COPY n"
+
+    bool isProvisional() const { return !provisionalNumber.isEmpty(); }
+    // The number as shown and printed: the gate pass number, or the provisional number.
+    QString passNumberText() const
+    {
+        return isProvisional() ? provisionalNumber : QString::number(gatePassNumber);
+    }
 
     // "COPY n" on a reprint, nothing on the first slip.
     QString copyMark() const

@@ -219,7 +219,7 @@ void GatePassWindow::showSlip(const GatePassSlip &slip, std::optional<int> itemQ
 {
     m_slip = slip;
     m_itemQuantity = itemQuantity;
-    m_gatePass->setText(QString::number(slip.gatePassNumber));
+    m_gatePass->setText(slip.passNumberText());
     m_cardNo->setText(slip.visitorCardNumber);
     m_firstName->setText(slip.visitorFirstName);
     m_middleName->setText(slip.visitorMiddleName);
@@ -257,7 +257,13 @@ void GatePassWindow::print()
         QPrinter printer(QPrinter::HighResolution);
         printed = GatePassDocument(m_slip).paintOn(printer);
     }
-    if (printed) {
+    if (printed && m_slip.isProvisional()) {
+        // Kept in the desk's journal: the server hears of it, items and all, once it answers.
+        m_ctx.messenger.message(tr("Provisional pass %1 kept on this desk; it is sent when the "
+                                   "database server answers again.")
+                                    .arg(m_slip.provisionalNumber),
+                                titleSlipStored(), MessageIcon::Information);
+    } else if (printed) {
         const DbStatus recorded = GatePassIssue(m_ctx.db, m_ctx.clock, m_ctx.session)
                                       .recordPrinted(m_slip, m_itemQuantity);
         if (!recorded.ok())
@@ -279,7 +285,7 @@ void GatePassWindow::preview()
 
 void GatePassWindow::saveAsPdf()
 {
-    const QString suggested = QStringLiteral("gatepass-%1.pdf").arg(m_slip.gatePassNumber);
+    const QString suggested = QStringLiteral("gatepass-%1.pdf").arg(m_slip.passNumberText());
     QString path = m_choosePdfPath
         ? m_choosePdfPath(suggested)
         : FileDialogs::saveFileName(this, tr("Save Gate Pass as PDF"),
@@ -294,6 +300,8 @@ void GatePassWindow::saveAsPdf()
             titleVersion(), MessageIcon::Warning);
         return;
     }
+    if (m_slip.isProvisional())
+        return; // no server to record it on
     if (const DbStatus recorded =
             GatePassIssue(m_ctx.db, m_ctx.clock, m_ctx.session).recordSavedAsPdf(m_slip);
         !recorded.ok())

@@ -18,6 +18,7 @@ const QString kInsertSecret = QStringLiteral(
     "insert into kest_secret (name, value) values (?, ?) on conflict (name) do nothing");
 
 const QLatin1String kPrefix("KEST-");
+const QLatin1String kProvisionalPrefix("KESTP-");
 
 } // namespace
 
@@ -108,6 +109,44 @@ PassCode::Reading PassCode::read(const QString &payload) const
         return reading;
     }
     reading.gatePassNumber = match.captured(1).toLongLong();
+    return reading;
+}
+
+QString PassCode::provisionalPayloadFor(const QString &provisionalNumber) const
+{
+    const QByteArray signedPart =
+        QByteArray(kProvisionalPrefix.data()) + provisionalNumber.trimmed().toUpper().toUtf8();
+    return QString::fromUtf8(signedPart + '-' + checkValue(signedPart));
+}
+
+bool PassCode::looksLikeProvisionalCode(const QString &text)
+{
+    return text.trimmed().startsWith(kProvisionalPrefix, Qt::CaseInsensitive);
+}
+
+PassCode::ProvisionalReading PassCode::readProvisional(const QString &payload) const
+{
+    const QString text = payload.trimmed().toUpper();
+    // A desk's name: letters, digits, dots, hyphens and underscores, as host names have.
+    static const QRegularExpression shape(
+        QStringLiteral("^KESTP-(P-[0-9A-Z._-]+-[1-9][0-9]{0,17})-([0-9A-F]{%1})$")
+            .arg(2 * kCheckBytes));
+    ProvisionalReading reading;
+    const QRegularExpressionMatch match = shape.match(text);
+    if (!match.hasMatch()) {
+        reading.refusal = tr("This is not the code of a provisional gate pass.");
+        return reading;
+    }
+    const QByteArray signedPart =
+        QByteArray(kProvisionalPrefix.data()) + match.captured(1).toUtf8();
+    const QByteArray expected = checkValue(signedPart);
+    const QByteArray given = match.captured(2).toLatin1();
+    if (sodium_memcmp(expected.constData(), given.constData(), size_t(expected.size())) != 0) {
+        reading.refusal = tr("This gate pass code is not valid here: it was altered, or the pass "
+                             "was not printed at this site.");
+        return reading;
+    }
+    reading.provisionalNumber = match.captured(1);
     return reading;
 }
 

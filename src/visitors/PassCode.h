@@ -32,6 +32,8 @@ public:
     QString payloadFor(qint64 gatePassNumber) const;
     // The codes of invitations to expected visits, keyed by the same secret.
     InvitationCode invitationCode() const { return InvitationCode(m_secret); }
+    // The key itself, for the desk's owner-only copy kept for an outage only.
+    QByteArray key() const { return m_secret; }
 
     // What a scanned (or typed) code says: the pass number, or why it is refused.
     struct Reading
@@ -44,6 +46,22 @@ public:
 
     // A text that looks like a code rather than a typed number.
     static bool looksLikeCode(const QString &text);
+
+    // The code printed on a provisional pass (issued while no server answered):
+    // "KESTP-<provisional number>-<check value>", in capitals, keyed with the same secret. It
+    // never reads as the code of a numbered pass, nor the reverse: the prefix differs and the
+    // check value covers it.
+    QString provisionalPayloadFor(const QString &provisionalNumber) const;
+    // What a scanned provisional code says: the provisional number (in capitals), or why it is
+    // refused.
+    struct ProvisionalReading
+    {
+        QString provisionalNumber;
+        QString refusal;
+        bool ok() const { return !provisionalNumber.isEmpty(); }
+    };
+    ProvisionalReading readProvisional(const QString &payload) const;
+    static bool looksLikeProvisionalCode(const QString &text);
 
 private:
     QByteArray checkValue(const QByteArray &message) const;

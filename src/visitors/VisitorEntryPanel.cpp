@@ -1,5 +1,7 @@
 #include "visitors/VisitorEntryPanel.h"
 
+#include "data/Connection.h"
+#include "data/Logging.h"
 #include "data/Values.h"
 #include "desk/Clock.h"
 #include "desk/DeskContext.h"
@@ -18,10 +20,13 @@
 #include "visitors/GatePassWindow.h"
 #include "visitors/HostField.h"
 #include "visitors/ItemsFrame.h"
+#include "visitors/PassCode.h"
 #include "visitors/Photo.h"
+#include "visitors/ProvisionalJournal.h"
 #include "visitors/VisitStore.h"
 
 #include <QComboBox>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -156,6 +161,11 @@ VisitorEntryPanel::VisitorEntryPanel(DeskContext &ctx, QWidget *parent)
 VisitorEntryPanel::~VisitorEntryPanel() = default;
 
 GatePassWindow *VisitorEntryPanel::slipWindow() const { return m_slip.get(); }
+
+bool VisitorEntryPanel::holdsProvisionalPass() const
+{
+    return m_issued && m_issued->isProvisional() && !m_gatePass->isEnabled();
+}
 
 QWidget *VisitorEntryPanel::buildVisitorGroup()
 {
@@ -552,7 +562,7 @@ QString VisitorEntryPanel::checkMessage(VisitCheck check)
 bool VisitorEntryPanel::goOnDespiteOpenPass()
 {
     const auto open = m_issue.openPassOf(readForm());
-    if (failed(open.error))
+    if (failedAtGatePass(open.error))
         return false;
     if (!open.value)
         return true;
@@ -568,29 +578,105 @@ void VisitorEntryPanel::issueGatePass()
 {
     if (!m_gatePass->isEnabled())
         return; // issued already: Refresh or reopening the panel starts the next visit
-    if (!passesWatchList())
-        return;
-    if (!goOnDespiteOpenPass())
-        return;
-    const GatePassIssue::Result issued = m_issue.issue(readForm());
-    if (issued.refused()) {
-        ctx().messenger.message(checkMessage(issued.refusal->check), titleVersion(),
-                                MessageIcon::Information);
-        if (QWidget *field = widgetOf(issued.refusal->field))
-            field->setFocus();
+    m_noServer.reset();
+    if (!passesWatchList() || !goOnDespiteOpenPass()) {
+        offerProvisionalPass();
         return;
     }
-    if (failed(issued.error))
+    const GatePassIssue::Result issued = m_issue.issue(readForm());
+    if (refusedAtCheck(issued))
         return;
+    if (failedAtGatePass(issued.error)) {
+        offerProvisionalPass();
+        return;
+    }
+    showIssued(issued.value);
+}
 
+bool VisitorEntryPanel::refusedAtCheck(const GatePassIssue::Result &issued)
+{
+    if (!issued.refused())
+        return false;
+    ctx().messenger.message(checkMessage(issued.refusal->check), titleVersion(),
+                            MessageIcon::Information);
+    if (QWidget *field = widgetOf(issued.refusal->field))
+        field->setFocus();
+    return true;
+}
+
+bool VisitorEntryPanel::failedAtGatePass(const QSqlError &error)
+{
+    if (error.isValid() && isConnectionLost(error) && provisionalCodeKey()) {
+        // Said by the offer of a provisional pass, and again when it is declined.
+        m_noServer = error;
+        return true;
+    }
+    return failed(error);
+}
+
+std::optional<QByteArray> VisitorEntryPanel::provisionalCodeKey()
+{
+    if (!m_journal) {
+        const QString path = ProvisionalJournal::defaultPath();
+        // A desk of a site that never allowed provisional passes keeps no journal.
+        if (!QFileInfo::exists(path))
+            return std::nullopt;
+        m_journal = std::make_unique<ProvisionalJournal>(path, ProvisionalJournal::localDeskName());
+    }
+    if (const QString error = m_journal->open(); !error.isEmpty()) {
+        qCWarning(lcDb).noquote() << "the desk's journal could not be opened:" << error;
+        return std::nullopt;
+    }
+    const auto site = m_journal->cachedSite();
+    if (!site.ok() || !site.value || !site.value->allowed
+        || site.value->codeKey.size() != PassCode::kSecretBytes)
+        return std::nullopt;
+    return site.value->codeKey;
+}
+
+void VisitorEntryPanel::offerProvisionalPass()
+{
+    if (!m_noServer)
+        return;
+    const QSqlError noServer = *m_noServer;
+    m_noServer.reset();
+    const std::optional<QByteArray> codeKey = provisionalCodeKey();
+    if (!codeKey
+        || !ctx().messenger.askYesNo(
+            tr("The database server does not answer. Issue a provisional pass?"), titleVersion(),
+            MessageIcon::Question)) {
+        failed(noServer);
+        return;
+    }
+    const VisitForm form = readForm();
+    // What the desk has of the visitor's open passes: its own provisional ones.
+    const auto open = GatePassIssue::openProvisionalPassOf(form, *m_journal);
+    if (failed(open.error))
+        return;
+    if (open.value
+        && !ctx().messenger.askYesNo(
+            tr("This visitor still holds provisional pass %1 of %2, with no time out. Issue "
+               "another gate pass?")
+                .arg(open.value->provisionalNumber)
+                .arg(formatDate(open.value->meetingDate, DateForm::DayMonthYearHyphen)),
+            titleVersion(), MessageIcon::Question))
+        return;
+    const GatePassIssue::Result issued = m_issue.issueProvisional(form, *m_journal, *codeKey);
+    if (refusedAtCheck(issued) || failed(issued.error))
+        return;
+    showIssued(issued.value);
+}
+
+void VisitorEntryPanel::showIssued(const GatePassIssue::IssuedPass &issued)
+{
     m_gatePass->setEnabled(false);
-    m_gatePassNum->setText(QString::number(issued.value.slip.gatePassNumber));
-    showDateAndTime(issued.value.issuedAt);
-    GatePassSlip slip = issued.value.slip;
+    m_gatePassNum->setText(issued.slip.passNumberText());
+    showDateAndTime(issued.issuedAt);
+    GatePassSlip slip = issued.slip;
     slip.photo = m_photo;
     m_issued = slip;
-    if (issued.value.expectedTakenElsewhere()) {
-        const ExpectedVisit &expected = *issued.value.expected;
+    if (issued.expectedTakenElsewhere()) {
+        const ExpectedVisit &expected = *issued.expected;
         const QString why = expected.state == ExpectedState::Arrived
             ? tr("it was welcomed at another desk with gate pass %1").arg(expected.gatePassNumber)
             : tr("it is no longer expected (%1)").arg(expectedStateText(expected.state));
@@ -600,6 +686,7 @@ void VisitorEntryPanel::issueGatePass()
                                     .arg(why),
                                 titleVersion(), MessageIcon::Information);
     }
+    Q_EMIT passIssued(slip.isProvisional());
 
     if (ctx().messenger.askYesNo(tr("Any Material carried by the visitor ?"), titleVersion())) {
         // A total left from an earlier visitor must not pass for this one's.
@@ -633,7 +720,7 @@ bool VisitorEntryPanel::passesWatchList()
     };
     UserAccounts accounts(ctx().db, scrambleKey(ctx().settings));
     const auto checked = m_issue.checkWatchList(form, answers, accounts);
-    if (failed(checked.error))
+    if (failedAtGatePass(checked.error))
         return false;
     using Outcome = GatePassIssue::WatchListOutcome;
     switch (checked.value.outcome) {
@@ -661,8 +748,8 @@ void VisitorEntryPanel::storeItems()
 {
     if (!m_issued)
         return;
-    const GatePassIssue::ItemsResult recorded =
-        m_issue.recordItems(*m_issued, m_itemsFrame->carriedItems(), m_itemsFrame->totalText());
+    const GatePassIssue::ItemsResult recorded = m_issue.recordItems(
+        *m_issued, m_itemsFrame->carriedItems(), m_itemsFrame->totalText(), m_journal.get());
     if (recorded.refused()) {
         ctx().messenger.message(tr("Enter the Total Quantity of items carried!"), titleVersion(),
                                 MessageIcon::Information);

@@ -5,6 +5,7 @@
 #include "visitors/GatePassIssue.h"
 #include "visitors/GatePassSlip.h"
 
+#include <QSqlError>
 #include <memory>
 #include <optional>
 
@@ -24,6 +25,7 @@ class HostField;
 struct ExpectedVisit;
 class GatePassWindow;
 class ItemsFrame;
+class ProvisionalJournal;
 
 // frmVistManagementSys: the visitor entry panel, where gate passes are issued. It also holds
 // the items frame and opens the slip window of the pass just issued.
@@ -87,10 +89,17 @@ public:
     // the card number is left to type. The focus goes to the first field "Gate Pass" would
     // refuse. The pass then marks the visit arrived.
     void fillFromExpected(const ExpectedVisit &visit);
+    // A provisional pass was just issued and its items or slip are not done with: the desk
+    // does not send its journal under it.
+    bool holdsProvisionalPass() const;
 
     ItemsFrame *itemsFrame() const { return m_itemsFrame; }
     // The slip window; none before the first pass of the run.
     GatePassWindow *slipWindow() const;
+
+Q_SIGNALS:
+    // A pass was issued: stored on the server, or kept in the desk's journal (provisional).
+    void passIssued(bool provisional);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -116,6 +125,19 @@ private:
     // Before "Gate Pass" stores anything: a visitor still holding an open pass is named with
     // its number and date, and the user goes on (Yes) or stops (No). False: stop.
     bool goOnDespiteOpenPass();
+    // A check of "Gate Pass" refused the entry: said, and the field named takes the focus.
+    bool refusedAtCheck(const GatePassIssue::Result &issued);
+    // As failed(), but a server that does not answer, where the desk's copy of the site's
+    // setting allows provisional passes, is kept for offerProvisionalPass() instead.
+    bool failedAtGatePass(const QSqlError &error);
+    // The desk's copy of the site's code key where provisional passes are allowed; none
+    // otherwise (also when the desk keeps no copy). Opens the journal.
+    std::optional<QByteArray> provisionalCodeKey();
+    // No server answered at "Gate Pass": asks whether to issue a provisional pass and issues
+    // it into the journal; declined, the connection's failure is said as ever.
+    void offerProvisionalPass();
+    // The pass issued: the number shown, then the items or the slip.
+    void showIssued(const GatePassIssue::IssuedPass &issued);
 
     QBoxLayout *m_groups;
     QWidget *m_side;
@@ -157,6 +179,10 @@ private:
     std::optional<GatePassSlip> m_issued;
     // The expected visit the fields were filled from; 0 for a walk-in.
     qint64 m_expectedVisitId = 0;
+    // The desk's journal of provisional passes, opened when first needed.
+    std::unique_ptr<ProvisionalJournal> m_journal;
+    // The server did not answer at "Gate Pass" (kept by failedAtGatePass).
+    std::optional<QSqlError> m_noServer;
 };
 
 } // namespace kest

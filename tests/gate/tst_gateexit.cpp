@@ -51,11 +51,22 @@ struct Gate
                                2)
                    .ok()
             && store().recordTimeOut(2, QTime(10, 20, 30), {QStringLiteral("K-1")}).ok()
-            && store().recordTimeOut(3, QTime(11, 0, 0), {}).ok();
+            && store().recordTimeOut(3, QTime(11, 0, 0), {}).ok()
+            // Pass 1 was issued during an outage as P-front-7, pass 2 as P-front-8.
+            && database.exec(kInsertPair, {QStringLiteral("P-front-7"), 1})
+            && database.exec(kInsertPair, {QStringLiteral("P-front-8"), 2});
     }
-    // "code:N" is the site's code of pass N, "other:N" the code of another site's pass N.
+    inline static const QString kInsertPair = QStringLiteral(
+        "insert into kest_provisional_pass (provisional_num, gatepass_num) values (?, ?)");
+    // "code:N" is the site's code of pass N, "other:N" the code of another site's pass N;
+    // "pcode:P" the site's code of provisional pass P, "pother:P" another site's.
     QString typed(const QString &text) const
     {
+        if (text.startsWith(QLatin1String("pcode:")))
+            return PassCode::ofDatabase(database.db()).value.provisionalPayloadFor(text.mid(6));
+        if (text.startsWith(QLatin1String("pother:")))
+            return PassCode(QByteArray(PassCode::kSecretBytes, 'o'))
+                .provisionalPayloadFor(text.mid(7));
         if (text.startsWith(QLatin1String("code:")))
             return PassCode::ofDatabase(database.db()).value.payloadFor(text.mid(5).toLongLong());
         if (text.startsWith(QLatin1String("other:")))
@@ -122,6 +133,24 @@ void GateExitTest::findTellsWhatWasTyped_data()
     QTest::newRow("code read in part")
         << QStringLiteral("KEST-1-0A1B") << Outcome::CodeRefused << qint64(0)
         << QStringLiteral("The code was read only in part. Scan the pass again.") << QStringList();
+    QTest::newRow("provisional number of a pass sent")
+        << QStringLiteral("P-front-7") << Outcome::Leaving << qint64(1) << QString() << leaving;
+    QTest::newRow("provisional number typed in lower case")
+        << QStringLiteral(" p-FRONT-8 ") << Outcome::ReturningItems << qint64(2) << QString()
+        << returning;
+    QTest::newRow("provisional code of a pass sent")
+        << QStringLiteral("pcode:P-front-7") << Outcome::Leaving << qint64(1) << QString()
+        << leaving;
+    QTest::newRow("provisional pass not sent yet")
+        << QStringLiteral("pcode:P-front-9") << Outcome::CodeRefused << qint64(0)
+        << QStringLiteral("The provisional pass P-FRONT-9 has no gate pass number yet: its desk "
+                          "has not sent it to the database.")
+        << QStringList();
+    QTest::newRow("provisional code of another site")
+        << QStringLiteral("pother:P-front-7") << Outcome::CodeRefused << qint64(0)
+        << QStringLiteral("This gate pass code is not valid here: it was altered, or the pass was "
+                          "not printed at this site.")
+        << QStringList();
     QTest::newRow("letters") << QStringLiteral("abc") << Outcome::NotAPassCode << qint64(0)
                              << QString() << QStringList();
     QTest::newRow("signed number")

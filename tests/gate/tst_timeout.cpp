@@ -100,6 +100,7 @@ private Q_SLOTS:
     void okOnTheSecondOfTwoPassesClosesThatOneOnly();
     void okWithoutAPassWritesNothing();
     void scannedCodeClosesAnOpenPassOfAnyDay();
+    void aProvisionalPassIsFoundUnderItsRealNumber();
     void okOnATypedPassShowsItsItemsFirst_data();
     void okOnATypedPassShowsItsItemsFirst();
     void enterOnAPassThatCannotLeaveSaysWhy_data();
@@ -276,6 +277,41 @@ void TimeOutTest::scannedCodeClosesAnOpenPassOfAnyDay()
     visits = storedVisits(d.desk.database);
     QVERIFY(visits.at(1).timedOut);
     QCOMPARE(d.desk.messenger.texts().size(), 2);
+}
+
+void TimeOutTest::aProvisionalPassIsFoundUnderItsRealNumber()
+{
+    TimeOutDesk d;
+    QVERIFY(d.store().issue(sampleVisit()).ok()); // 1
+    QVERIFY(d.store().issue(sampleVisit(QStringLiteral("Asha"))).ok()); // 2
+    QVERIFY(!d.store()
+                 .storeItems(2, {{QStringLiteral("SN-1"), QStringLiteral("Laptop")}}, 1)
+                 .error.isValid());
+    // Pass 2 was issued during an outage as P-lobby-4, and sent when the server was back.
+    KEST_VERIFY_SQL(d.desk.database,
+                    QStringLiteral("insert into kest_provisional_pass (provisional_num, "
+                                   "gatepass_num, desk) values ('P-lobby-4', 2, 'lobby')"));
+    QVERIFY(d.open());
+
+    // The slip the visitor holds carries the provisional pass's code.
+    d.typeAndEnter(PassCode::ofDatabase(d.desk.database.db())
+                       .value.provisionalPayloadFor(QStringLiteral("P-lobby-4")));
+    QCOMPARE(d.desk.messenger.texts(), QStringList());
+    QCOMPARE(d.panel.passList()->currentText(), QStringLiteral("2"));
+    QCOMPARE(d.boxes(), QStringList{QStringLiteral("SN-1/Laptop")});
+    d.pressEnter();
+    QCOMPARE(d.desk.messenger.texts(),
+             QStringList{QStringLiteral("Visitor time out & Exit Date is inserted!")});
+    const QList<StoredVisit> visits = storedVisits(d.desk.database);
+    QVERIFY(!visits.at(0).timedOut);
+    QVERIFY(visits.at(1).timedOut);
+
+    // One not sent yet is refused, and nothing is recorded.
+    QVERIFY(d.open());
+    d.typeAndEnter(QStringLiteral("P-lobby-5"));
+    QCOMPARE(d.desk.messenger.texts().size(), 2);
+    QVERIFY(d.desk.messenger.texts().last().contains(QLatin1String("P-lobby-5")));
+    QVERIFY(!storedVisits(d.desk.database).at(0).timedOut);
 }
 
 void TimeOutTest::okOnATypedPassShowsItsItemsFirst_data()

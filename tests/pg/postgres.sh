@@ -2,6 +2,7 @@
 # Starts (or stops) a throw-away PostgreSQL server on 127.0.0.1 for the tests.
 #   postgres.sh start DIR PORT   a fresh cluster in DIR, trust logins from loopback only
 #   postgres.sh stop DIR
+#   postgres.sh resume DIR PORT  the stopped server of DIR started again, its data kept
 set -euo pipefail
 action=$1
 dir=$2
@@ -28,6 +29,8 @@ start)
   [ "$(id -u)" = 0 ] && chown postgres:postgres "$dir"
   as_owner "$bindir/initdb" -D "$dir/data" -U postgres --auth=trust -E UTF8 --locale=C.UTF-8 >"$dir/initdb.log" 2>&1 \
     || { cat "$dir/initdb.log" >&2; exit 1; }
+  ;&
+resume)
   as_owner "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
     -o "-c listen_addresses=127.0.0.1 -p $port -k $dir -c fsync=off -c synchronous_commit=off -c full_page_writes=off" \
     start >/dev/null || { cat "$dir/server.log" >&2; exit 1; }
@@ -39,7 +42,7 @@ stop)
   fi
   ;;
 *)
-  echo "usage: $0 start|stop DIR [PORT]" >&2
+  echo "usage: $0 start|stop|resume DIR [PORT]" >&2
   exit 64
   ;;
 esac

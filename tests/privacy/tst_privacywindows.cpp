@@ -13,6 +13,9 @@
 #include "support/Keyboard.h"
 #include "support/TestDesk.h"
 #include "visitors/GatePassWindow.h"
+#include "visitors/PassCode.h"
+#include "visitors/ProvisionalJournal.h"
+#include "visitors/ProvisionalSetting.h"
 #include "visitors/VisitorEntryPanel.h"
 #include "visitors/VisitorFixtures.h"
 
@@ -117,6 +120,7 @@ private Q_SLOTS:
     void aRefusalNeedsTheAdministratorsPassword();
     void retentionIsSetAndOldVisitsAnonymised();
     void anAdministratorsSessionAnonymisesOldVisits();
+    void provisionalPassesAreAllowedByTheAdministratorAndKeptOnTheDesk();
 };
 
 void PrivacyWindowsTest::watchListWindowAddsChangesAndRemoves()
@@ -346,6 +350,49 @@ void PrivacyWindowsTest::anAdministratorsSessionAnonymisesOldVisits()
     desk.messenger.clear();
     window.onLoggedIn();
     QVERIFY(desk.messenger.shown.isEmpty());
+}
+
+void PrivacyWindowsTest::provisionalPassesAreAllowedByTheAdministratorAndKeptOnTheDesk()
+{
+    TestDesk desk;
+    QVERIFY2(desk.database.ok(), qPrintable(desk.database.error()));
+    const QString path = ProvisionalJournal::defaultPath();
+    QFile::remove(path);
+    const auto cachedOnDesk = [&]() -> std::optional<CachedSite> {
+        ProvisionalJournal journal(path, QStringLiteral("front-desk"));
+        if (!journal.open().isEmpty())
+            return std::nullopt;
+        return journal.cachedSite().value;
+    };
+    MainWindow window(desk.ctx);
+    window.startUp();
+    desk.ctx.session = Session{true, kAdministrator};
+    window.onLoggedIn();
+    // Off unless turned on; a desk of such a site keeps no file for it.
+    QVERIFY(!QFile::exists(path));
+
+    desk.messenger.answers = {true};
+    window.action(QStringLiteral("AdminProvisionalPasses"))->trigger();
+    QVERIFY(desk.messenger.lastText().contains(QStringLiteral("are not allowed now")));
+    QCOMPARE(ProvisionalSetting(desk.ctx.db).allowed().value, true);
+    auto cached = cachedOnDesk();
+    QVERIFY(cached.has_value());
+    QVERIFY(cached->allowed);
+    QCOMPARE(cached->codeKey.size(), PassCode::kSecretBytes);
+    QCOMPARE(QFile::permissions(path) & ~(QFile::ReadUser | QFile::WriteUser),
+             QFile::ReadOwner | QFile::WriteOwner);
+
+    // Turned off again: the desk's copy follows at once.
+    desk.messenger.answers = {false};
+    window.action(QStringLiteral("AdminProvisionalPasses"))->trigger();
+    QVERIFY(desk.messenger.lastText().contains(QStringLiteral("are allowed now")));
+    QCOMPARE(ProvisionalSetting(desk.ctx.db).allowed().value, false);
+    cached = cachedOnDesk();
+    QVERIFY(cached.has_value());
+    QVERIFY(!cached->allowed);
+    QStringList actions = actionsRecorded(desk.ctx.db);
+    QCOMPARE(actions.count(auditActionName(AuditAction::SettingsChanged)), 2);
+    QFile::remove(path);
 }
 
 QTEST_MAIN(PrivacyWindowsTest)

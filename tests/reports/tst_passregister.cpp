@@ -72,7 +72,11 @@ struct Register
                                    sqlDate(QDate(2019, 5, 7)), sqlTime(QTime(8, 0, 0))})
             && desk.database.exec(QStringLiteral("insert into kest_pass_imported (gatepass_num, "
                                                  "legacy_number, imported_on) values (8, '17', ?)"),
-                                  {sqlDate(QDate(2026, 3, 1))});
+                                  {sqlDate(QDate(2026, 3, 1))})
+            // Pass 4 was issued during an outage and sent by its desk afterwards.
+            && desk.database.exec(QStringLiteral("insert into kest_provisional_pass "
+                                                 "(provisional_num, gatepass_num, desk) values "
+                                                 "('P-front-3', 4, 'front')"));
     }
     // The issue time as the register shows it: the trail's clock, in local time.
     QString issuedShown(qint64 number) const
@@ -153,7 +157,8 @@ void PassRegisterTest::everyNumberOfTheRangeIsListed()
          QString(), QStringLiteral("02-03-2026 10:30:00 by DESK1: issued twice"),
          QStringLiteral("void")},
         {QStringLiteral("4"), r.issuedShown(4), desk, QStringLiteral("DESK1"), printed.arg(3),
-         QString(), QString(), QStringLiteral("timed out 12:05:09")},
+         QString(), QString(),
+         QStringLiteral("timed out 12:05:09; issued during an outage as P-front-3")},
         {QStringLiteral("5"), r.issuedShown(5), desk, QStringLiteral("DESK1"), printed.arg(4),
          QString(), QString(), QStringLiteral("closed by the desk 02-03-2026")},
         {QStringLiteral("6"), QString(), QString(), QString(), QString(), QString(), QString(),

@@ -75,7 +75,7 @@ GatePassSlip longestSlip()
 
 QStringList expectedTexts(const GatePassSlip &slip)
 {
-    QStringList texts = {QString::number(slip.gatePassNumber),
+    QStringList texts = {slip.passNumberText(),
                          slip.date,
                          slip.timeIn,
                          slip.company.simplified(),
@@ -126,22 +126,27 @@ void GatePassPrintTest::printsOnePageOfText_data()
     QTest::addColumn<QPageLayout>("layout");
     QTest::addColumn<bool>("longest");
     QTest::addColumn<bool>("photo");
+    QTest::addColumn<QString>("provisional");
 
     const auto a4 = sheetLayout(QPageSize::A4, QPageLayout::Portrait);
     const auto a5 = sheetLayout(QPageSize::A5, QPageLayout::Portrait);
-    QTest::newRow("A4") << a4 << false << false;
-    QTest::newRow("A4 with photo") << a4 << false << true;
-    QTest::newRow("A5") << a5 << false << false;
-    QTest::newRow("A5 with photo") << a5 << false << true;
+    QTest::newRow("A4") << a4 << false << false << QString();
+    QTest::newRow("A4 with photo") << a4 << false << true << QString();
+    QTest::newRow("A5") << a5 << false << false << QString();
+    QTest::newRow("A5 with photo") << a5 << false << true << QString();
     QTest::newRow("A5 landscape") << sheetLayout(QPageSize::A5, QPageLayout::Landscape) << false
-                                  << true;
-    QTest::newRow("80 mm roll") << rollLayout(80, 200) << false << false;
-    QTest::newRow("80 mm roll with photo") << rollLayout(80, 200) << false << true;
-    QTest::newRow("58 mm roll") << rollLayout(58, 200) << false << false;
+                                  << true << QString();
+    QTest::newRow("80 mm roll") << rollLayout(80, 200) << false << false << QString();
+    QTest::newRow("80 mm roll with photo") << rollLayout(80, 200) << false << true << QString();
+    QTest::newRow("58 mm roll") << rollLayout(58, 200) << false << false << QString();
     // Too short for the pass at its natural size: it must shrink, not spill onto page two.
-    QTest::newRow("80 mm roll cut short") << rollLayout(80, 90) << false << true;
-    QTest::newRow("A5 longest entries") << a5 << true << true;
-    QTest::newRow("58 mm roll longest entries") << rollLayout(58, 200) << true << true;
+    QTest::newRow("80 mm roll cut short") << rollLayout(80, 90) << false << true << QString();
+    QTest::newRow("A5 longest entries") << a5 << true << true << QString();
+    QTest::newRow("58 mm roll longest entries") << rollLayout(58, 200) << true << true << QString();
+    // Issued while no server answered: the provisional number where the number goes.
+    QTest::newRow("A5 provisional") << a5 << false << true << QStringLiteral("P-front-desk-12");
+    QTest::newRow("58 mm roll provisional")
+        << rollLayout(58, 200) << false << false << QStringLiteral("P-front-desk-12");
 }
 
 void GatePassPrintTest::printsOnePageOfText()
@@ -149,7 +154,12 @@ void GatePassPrintTest::printsOnePageOfText()
     QFETCH(QPageLayout, layout);
     QFETCH(bool, longest);
     QFETCH(bool, photo);
-    const GatePassSlip slip = longest ? longestSlip() : sampleSlip(photo);
+    QFETCH(QString, provisional);
+    GatePassSlip slip = longest ? longestSlip() : sampleSlip(photo);
+    if (!provisional.isEmpty()) {
+        slip.gatePassNumber = 0;
+        slip.provisionalNumber = provisional;
+    }
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("pass.pdf"));

@@ -23,6 +23,9 @@ private Q_SLOTS:
     void readsTheCodesOfThisSite();
     void refusesWhatIsNotACodeOfThisSite_data();
     void refusesWhatIsNotACodeOfThisSite();
+    void provisionalCodesAreReadAsProvisional_data();
+    void provisionalCodesAreReadAsProvisional();
+    void provisionalAndNumberedCodesAreNeverTakenForEachOther();
 };
 
 namespace {
@@ -176,6 +179,50 @@ void PassCodeTest::refusesWhatIsNotACodeOfThisSite()
     const PassCode::Reading reading = codeWithKey('s').read(typed);
     QVERIFY(!reading.ok());
     QCOMPARE(reading.refusal, refusal);
+}
+
+void PassCodeTest::provisionalCodesAreReadAsProvisional_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("provisional"); // empty: refused
+    const PassCode site = codeWithKey('s');
+    const QString code = site.provisionalPayloadFor(QStringLiteral("P-front-desk-12"));
+    QTest::newRow("as printed") << code << QStringLiteral("P-FRONT-DESK-12");
+    QTest::newRow("scanner typing lower case")
+        << code.toLower() << QStringLiteral("P-FRONT-DESK-12");
+    QTest::newRow("desk name with a dot")
+        << site.provisionalPayloadFor(QStringLiteral("P-gate.lobby-3"))
+        << QStringLiteral("P-GATE.LOBBY-3");
+    QTest::newRow("number altered")
+        << QString(code).replace(QStringLiteral("-12-"), QStringLiteral("-13-")) << QString();
+    QTest::newRow("desk altered") << QString(code).replace(QStringLiteral("FRONT"),
+                                                           QStringLiteral("BACKS"))
+                                  << QString();
+    QTest::newRow("another site's key")
+        << codeWithKey('o').provisionalPayloadFor(QStringLiteral("P-front-desk-12")) << QString();
+    QTest::newRow("truncated") << code.left(code.size() - 2) << QString();
+}
+
+void PassCodeTest::provisionalCodesAreReadAsProvisional()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, provisional);
+    QVERIFY(PassCode::looksLikeProvisionalCode(typed));
+    const PassCode::ProvisionalReading reading = codeWithKey('s').readProvisional(typed);
+    QCOMPARE(reading.provisionalNumber, provisional);
+    QCOMPARE(reading.ok(), !provisional.isEmpty());
+    QCOMPARE(reading.refusal.isEmpty(), reading.ok());
+}
+
+void PassCodeTest::provisionalAndNumberedCodesAreNeverTakenForEachOther()
+{
+    const PassCode site = codeWithKey('s');
+    const QString provisional = site.provisionalPayloadFor(QStringLiteral("P-desk-7"));
+    const QString numbered = site.payloadFor(7);
+    QVERIFY(!PassCode::looksLikeCode(provisional));
+    QVERIFY(!site.read(provisional).ok());
+    QVERIFY(!PassCode::looksLikeProvisionalCode(numbered));
+    QVERIFY(!site.readProvisional(numbered).ok());
 }
 
 QTEST_MAIN(PassCodeTest)

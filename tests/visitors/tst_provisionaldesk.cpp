@@ -1,0 +1,332 @@
+// The desk through an outage of its server: "Gate Pass" with no server answering offers a
+// provisional pass where the site allows them, keeps it in the desk's journal and shows its
+// slip; the journal goes to the server by itself once it answers again, and a server that
+// still does not answer is said once.
+#include "VisitorFixtures.h"
+#include "data/Connection.h"
+#include "data/Database.h"
+#include "desk/Clock.h"
+#include "desk/DeskContext.h"
+#include "desk/Settings.h"
+#include "reports/PassRegister.h"
+#include "support/Keyboard.h"
+#include "support/PdfText.h"
+#include "support/RecordingMessenger.h"
+#include "visitors/GatePassWindow.h"
+#include "visitors/PassCode.h"
+#include "visitors/ProvisionalJournal.h"
+#include "visitors/ProvisionalSender.h"
+#include "visitors/ProvisionalSetting.h"
+#include "visitors/VisitorEntryPanel.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QtTest>
+
+using namespace kest;
+using namespace kest::test;
+
+namespace {
+
+const QString kOffer =
+    QStringLiteral("The database server does not answer. Issue a provisional pass?");
+
+// The test's own server, stopped and started again by tests/pg/postgres.sh.
+class OutageServer
+{
+public:
+    ~OutageServer() { run({QStringLiteral("stop"), m_dir}); }
+    bool start() { return run({QStringLiteral("start"), m_dir, m_port}); }
+    bool stop() { return run({QStringLiteral("stop"), m_dir}); }
+    bool resume() { return run({QStringLiteral("resume"), m_dir, m_port}); }
+    QString url() const
+    {
+        return QStringLiteral("postgresql://postgres@127.0.0.1:%1/postgres").arg(m_port);
+    }
+    QByteArray output() const { return m_output; }
+    bool configured() const { return !m_script.isEmpty() && !m_dir.isEmpty() && !m_port.isEmpty(); }
+
+private:
+    bool run(const QStringList &arguments)
+    {
+        QProcess script;
+        script.start(m_script, arguments);
+        const bool finished = script.waitForFinished(120000);
+        m_output = script.readAllStandardOutput() + script.readAllStandardError();
+        return finished && script.exitStatus() == QProcess::NormalExit && script.exitCode() == 0;
+    }
+
+    QString m_script = qEnvironmentVariable("KEST_OUTAGE_SCRIPT");
+    QString m_dir = qEnvironmentVariable("KEST_OUTAGE_DIR");
+    QString m_port = qEnvironmentVariable("KEST_OUTAGE_PORT");
+    QByteArray m_output;
+};
+
+bool exec(const QSqlDatabase &db, const QString &sql, const QVariantList &values = {})
+{
+    QSqlQuery query(db);
+    query.prepare(sql);
+    for (const QVariant &value : values)
+        query.addBindValue(value);
+    if (!query.exec()) {
+        qWarning().noquote() << sql << "--" << query.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+// The site's setting as the administrator left it, and the desk's copy of it, kept while the
+// server answered (as a login keeps it).
+bool allowOnSite(const QSqlDatabase &db, bool allowed, const Clock &clock)
+{
+    if (!ProvisionalSetting(db, QStringLiteral("ADMIN")).setAllowed(allowed).ok())
+        return false;
+    ProvisionalJournal journal(ProvisionalJournal::defaultPath(),
+                               ProvisionalJournal::localDeskName());
+    return journal.open().isEmpty()
+        && ProvisionalSetting(db).cacheOnDesk(journal, clock.now()).ok();
+}
+
+QList<ProvisionalPass> journalPasses()
+{
+    ProvisionalJournal journal(ProvisionalJournal::defaultPath(),
+                               ProvisionalJournal::localDeskName());
+    if (!journal.open().isEmpty())
+        return {};
+    return journal.waiting().value;
+}
+
+} // namespace
+
+class ProvisionalDeskTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void gatePassWithoutServerOffersProvisionalPass_data();
+    void gatePassWithoutServerOffersProvisionalPass();
+    void journalIsSentWhenTheServerAnswersAgain();
+
+private:
+    // The desk's data folder (and its journal) in a folder of this test's own.
+    QTemporaryDir m_home;
+};
+
+void ProvisionalDeskTest::initTestCase()
+{
+    QVERIFY(m_home.isValid());
+    qputenv("HOME", m_home.path().toLocal8Bit());
+    QVERIFY(ProvisionalJournal::defaultPath().startsWith(m_home.path()));
+}
+
+void ProvisionalDeskTest::init() { QFile::remove(ProvisionalJournal::defaultPath()); }
+
+void ProvisionalDeskTest::gatePassWithoutServerOffersProvisionalPass_data()
+{
+    QTest::addColumn<bool>("allowed");
+    QTest::addColumn<bool>("answer");
+    QTest::newRow("allowed, Yes: a provisional pass") << true << true;
+    QTest::newRow("allowed, No: the panel as it was") << true << false;
+    QTest::newRow("turned off: no offer") << false << true;
+}
+
+void ProvisionalDeskTest::gatePassWithoutServerOffersProvisionalPass()
+{
+    QFETCH(bool, allowed);
+    QFETCH(bool, answer);
+    OutageServer server;
+    QVERIFY2(server.configured(), "KEST_OUTAGE_SCRIPT, _DIR and _PORT are not set");
+    QVERIFY2(server.start(), server.output().constData());
+    const QString name = QStringLiteral("desk");
+    {
+        const Database::Opened opened = Database::open(DatabaseLocation::parse(server.url()), name);
+        QVERIFY2(opened.ok(), qPrintable(opened.error));
+        QVERIFY(exec(opened.db,
+                     QStringLiteral("insert into dept_mast (dept_code, dept_name) values (?, ?)"),
+                     {QStringLiteral("FIN"), QStringLiteral("Finance")}));
+        QVERIFY(exec(opened.db,
+                     QStringLiteral("insert into empmast (emp_id, first_name, middle_name, "
+                                    "last_name, dept_code, mailid) values (?, ?, ?, ?, ?, ?)"),
+                     {QStringLiteral("E1"), QStringLiteral("Ravi"), QStringLiteral("Kumar"),
+                      QStringLiteral("Nair"), QStringLiteral("FIN"),
+                      QStringLiteral("ravi.nair@example.com")}));
+        ManualClock clock;
+        // Allowed once; the "turned off" row has it turned off again, which the desk's copy
+        // follows.
+        QVERIFY(allowOnSite(opened.db, true, clock));
+        if (!allowed)
+            QVERIFY(allowOnSite(opened.db, false, clock));
+        const QByteArray codeKey = PassCode::ofDatabase(opened.db).value.key();
+
+        RecordingMessenger messenger;
+        QTemporaryDir settingsDir;
+        Settings settings(settingsDir.filePath(QStringLiteral("kest.ini")));
+        DeskContext ctx{
+            opened.db, clock, messenger, settings, Session{true, QStringLiteral("DESK")}, nullptr};
+        VisitorEntryPanel panel(ctx);
+        panel.prepareAtStartUp();
+        panel.show();
+        QApplication::setActiveWindow(&panel);
+        QVERIFY(QTest::qWaitForWindowActive(&panel));
+        const auto field = [&panel](const char *control) {
+            return panel.findChild<QWidget *>(QString::fromLatin1(control));
+        };
+        const auto type = [&](const char *control, const QString &text) {
+            clickInto(field(control));
+            typeKeys(&panel, text);
+        };
+        type("txtVisitorFirstName", QStringLiteral("Priya"));
+        type("txtVisitorLastName", QStringLiteral("Menon"));
+        type("txtCompany", QStringLiteral("Sunrise Traders"));
+        type("txtcontact", QStringLiteral("4842345678"));
+        type("txtAddr", QStringLiteral("12 Lake Road"));
+        type("txtVisitorcardno", QStringLiteral("7"));
+        // The person to visit, chosen as the other tests of the panel choose them.
+        qobject_cast<QComboBox *>(field("txtDeptName"))->setEditText(QStringLiteral("FIN"));
+        qobject_cast<QComboBox *>(field("txtEmpFirst"))->setEditText(QStringLiteral("Ravi"));
+        qobject_cast<QComboBox *>(field("txtEmpMiddle"))->setEditText(QStringLiteral("Kumar"));
+        qobject_cast<QComboBox *>(field("txtEmpLast"))->setEditText(QStringLiteral("Nair"));
+        qobject_cast<QLineEdit *>(field("txtDept"))->setText(QStringLiteral("Finance"));
+        qobject_cast<QLineEdit *>(field("txtEmpID"))->setText(QStringLiteral("E1"));
+        auto *purpose = qobject_cast<QComboBox *>(field("txtpurpose"));
+        purpose->setCurrentIndex(purpose->findText(QStringLiteral("Official")));
+        qobject_cast<QLineEdit *>(field("txtEmail"))
+            ->setText(QStringLiteral("ravi.nair@example.com"));
+        clickInto(field("txtEmail"));
+        const QString numberBefore = qobject_cast<QLabel *>(field("lblGatePassNum"))->text();
+
+        QVERIFY2(server.stop(), server.output().constData());
+        // Enter in the mail field goes on to "Gate Pass"; the space bar presses it. The desk
+        // asks about a provisional pass, then (Yes) about items carried: none.
+        pressEnter(&panel);
+        auto *gatePass = qobject_cast<QPushButton *>(field("cmdVisitorGatepassEntry"));
+        QCOMPARE(QApplication::focusWidget(), gatePass);
+        messenger.answers = {answer, false};
+        pressKey(&panel, Qt::Key_Space);
+
+        const QStringList said = messenger.texts();
+        QVERIFY(!said.isEmpty());
+        if (!allowed || !answer) {
+            // As without the setting: the connection's failure said, the entry kept, nothing
+            // in the journal; the offer only where the site allows it.
+            QCOMPARE(said.contains(kOffer), allowed);
+            QCOMPARE(said.constLast(), connectionLostError().text());
+            QVERIFY(!panel.slipWindow() || !panel.slipWindow()->isVisible());
+            QVERIFY(gatePass->isEnabled());
+            QCOMPARE(qobject_cast<QLineEdit *>(field("txtVisitorFirstName"))->text(),
+                     QStringLiteral("Priya"));
+            QCOMPARE(qobject_cast<QLabel *>(field("lblGatePassNum"))->text(), numberBefore);
+            QVERIFY(journalPasses().isEmpty());
+        } else {
+            QCOMPARE(said.constFirst(), kOffer);
+            QVERIFY2(panel.slipWindow() && panel.slipWindow()->isVisible(),
+                     qPrintable(said.join(QLatin1Char('\n'))));
+            const QString provisional =
+                QStringLiteral("P-%1-1").arg(ProvisionalJournal::localDeskName());
+            QCOMPARE(panel.slipWindow()->findChild<QLabel *>(QStringLiteral("lblGatePass"))->text(),
+                     provisional);
+            QCOMPARE(qobject_cast<QLabel *>(field("lblGatePassNum"))->text(), provisional);
+            // Its code reads back as the provisional number with the site's key.
+            const GatePassSlip &slip = panel.slipWindow()->slip();
+            QCOMPARE(PassCode(codeKey).readProvisional(slip.passCode).provisionalNumber,
+                     provisional.toUpper());
+            QVERIFY(panel.holdsProvisionalPass());
+            const QList<ProvisionalPass> kept = journalPasses();
+            QCOMPARE(kept.size(), 1);
+            QCOMPARE(kept.first().provisionalNumber, provisional);
+            QCOMPARE(kept.first().visit.firstName, QStringLiteral("Priya"));
+            QCOMPARE(kept.first().visit.lastName, QStringLiteral("Menon"));
+            QCOMPARE(kept.first().visit.telephone, QStringLiteral("4842345678"));
+            QCOMPARE(kept.first().visit.employeeId, QStringLiteral("E1"));
+            QCOMPARE(kept.first().visit.meetingDate, clock.today());
+            // Saved as a PDF file: the provisional number on the page, nothing said of a
+            // server to record it on.
+            QTemporaryDir pdfDir;
+            const QString pdf = pdfDir.filePath(QStringLiteral("provisional.pdf"));
+            panel.slipWindow()->setPdfPathChooser([&pdf](const QString &) { return pdf; });
+            const qsizetype saidBefore = messenger.shown.size();
+            panel.slipWindow()->saveAsPdf();
+            QCOMPARE(messenger.shown.size(), saidBefore);
+            QVERIFY(pdfText(pdf).contains(provisional));
+            panel.slipWindow()->close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+void ProvisionalDeskTest::journalIsSentWhenTheServerAnswersAgain()
+{
+    OutageServer server;
+    QVERIFY2(server.configured(), "KEST_OUTAGE_SCRIPT, _DIR and _PORT are not set");
+    QVERIFY2(server.start(), server.output().constData());
+    const QString name = QStringLiteral("desk");
+    {
+        const Database::Opened opened = Database::open(DatabaseLocation::parse(server.url()), name);
+        QVERIFY2(opened.ok(), qPrintable(opened.error));
+        ManualClock clock;
+        QVERIFY(allowOnSite(opened.db, true, clock));
+        QVERIFY(VisitStore(opened.db).issue(sampleVisit(QStringLiteral("Before"))).ok());
+        QVERIFY2(server.stop(), server.output().constData());
+
+        QStringList numbers;
+        {
+            ProvisionalJournal journal(ProvisionalJournal::defaultPath(),
+                                       ProvisionalJournal::localDeskName());
+            QCOMPARE(journal.open(), QString());
+            for (const QString &first : {QStringLiteral("Asha"), QStringLiteral("Priya")}) {
+                const auto issued = journal.issue(sampleVisit(first));
+                QVERIFY(issued.ok());
+                numbers << issued.value.provisionalNumber;
+            }
+        }
+
+        ProvisionalSender sender(opened.db, clock, ProvisionalJournal::defaultPath());
+        sender.setInterval(std::chrono::milliseconds(100));
+        sender.setUser(QStringLiteral("DESK"));
+        QSignalSpy sent(&sender, &ProvisionalSender::sent);
+        QSignalSpy failed(&sender, &ProvisionalSender::failed);
+        QSignalSpy tried(&sender, &ProvisionalSender::tried);
+        sender.sendLater();
+        // Tries while the server is away: said once, the journal kept whole.
+        QTRY_VERIFY_WITH_TIMEOUT(tried.count() >= 4, 30000);
+        QCOMPARE(failed.count(), 1);
+        QVERIFY(failed.first().first().toString().startsWith(
+            QStringLiteral("Provisional passes not sent yet: 2 on this desk")));
+        QCOMPARE(sent.count(), 0);
+        QCOMPARE(journalPasses().size(), 2);
+        QVERIFY(sender.isWaiting());
+
+        // The server is back: the next tick sends the journal, in order, without being asked.
+        QVERIFY2(server.resume(), server.output().constData());
+        QTRY_COMPARE_WITH_TIMEOUT(sent.count(), 1, 30000);
+        QTRY_VERIFY(!sender.isSending());
+        QCOMPARE(sent.first().at(1).toString(),
+                 QStringLiteral("Provisional passes sent to the database: %1 -> 2, %2 -> 3.")
+                     .arg(numbers.at(0), numbers.at(1)));
+        QCOMPARE(failed.count(), 1);
+        QVERIFY(journalPasses().isEmpty());
+        QVERIFY(!sender.isWaiting());
+
+        // The pairs, as the register shows them.
+        QVERIFY(restoreConnection(opened.db) != Link::Down);
+        const auto entries = PassRegister(opened.db).entries(1, 3);
+        QVERIFY2(entries.ok(), qPrintable(entries.error.text()));
+        QStringList register_;
+        for (const PassRegisterEntry &entry : entries.value)
+            register_
+                << QStringLiteral("%1 %2").arg(entry.gatePassNumber).arg(entry.provisionalNumber);
+        QCOMPARE(register_,
+                 (QStringList{QStringLiteral("1 "), QStringLiteral("2 ") + numbers.at(0),
+                              QStringLiteral("3 ") + numbers.at(1)}));
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+QTEST_MAIN(ProvisionalDeskTest)
+#include "tst_provisionaldesk.moc"
