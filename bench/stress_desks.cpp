@@ -13,8 +13,8 @@
 //
 // With --outage the shell command STOP runs once half of the passes are issued (it stops the
 // server), and START once a quarter of them were issued as provisional passes (or every desk is
-// through its passes). A desk that finds no server keeps the pass in its own journal of
-// provisional passes and sends the journal, in order, once a server answers again, before its
+// through its passes, or after 5 s). A desk that finds no server keeps the pass in its own journal
+// of provisional passes and sends the journal, in order, once a server answers again, before its
 // next pass; a pass whose commit went unanswered is tried again with its token instead. The
 // figures then say how many passes were provisional and synced, and how many of them and of the
 // acknowledged ones the server lost.
@@ -152,10 +152,12 @@ int runOutageDesk(const QString &location, int desk, int passes, const QString &
         if (sendJournal()) {
             const qint64 token = VisitStore::newIssueToken();
             auto issued = store.issue(visit, token);
+            // Perhaps stored: only the same token may try it again, until a server answers
+            // (a try that finds no server settles nothing), never as a provisional pass.
+            const bool unsure = !issued.ok() && commitUnanswered(issued.error);
             QElapsedTimer waited;
             waited.start();
-            // Perhaps stored: only the same token may try it again, never a provisional pass.
-            while (!issued.ok() && commitUnanswered(issued.error)
+            while (unsure && !issued.ok() && isConnectionLost(issued.error)
                    && waited.elapsed() < kPatienceSeconds * 1000) {
                 QThread::msleep(kRetryMs);
                 issued = store.issue(visit, token);
@@ -164,7 +166,7 @@ int runOutageDesk(const QString &location, int desk, int passes, const QString &
                 out << "pass " << token << ' ' << issued.value << Qt::endl;
                 continue;
             }
-            if (!isConnectionLost(issued.error) || commitUnanswered(issued.error)) {
+            if (unsure || !isConnectionLost(issued.error)) {
                 failed(issued.error.text());
                 continue;
             }
@@ -310,6 +312,10 @@ int main(int argc, char *argv[])
     bool resumed = outageCommand.isEmpty();
     qint64 acknowledgedBefore = 0;
     qint64 provisionalBefore = 0;
+    // A desk waiting to settle a pass whose commit went unanswered issues nothing meanwhile:
+    // the server comes back after this long in any case.
+    constexpr qint64 kLongestOutageMs = 5000;
+    QElapsedTimer outageTimer;
     const qint64 total = qint64(deskCount) * passCount;
     const auto runCommand = [&err](const QString &command) {
         const int status = QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"), command});
@@ -337,9 +343,11 @@ int main(int argc, char *argv[])
             acknowledgedBefore = reports.acknowledged.size();
             runCommand(outageCommand);
             stopped = true;
+            outageTimer.start();
         } else if (stopped && !resumed
                    && (reports.provisional.size() * 4 >= total
-                       || reports.issued.size() == running.size())) {
+                       || reports.issued.size() == running.size()
+                       || outageTimer.elapsed() > kLongestOutageMs)) {
             provisionalBefore = reports.provisional.size();
             runCommand(resumeCommand);
             resumed = true;
