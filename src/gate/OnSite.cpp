@@ -14,7 +14,7 @@ namespace {
 // no longer on record still shows (without host and department).
 const QString kSelectOpenPasses = QStringLiteral(R"(
 select v.gatepass_num, v.first_name, v.middle_name, v.last_name, v.vist_company,
-       e.first_name, e.middle_name, e.last_name, d.dept_name, v.meeting_date, v.timein
+       e.first_name, e.middle_name, e.last_name, d.dept_name, v.meeting_date, v.timein, v.emp_id
 from visitor_information v
 left join empmast e on lower(e.emp_id) = lower(v.emp_id)
 left join dept_mast d on lower(d.dept_code) = lower(e.dept_code)
@@ -39,6 +39,24 @@ QString joinedName(const QString &first, const QString &middle, const QString &l
 }
 
 } // namespace
+
+QString OnSitePass::numberText() const
+{
+    return provisionalNumber.isEmpty() ? QString::number(gatePassNumber) : provisionalNumber;
+}
+
+void OnSite::sortForList(QList<OnSitePass> &passes)
+{
+    std::stable_sort(passes.begin(), passes.end(), [](const OnSitePass &a, const OnSitePass &b) {
+        if (a.department.isEmpty() != b.department.isEmpty())
+            return b.department.isEmpty();
+        if (const int byDept = a.department.compare(b.department, Qt::CaseInsensitive))
+            return byDept < 0;
+        if (a.cameIn() != b.cameIn())
+            return a.cameIn() < b.cameIn();
+        return a.gatePassNumber < b.gatePassNumber;
+    });
+}
 
 double OnSitePass::hoursOnSite(const QDateTime &now) const
 {
@@ -71,6 +89,7 @@ DbResult<QList<OnSitePass>> OnSite::passes() const
         pass.department = textFromSql(q.value(8)).trimmed();
         pass.meetingDate = dateFromSql(q.value(9));
         pass.timeIn = timeFromSql(q.value(10));
+        pass.employeeId = textFromSql(q.value(11)).trimmed();
         return pass;
     });
     if (!read.ok())
@@ -95,15 +114,7 @@ DbResult<QList<OnSitePass>> OnSite::passes() const
     if (!items.ok())
         return items;
 
-    std::stable_sort(passes.begin(), passes.end(), [](const OnSitePass &a, const OnSitePass &b) {
-        if (a.department.isEmpty() != b.department.isEmpty())
-            return b.department.isEmpty();
-        if (const int byDept = a.department.compare(b.department, Qt::CaseInsensitive))
-            return byDept < 0;
-        if (a.cameIn() != b.cameIn())
-            return a.cameIn() < b.cameIn();
-        return a.gatePassNumber < b.gatePassNumber;
-    });
+    sortForList(passes);
     return read;
 }
 

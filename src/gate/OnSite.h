@@ -22,7 +22,13 @@ struct OnSitePass
     QDate meetingDate;
     QTime timeIn;
     QStringList items;
+    QString employeeId; // as stored on the visit
+    // A provisional pass of this desk not yet sent to the server (shown while none answers):
+    // its provisional number, and no gate pass number.
+    QString provisionalNumber;
 
+    // The pass number as the list and the roll call show it.
+    QString numberText() const;
     QDateTime cameIn() const { return QDateTime(meetingDate, timeIn); }
     // Hours inside at `now`, to one decimal as shown.
     double hoursOnSite(const QDateTime &now) const;
@@ -46,6 +52,10 @@ public:
 
     // The statement that reads the open passes, for measuring.
     static QString passesStatement();
+
+    // The order of the list: by department (alphabetical, those without one last), then by
+    // time in and number.
+    static void sortForList(QList<OnSitePass> &passes);
 
 private:
     QSqlDatabase m_db;

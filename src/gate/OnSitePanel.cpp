@@ -9,11 +9,13 @@
 #include "desk/Settings.h"
 #include "desk/Titles.h"
 #include "gate/EndOfDay.h"
+#include "gate/OnSiteReading.h"
 #include "visitors/PassActions.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPalette>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
@@ -28,6 +30,7 @@ OnSitePanel::OnSitePanel(DeskContext &ctx, QWidget *parent)
     : Panel(ctx, QStringLiteral("frmOnSiteNow"), tr("ON SITE NOW"), parent)
     , m_grid(new QTableWidget(this))
     , m_summary(makeLabel(this, QString()))
+    , m_asOf(makeLabel(this, QString()))
     , m_timeOut(makeButton(this, QStringLiteral("cmdOnSiteTimeOut"), tr("&Time Out")))
     , m_refresh(makeButton(this, QStringLiteral("cmdOnSiteRefresh"), tr("&Refresh")))
     , m_exit(makeButton(this, QStringLiteral("cmdOnSiteExit"), tr("Exit")))
@@ -45,6 +48,12 @@ OnSitePanel::OnSitePanel(DeskContext &ctx, QWidget *parent)
     m_grid->verticalHeader()->hide();
     m_grid->horizontalHeader()->setStretchLastSection(true);
     m_summary->setObjectName(QStringLiteral("lblOnSiteSummary"));
+    // Shown only while the list is the desk's copy: no server answered.
+    m_asOf->setObjectName(QStringLiteral("lblOnSiteAsOf"));
+    QPalette warning = m_asOf->palette();
+    warning.setColor(QPalette::WindowText, palette::kRed);
+    m_asOf->setPalette(warning);
+    m_asOf->hide();
 
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(m_summary, 1);
@@ -52,6 +61,7 @@ OnSitePanel::OnSitePanel(DeskContext &ctx, QWidget *parent)
     buttons->addWidget(m_reprint);
     buttons->addWidget(m_refresh);
     buttons->addWidget(m_exit);
+    body()->addWidget(m_asOf);
     body()->addWidget(m_grid, 1);
     body()->addLayout(buttons);
     setMinimumSize(760, 360);
@@ -65,14 +75,29 @@ OnSitePanel::OnSitePanel(DeskContext &ctx, QWidget *parent)
     connect(m_reprint, &QPushButton::clicked, this, &OnSitePanel::reprintChosen);
 }
 
-void OnSitePanel::reprintChosen()
+bool OnSitePanel::chosenIsNumbered(int row)
 {
-    const int row = m_grid->currentRow();
     if (row < 0 || row >= m_passes.size()) {
         ctx().messenger.message(tr("Select the Gate Pass Number!"), titleVersion(),
                                 MessageIcon::Information);
-        return;
+        return false;
     }
+    const OnSitePass &pass = m_passes.at(row);
+    if (!pass.provisionalNumber.isEmpty()) {
+        ctx().messenger.message(
+            tr("%1 is a provisional pass of this desk, not sent to the server yet.")
+                .arg(pass.provisionalNumber),
+            titleVersion(), MessageIcon::Information);
+        return false;
+    }
+    return true;
+}
+
+void OnSitePanel::reprintChosen()
+{
+    const int row = m_grid->currentRow();
+    if (!chosenIsNumbered(row))
+        return;
     PassActions::reprint(ctx(), m_passes.at(row).gatePassNumber, m_slipPrinter);
 }
 
@@ -106,7 +131,8 @@ QList<qint64> OnSitePanel::pastClosing() const { return m_pastClosing; }
 
 void OnSitePanel::refresh()
 {
-    const auto read = OnSite(ctx().db).passes();
+    const QDateTime now = ctx().clock.now();
+    const auto read = OnSiteReading(ctx().db).read(now);
     if (!read.ok()) {
         // A failed read while refreshing on the timer says so once, not every few seconds.
         m_timer->stop();
@@ -114,11 +140,11 @@ void OnSitePanel::refresh()
         return;
     }
     const int chosenRow = m_grid->currentRow();
-    const qint64 chosen =
-        chosenRow >= 0 && chosenRow < m_passes.size() ? m_passes.at(chosenRow).gatePassNumber : 0;
-    m_passes = read.value;
+    const QString chosen = chosenRow >= 0 && chosenRow < m_passes.size()
+        ? m_passes.at(chosenRow).numberText()
+        : QString();
+    m_passes = read.value.passes;
     m_pastClosing.clear();
-    const QDateTime now = ctx().clock.now();
     const QTime closing = closingTime();
     m_grid->setUpdatesEnabled(false);
     m_grid->setRowCount(int(m_passes.size()));
@@ -129,7 +155,7 @@ void OnSitePanel::refresh()
         const QString department =
             pass.department.isEmpty() ? tr("(no department)") : pass.department;
         const QStringList cells = {r == 0 || department != group ? department : QString(),
-                                   QString::number(pass.gatePassNumber),
+                                   pass.numberText(),
                                    pass.visitorName,
                                    pass.company,
                                    pass.host,
@@ -139,7 +165,7 @@ void OnSitePanel::refresh()
                                    pass.items.join(QStringLiteral(", "))};
         group = department;
         const bool late = pass.pastClosing(now, closing);
-        if (late)
+        if (late && pass.provisionalNumber.isEmpty())
             m_pastClosing << pass.gatePassNumber;
         for (int c = 0; c < cells.size(); ++c) {
             auto *item = new QTableWidgetItem(cells.at(c));
@@ -149,7 +175,7 @@ void OnSitePanel::refresh()
             }
             m_grid->setItem(r, c, item);
         }
-        if (pass.gatePassNumber == chosen)
+        if (!chosen.isEmpty() && pass.numberText() == chosen)
             newRow = r;
     }
     m_grid->resizeColumnsToContents();
@@ -159,6 +185,15 @@ void OnSitePanel::refresh()
     QString summary = tr("%n on site, %1 after closing time (%2)", nullptr, int(m_passes.size()))
                           .arg(m_pastClosing.size())
                           .arg(closing.toString(QStringLiteral("HH:mm")));
+    m_asOf->setText(read.value.caption());
+    m_asOf->setVisible(read.value.fromCopy());
+    if (read.value.fromCopy()) {
+        // The server is not asked again every few seconds while it cannot be reached (each
+        // try may wait for its connection): "Refresh" tries again.
+        m_summary->setText(summary);
+        m_timer->stop();
+        return;
+    }
     // The morning's review: the passes the desk closed at the end of yesterday.
     const auto marked = EndOfDay(ctx().db).markedOn(now.date().addDays(-1));
     if (marked.ok() && !marked.value.isEmpty()) {
@@ -176,11 +211,8 @@ void OnSitePanel::refresh()
 void OnSitePanel::askTimeOut()
 {
     const int row = m_grid->currentRow();
-    if (row < 0 || row >= m_passes.size()) {
-        ctx().messenger.message(tr("Select the Gate Pass Number!"), titleVersion(),
-                                MessageIcon::Information);
+    if (!chosenIsNumbered(row))
         return;
-    }
     Q_EMIT timeOutRequested(m_passes.at(row).gatePassNumber);
 }
 

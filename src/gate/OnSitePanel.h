@@ -15,7 +15,8 @@ namespace kest {
 // host, time in, hours on site and items carried. Passes still open after the closing time
 // (setting "gate/closingTime", hh:mm) or from an earlier day stand out. The list follows what
 // other desks do: it is read again every few seconds while it shows. "Time Out" takes the
-// chosen pass to the time-out panel.
+// chosen pass to the time-out panel. While no database server answers it shows the desk's last
+// copy with its own provisional passes, under "as of HH:MM, database server unreachable".
 class OnSitePanel : public Panel
 {
     Q_OBJECT
@@ -53,9 +54,12 @@ protected:
 
 private:
     void askTimeOut();
+    // Whether the row is a pass the server has (after a message when it is not).
+    bool chosenIsNumbered(int row);
 
     QTableWidget *m_grid;
     QLabel *m_summary;
+    QLabel *m_asOf;
     QPushButton *m_timeOut;
     QPushButton *m_refresh;
     QPushButton *m_exit;

@@ -4,13 +4,15 @@
 
 namespace kest {
 
-Report rollCallReport(const QList<OnSitePass> &passes, const QDateTime &madeAt)
+Report rollCallReport(const QList<OnSitePass> &passes, const QDateTime &madeAt,
+                      const QString &caption)
 {
     Report report;
     report.layout = ReportLayout::RollCall;
     report.note = Report::tr("Made %1 at %2, %n on site", nullptr, int(passes.size()))
                       .arg(formatDate(madeAt.date(), DateForm::DayMonthYearHyphen),
                            formatTime(madeAt.time()));
+    report.warning = caption;
     const QString noDepartment = Report::tr("(no department)");
     QString group;
     bool first = true;
@@ -25,10 +27,9 @@ Report rollCallReport(const QList<OnSitePass> &passes, const QDateTime &madeAt)
             ? formatTime(pass.timeIn)
             : formatDate(pass.meetingDate, DateForm::DayMonthYearHyphen) + QLatin1Char(' ')
                 + formatTime(pass.timeIn);
-        report.rows.append({opensGroup ? department : QString(),
-                            QString::number(pass.gatePassNumber), pass.visitorName, pass.company,
-                            pass.host, in, pass.items.join(QStringLiteral(", ")),
-                            QStringLiteral("[ ]")});
+        report.rows.append({opensGroup ? department : QString(), pass.numberText(),
+                            pass.visitorName, pass.company, pass.host, in,
+                            pass.items.join(QStringLiteral(", ")), QStringLiteral("[ ]")});
     }
     return report;
 }

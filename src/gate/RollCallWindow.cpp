@@ -5,6 +5,7 @@
 #include "desk/Messenger.h"
 #include "desk/Titles.h"
 #include "gate/OnSite.h"
+#include "gate/OnSiteReading.h"
 #include "gate/RollCall.h"
 #include "reports/ReportWindow.h"
 
@@ -13,12 +14,13 @@ namespace kest {
 ReportWindow *openRollCall(DeskContext &ctx, QWidget *parent)
 {
     const QDateTime madeAt = ctx.clock.now();
-    const auto passes = OnSite(ctx.db).passes();
-    if (!passes.ok()) {
-        ctx.messenger.message(passes.error.text(), titleApp(), MessageIcon::Critical);
+    const auto list = OnSiteReading(ctx.db).read(madeAt);
+    if (!list.ok()) {
+        ctx.messenger.message(list.error.text(), titleApp(), MessageIcon::Critical);
         return nullptr;
     }
-    auto *window = new ReportWindow(rollCallReport(passes.value, madeAt), ctx.messenger, parent);
+    auto *window = new ReportWindow(rollCallReport(list.value.passes, madeAt, list.value.caption()),
+                                    ctx.messenger, parent);
     window->show();
     return window;
 }

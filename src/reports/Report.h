@@ -34,6 +34,9 @@ public:
     QString note = {};
     // Rows printed in red (the register's missing numbers), by their index in `rows`.
     QList<int> redRows = {};
+    // A line that goes wherever the report goes: printed in red under the note, and the first
+    // line of its CSV (the roll call made from the desk's copy); empty: none.
+    QString warning = {};
 
     QString title() const;
     QStringList headings() const;

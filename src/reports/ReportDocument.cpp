@@ -148,7 +148,11 @@ public:
     }
 
 private:
-    qreal noteHeight() const { return m_report.note.isEmpty() ? 0 : m_g.line; }
+    qreal noteHeight() const
+    {
+        return ((m_report.note.isEmpty() ? 0 : 1) + (m_report.warning.isEmpty() ? 0 : 1))
+            * m_g.line;
+    }
     qreal reportHeaderHeight() const { return m_g.titleLine + 2.2 * m_g.line + noteHeight(); }
     qreal pageHeaderHeight() const { return (m_headingLines + 0.6) * m_g.line; }
     qreal footerRoom() const { return 1.6 * m_g.line; }
@@ -213,6 +217,11 @@ private:
         centred(p, reporttext::versionCaption(), m_g.body, m_g.titleLine, m_g.ascent);
         if (!m_report.note.isEmpty())
             centred(p, m_report.note, m_g.body, m_g.titleLine + m_g.line, m_g.ascent);
+        if (!m_report.warning.isEmpty()) {
+            p.setPen(palette::kRed);
+            centred(p, m_report.warning, m_g.body,
+                    m_g.titleLine + (m_report.note.isEmpty() ? 1 : 2) * m_g.line, m_g.ascent);
+        }
         const qreal y = m_g.titleLine + 1.6 * m_g.line + noteHeight();
         if (declarationOf(m_report.layout).ruleUnderCaptions) {
             p.setPen(QPen(palette::kTeal, m_g.line / 10));

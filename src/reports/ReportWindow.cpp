@@ -156,6 +156,10 @@ bool ReportWindow::exportCsv(const QString &path)
     QSaveFile file(path);
     if (file.open(QIODevice::WriteOnly)) {
         CsvWriter csv(file);
+        if (!m_report.warning.isEmpty()) {
+            csv.field(m_report.warning);
+            csv.endLine();
+        }
         for (const QString &heading : m_report.headings())
             csv.field(heading);
         csv.endLine();

@@ -220,10 +220,13 @@ DbResult<qint64> VisitStore::storeNewPass(const VisitEntry &visit, qint64 issueT
     });
     if (!stored.ok())
         return stored;
-    // The number shown and printed is the one read back from the committed row.
+    // The number shown and printed is the one read back from the committed row. The pass is
+    // stored: a read back that fails leaves the desk as unsure as an unanswered commit (never
+    // "nothing was stored"), and the token settles it once a server answers.
     const auto number = passOfToken(issueToken);
     if (!number.ok())
-        return number.status();
+        return DbStatus(QSqlError(number.error.driverText(), number.error.databaseText(),
+                                  number.error.type(), commitFailedCode()));
     if (!number.value)
         return DbStatus(makeError(QStringLiteral("The gate pass was not stored.")));
     return *number.value;
