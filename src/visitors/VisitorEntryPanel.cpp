@@ -599,6 +599,8 @@ void VisitorEntryPanel::issueGatePass()
                                     .arg(slip.gatePassNumber)
                                     .arg(why),
                                 titleVersion(), MessageIcon::Information);
+    } else if (issued.value.expected) {
+        Q_EMIT expectedVisitorArrived(m_email->text(), visitorDetails());
     }
 
     if (ctx().messenger.askYesNo(tr("Any Material carried by the visitor ?"), titleVersion())) {

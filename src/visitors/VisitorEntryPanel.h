@@ -92,6 +92,11 @@ public:
     // The slip window; none before the first pass of the run.
     GatePassWindow *slipWindow() const;
 
+Q_SIGNALS:
+    // The pass just issued welcomed an expected visitor (the visit is now arrived with it):
+    // the host's mail address and the visitor, as the panel shows them.
+    void expectedVisitorArrived(const QString &hostAddress, const VisitorDetails &visitor);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 

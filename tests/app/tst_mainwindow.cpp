@@ -139,6 +139,7 @@ void MainWindowTest::menusCarryTheirCaptions_data()
         {"AdminWatchList", "&Watch List..."},
         {"AdminRetention", "Retention..."},
         {"AdminAnonymiseOldVisits", "Anonymise old visits..."},
+        {"AdminInvitations", "&Invitations..."},
         {"ReportMenu", "&Report"},
         {"VisitorReportMenu", "&Visitor "},
         {"EmployeeReportMenu", "&Employee "},
@@ -179,7 +180,8 @@ void MainWindowTest::whatEachSessionCanReach_data()
                                               QStringLiteral("AdminAuditTrail"),
                                               QStringLiteral("AdminWatchList"),
                                               QStringLiteral("AdminRetention"),
-                                              QStringLiteral("AdminAnonymiseOldVisits")};
+                                              QStringLiteral("AdminAnonymiseOldVisits"),
+                                              QStringLiteral("AdminInvitations")};
     QTest::newRow("administrator")
         << QStringLiteral("CHIEF") << QStringList{} << QStringList{QStringLiteral("LoginMenu")};
 }
