@@ -2,6 +2,7 @@
 
 #include "audit/AuditTrail.h"
 #include "data/Connection.h"
+#include "data/Transaction.h"
 #include "data/Values.h"
 
 #include <QHash>

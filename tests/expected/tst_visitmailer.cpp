@@ -47,9 +47,10 @@ struct Received
 QString textOf(GMimeObject *part)
 {
     char *text = g_mime_text_part_get_text(GMIME_TEXT_PART(part));
-    const QString result = QString::fromUtf8(text);
+    QString result = QString::fromUtf8(text);
     g_free(text);
-    return result;
+    // The lines as the reader shows them (the message travels with CRLF).
+    return result.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }
 
 void walk(GMimeObject *object, Received &received)
