@@ -2,6 +2,7 @@
 
 #include "app/HelpWindow.h"
 #include "calendar/ReadInvitationsCommand.h"
+#include "calendar/VisitMailer.h"
 #include "data/Database.h"
 #include "data/IntegrityCheck.h"
 #include "data/Logging.h"
@@ -16,7 +17,6 @@
 #include "devices/DeviceCommands.h"
 #include "expected/ExpectedVisitsWindow.h"
 #include "expected/InvitationSettingsDialog.h"
-#include "expected/VisitMailer.h"
 #include "gate/EndOfDay.h"
 #include "gate/OnSitePanel.h"
 #include "gate/RollCallWindow.h"

@@ -2,11 +2,11 @@
 // announced with a mail address receives (its QR image read back as the invitation code), the
 // host's notice when an expected visitor arrives, and nothing when the site's settings say no.
 #include "audit/AuditTrail.h"
+#include "calendar/InvitationMessage.h"
+#include "calendar/VisitMailer.h"
 #include "expected/ExpectedVisitStore.h"
 #include "expected/InvitationSettings.h"
-#include "expected/VisitMailer.h"
 #include "mail/FakeKeyring.h"
-#include "mail/InvitationMessage.h"
 #include "mail/MailClient.h"
 #include "mail/MailPassword.h"
 #include "mail/MailServers.h"

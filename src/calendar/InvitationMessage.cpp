@@ -1,4 +1,4 @@
-#include "mail/InvitationMessage.h"
+#include "calendar/InvitationMessage.h"
 
 #include "input/Email.h"
 #include "visitors/PassQrCode.h"
