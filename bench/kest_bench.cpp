@@ -12,7 +12,9 @@
 // and at the gate a scanned exit (code in, pass closed) and the roll call of 1,000 people on site;
 // at the largest size, every visit made anonymous (retention), with the longest batch the desks
 // waited for. At every size, the start-up to the first paint of the main window beside a Qt program
-// that shows a QMainWindow and nothing else.
+// that shows a QMainWindow and nothing else. Calendar invitations: 1,000 (--quick: 50) read from
+// the desk's mailbox over IMAP (a Dovecot the benchmark starts on 127.0.0.1, as the mail tests
+// do) and stored as expected visits.
 //
 //   kest_bench --anonymise-only [--visits N] [--rounds N]   runs that figure alone
 //   kest_bench --startup-only [--visits N,N,...] [--rounds N]   the start-up figures alone
@@ -20,8 +22,10 @@
 //   kest_bench --report-only [--visits N] [--rounds N]   the report figures alone
 //   kest_bench --postgres URL [--visits N,N,...] [--rounds N]   the search on a PostgreSQL
 //       database (emptied and filled by the benchmark) beside the same SQL through libpq
+//   kest_bench --invitations-only [--quick] [--rounds N]   the calendar invitations' figure alone
 #include "Floor.h"
 
+#include "calendar/CalendarMailbox.h"
 #include "data/Database.h"
 #include "data/Values.h"
 #include "desk/Clock.h"
@@ -57,11 +61,13 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QTimeZone>
 #include <QTimer>
 
 #include <algorithm>
@@ -988,6 +994,192 @@ bool gateFigures(const QString &dir, int rounds)
 // transaction of its own) beside one UPDATE of the same rows and columns through the C API, in
 // one transaction. Each run starts from a fresh copy of the file, copied outside the time. The
 // longest batch is how long the other desks wait at most.
+// ---- calendar invitations through the mailbox ------------------------------------------------
+
+// One host's invitation of one visitor to a meeting tomorrow, as a calendar program mails it.
+QByteArray benchInvitation(int number, const QDate &day)
+{
+    const QByteArray date = day.toString(QStringLiteral("yyyyMMdd")).toLatin1();
+    const QByteArray n = QByteArray::number(number);
+    return "From: Anil Rao <anil.rao@office.example>\r\n"
+           "To: gatehall@desk.example\r\n"
+           "Subject: Invitation: Meeting "
+        + n
+        + "\r\n"
+          "Date: Sun, 1 Mar 2026 09:00:00 +0000\r\n"
+          "Message-Id: <bench-"
+        + n
+        + "@desktop.example>\r\n"
+          "Mime-Version: 1.0\r\n"
+          "Content-Type: text/calendar; charset=utf-8; method=REQUEST\r\n"
+          "Content-Transfer-Encoding: 7bit\r\n\r\n"
+          "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Bench//Calendar//EN\r\n"
+          "METHOD:REQUEST\r\nBEGIN:VEVENT\r\nUID:bench-"
+        + n + "\r\nDTSTAMP:20260301T090000Z\r\nDTSTART:" + date + "T093000\r\nDTEND:" + date
+        + "T103000\r\nSUMMARY:Meeting " + n
+        + "\r\nORGANIZER;CN=\"Anil Rao\":mailto:anil.rao@office.example\r\n"
+          "ATTENDEE;CN=\"Meera Nair\";ROLE=REQ-PARTICIPANT:mailto:visitor"
+        + n
+        + "@mail.example\r\n"
+          "ATTENDEE;CN=\"Gate Hall\":mailto:gatehall@desk.example\r\n"
+          "SEQUENCE:0\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+}
+
+QString runQuietly(const QString &program, const QStringList &arguments, QString *output = nullptr)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForStarted() || !process.waitForFinished(120000))
+        return program + QStringLiteral(" did not run");
+    if (output)
+        *output = QString::fromUtf8(process.readAllStandardOutput());
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return program + QStringLiteral(" failed: ")
+            + QString::fromUtf8(process.readAllStandardError());
+    return {};
+}
+
+// The desk's mailbox on a Dovecot of its own, started and stopped as the mail tests do.
+class BenchMailbox
+{
+public:
+    explicit BenchMailbox(const QString &dir)
+        : m_dir(QDir(dir).filePath(QStringLiteral("mail")))
+    {
+        m_problem = runQuietly(QStringLiteral(KEST_MAIL_SERVERS), {QStringLiteral("start"), m_dir});
+        QFile env(QDir(m_dir).filePath(QStringLiteral("servers.env")));
+        if (!m_problem.isEmpty() || !env.open(QIODevice::ReadOnly))
+            return;
+        for (const QString &line : QString::fromUtf8(env.readAll()).split(QLatin1Char('\n'))) {
+            const QString value = line.section(QLatin1Char('='), 1);
+            if (line.startsWith(QLatin1String("KEST_TEST_IMAP_PORT=")))
+                m_settings.imapUrl = QStringLiteral("imap://127.0.0.1:") + value;
+            else if (line.startsWith(QLatin1String("KEST_TEST_SMTP_PORT=")))
+                m_settings.smtpUrl = QStringLiteral("smtp://127.0.0.1:") + value;
+            else if (line.startsWith(QLatin1String("KEST_TEST_DOVECOT_CONF=")))
+                m_conf = value;
+        }
+        m_settings.userName = QStringLiteral("gatehall");
+        m_settings.senderAddress = QStringLiteral("gatehall@desk.example");
+        m_settings.timeoutSeconds = 60;
+    }
+    ~BenchMailbox()
+    {
+        runQuietly(QStringLiteral(KEST_MAIL_SERVERS), {QStringLiteral("stop"), m_dir});
+    }
+    const QString &problem() const { return m_problem; }
+    const MailSettings &settings() const { return m_settings; }
+
+    // The mailbox holding `messages`, unread, and nothing else (one import of an mbox file).
+    QString fill(const QList<QByteArray> &messages) const
+    {
+        if (const QString emptied = doveadm({QStringLiteral("expunge"), QStringLiteral("-u"),
+                                             QStringLiteral("gatehall"), QStringLiteral("mailbox"),
+                                             QStringLiteral("INBOX"), QStringLiteral("all")});
+            !emptied.isEmpty())
+            return emptied;
+        QTemporaryDir dir;
+        const QString mbox = dir.filePath(QStringLiteral("inbox"));
+        QFile file(mbox);
+        if (!dir.isValid() || !file.open(QIODevice::WriteOnly))
+            return QStringLiteral("cannot write the mbox file");
+        for (QByteArray message : messages) {
+            message.replace("\r\n", "\n");
+            file.write("From kest@desk.example Mon Mar  2 09:00:00 2026\n");
+            file.write(message);
+            file.write("\n");
+        }
+        file.close();
+        // The import runs as the mail user, who has to read the file.
+        QFile::setPermissions(dir.path(),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                  | QFile::ReadOther | QFile::ExeOther);
+        QFile::setPermissions(mbox, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+        return doveadm({QStringLiteral("import"), QStringLiteral("-u"), QStringLiteral("gatehall"),
+                        QStringLiteral("mbox:%1:INBOX=%2:INDEX=MEMORY").arg(dir.path(), mbox),
+                        QString(), QStringLiteral("all")});
+    }
+
+private:
+    QString doveadm(const QStringList &arguments) const
+    {
+        return runQuietly(QStringLiteral("doveadm"),
+                          QStringList{QStringLiteral("-c"), m_conf} + arguments);
+    }
+
+    QString m_dir;
+    QString m_problem;
+    QString m_conf;
+    MailSettings m_settings;
+};
+
+// Reading `count` invitations from the mailbox (IMAP, parsed with GMime and libical) and storing
+// their visits (checked, audited, all-or-none per invitation) on a fresh database each round.
+bool invitationFigures(const QString &dir, int count, int rounds)
+{
+    BenchMailbox mailbox(dir);
+    if (!mailbox.problem().isEmpty()) {
+        out() << "the mail servers did not start: " << mailbox.problem() << Qt::endl;
+        return false;
+    }
+    const QDate today = QDate::currentDate();
+    QList<QByteArray> messages;
+    for (int i = 1; i <= count; ++i)
+        messages << benchInvitation(i, today.addDays(1));
+    std::vector<double> times;
+    const QString name = QStringLiteral("bench-invitations");
+    for (int round = 0; round < rounds; ++round) {
+        if (const QString filled = mailbox.fill(messages); !filled.isEmpty()) {
+            out() << filled << Qt::endl;
+            return false;
+        }
+        const QString path = QDir(dir).filePath(QStringLiteral("invitations-%1.sqlite").arg(round));
+        int stored = 0;
+        {
+            const auto opened = Database::open(DatabaseLocation::parse(path), name);
+            if (!opened.ok()) {
+                out() << opened.error << Qt::endl;
+                return false;
+            }
+            QSqlQuery seed(opened.db);
+            if (!seed.exec(QStringLiteral("insert into dept_mast values ('FIN', 'Finance')"))
+                || !seed.exec(QStringLiteral(
+                    "insert into empmast (emp_id, first_name, last_name, dept_code, mailid) "
+                    "values ('E001', 'Anil', 'Rao', 'FIN', 'anil.rao@office.example')"))) {
+                out() << seed.lastError().text() << Qt::endl;
+                return false;
+            }
+            const MailClient client(mailbox.settings(), QStringLiteral("plum"));
+            times.push_back(msOf([&] {
+                const CalendarMailbox::Fetched fetched =
+                    CalendarMailbox::fetch(client, QTimeZone::systemTimeZone(), today, 14);
+                if (fetched.failure) {
+                    out() << fetched.failure->description << Qt::endl;
+                    return;
+                }
+                const QList<CalendarMessageOutcome> outcomes =
+                    CalendarMailbox::apply(fetched.messages, opened.db, QStringLiteral("bench"),
+                                           mailbox.settings().fromAddress(), today);
+                for (const CalendarMessageOutcome &outcome : outcomes)
+                    stored += outcome.intake.change.stored;
+            }));
+        }
+        QSqlDatabase::removeDatabase(name);
+        QFile::remove(path);
+        if (stored != count) {
+            out() << "invitations: " << stored << " of " << count << " visits stored" << Qt::endl;
+            return false;
+        }
+    }
+    report({QStringLiteral("read and store %1 calendar invitations from the mailbox (IMAP)")
+                .arg(count),
+            QStringLiteral("ms"),
+            median(times),
+            0,
+            {}});
+    return true;
+}
+
 bool anonymiseFigures(const QString &dir, qint64 visits, int rounds)
 {
     const QString filled = QDir(dir).filePath(QStringLiteral("anonymise-filled.sqlite"));
@@ -1249,9 +1441,8 @@ int main(int argc, char **argv)
     const QString jsonPath = argumentAfter(arguments, QStringLiteral("--json"));
     if (sizes.isEmpty() || sizes.contains(0) || rounds < 1) {
         out() << "usage: kest_bench [--quick] [--anonymise-only] [--startup-only] [--csv-only] "
-                 "[--report-only] [--import-only] [--postgres URL] [--visits N,N,...] [--rounds N] "
-                 "[--data DIR] "
-                 "[--json FILE]"
+                 "[--report-only] [--import-only] [--invitations-only] [--postgres URL] "
+                 "[--visits N,N,...] [--rounds N] [--data DIR] [--json FILE]"
               << Qt::endl;
         return 2;
     }
@@ -1268,6 +1459,8 @@ int main(int argc, char **argv)
           << Qt::endl
           << "| figure | program | floor | ratio | goal |" << Qt::endl
           << "|---|---|---|---|---|" << Qt::endl;
+    if (arguments.contains(QStringLiteral("--invitations-only")))
+        return invitationFigures(dir.path(), quick ? 50 : 1000, rounds) ? 0 : 1;
     ManualClock clock(QDateTime(kLastDay, QTime(12, 0)));
     PrintingMessenger messenger;
     Settings settings(dir.filePath(QStringLiteral("kest.ini")));
@@ -1355,6 +1548,9 @@ int main(int argc, char **argv)
 
     if (!startUpOnly && !csvOnly && !importOnly && !reportOnly && !postgresOnly
         && !anonymiseFigures(dir.path(), *std::max_element(sizes.begin(), sizes.end()), rounds))
+        return 1;
+    if (!anonymiseOnly && !startUpOnly && !csvOnly && !importOnly && !reportOnly && !postgresOnly
+        && !invitationFigures(dir.path(), quick ? 50 : 1000, rounds))
         return 1;
     bool goalsMet = true;
     if ((!anonymiseOnly && !startUpOnly && !csvOnly && !reportOnly && !postgresOnly)

@@ -2,6 +2,7 @@
 
 #include "app/HelpWindow.h"
 #include "calendar/ReadInvitationsCommand.h"
+#include "calendar/VisitMailer.h"
 #include "data/Database.h"
 #include "data/IntegrityCheck.h"
 #include "data/Logging.h"
@@ -15,6 +16,7 @@
 #include "desk/Titles.h"
 #include "devices/DeviceCommands.h"
 #include "expected/ExpectedVisitsWindow.h"
+#include "expected/InvitationSettingsDialog.h"
 #include "gate/EndOfDay.h"
 #include "gate/OnSitePanel.h"
 #include "gate/RollCallWindow.h"
@@ -218,6 +220,8 @@ void MainWindow::buildMenus()
                                    tr("Anonymise old visits..."), E::Administrator);
     m_provisionalPasses = addItem(admin, QStringLiteral("AdminProvisionalPasses"),
                                   tr("Provisional passes..."), E::Administrator);
+    m_invitationSettings =
+        addItem(admin, QStringLiteral("AdminInvitations"), tr("&Invitations..."), E::Administrator);
 
     QMenu *report = addMenu(QStringLiteral("ReportMenu"), tr("&Report"), E::LoggedIn);
     // The report menu itself is locked until a login; its items are always usable inside it.
@@ -276,6 +280,11 @@ void MainWindow::buildWorkingPanels()
         m_host->addPanel(panel);
     m_mail = new SendMailCommand(m_ctx, m_entry->sideArea(), *m_mailPassword, this);
     m_invitations = new ReadInvitationsCommand(m_ctx, *m_mailPassword, this);
+    m_visitMailer = new VisitMailer(m_ctx, *m_mailPassword, this);
+    connect(m_invitations, &ReadInvitationsCommand::visitsAnnounced, m_visitMailer,
+            &VisitMailer::inviteVisitors);
+    connect(m_entry, &VisitorEntryPanel::expectedVisitorArrived, m_visitMailer,
+            &VisitMailer::notifyHost);
     connect(m_mail, &SendMailCommand::inboxWanted, this, [this] {
         m_entry->showAlone();
         m_entry->setCompactLayout(true);
@@ -428,11 +437,15 @@ void MainWindow::connectMenus()
     on(m_importOldDatabase, [this] { LegacyImportCommand(m_ctx, this).askAndImport(); });
     on(m_auditTrail, [this] { openAuditTrail(m_ctx, this); });
     on(m_watchList, [this] { openWatchList(m_ctx, this); });
-    on(m_expectedVisitors, [this] { openExpectedVisits(m_ctx, this); });
+    on(m_expectedVisitors, [this] {
+        connect(openExpectedVisits(m_ctx, this), &ExpectedVisitsWindow::visitsAnnounced,
+                m_visitMailer, &VisitMailer::inviteVisitors, Qt::UniqueConnection);
+    });
     on(m_readInvitations, [this] { m_invitations->run(); });
     on(m_retention, [this] { RetentionCommands(m_ctx, this).askAndSetRetention(); });
     on(m_anonymiseOldVisits, [this] { RetentionCommands(m_ctx, this).askAndAnonymise(); });
     on(m_provisionalPasses, [this] { ProvisionalCommands(m_ctx).askAndSetAllowed(); });
+    on(m_invitationSettings, [this] { askAndSetInvitationSettings(m_ctx, this); });
     on(m_timeOutCommand, [this] { timeOutPanel()->open(); });
     on(m_searchInformation, [this] { searchPanel()->open(); });
     on(m_createUser, [this] { userCreationPanel()->open(); });

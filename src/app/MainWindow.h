@@ -32,6 +32,7 @@ class ProvisionalSender;
 class SearchPanel;
 class SendMailCommand;
 class ReadInvitationsCommand;
+class VisitMailer;
 class TimeOutPanel;
 class UserCreationPanel;
 class VisitorEntryPanel;
@@ -165,6 +166,7 @@ private:
     QAction *m_auditTrail = nullptr;
     QAction *m_watchList = nullptr;
     QAction *m_retention = nullptr;
+    QAction *m_invitationSettings = nullptr;
     QAction *m_anonymiseOldVisits = nullptr;
     QAction *m_provisionalPasses = nullptr;
     QAction *m_visitorReport = nullptr;
@@ -206,6 +208,7 @@ private:
     std::unique_ptr<MailPassword> m_mailPassword;
     SendMailCommand *m_mail = nullptr;
     ReadInvitationsCommand *m_invitations = nullptr;
+    VisitMailer *m_visitMailer = nullptr;
     OnSitePanel *m_onSite = nullptr;
     // Marks the passes still open at the end of day (when the setting is on).
     QTimer *m_endOfDay = nullptr;

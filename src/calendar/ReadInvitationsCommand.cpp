@@ -106,6 +106,13 @@ void ReadInvitationsCommand::applyFetched(const CalendarMailbox::Fetched &fetche
     if (byHand || !outcomes.isEmpty())
         m_ctx.messenger.message(CalendarMailbox::summary(outcomes), titleVersion(),
                                 MessageIcon::Information);
+    QList<qint64> announced;
+    for (const CalendarMessageOutcome &outcome : outcomes) {
+        if (outcome.kind == CalendarMessageOutcome::Kind::Applied)
+            announced += outcome.intake.change.storedIds;
+    }
+    if (!announced.isEmpty())
+        Q_EMIT visitsAnnounced(announced);
     auto client = std::make_shared<MailClient>(account.settings, account.password);
     // A failure leaves a handled message unread: read again, it changes nothing.
     if (!m_markJob->isRunning())

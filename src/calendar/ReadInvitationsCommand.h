@@ -49,6 +49,8 @@ public:
 Q_SIGNALS:
     // The mailbox has been read and the invitations applied, or reading it failed.
     void finished();
+    // Invitations brought visits new to the desk: their numbers (before finished).
+    void visitsAnnounced(const QList<qint64> &visitIds);
 
 private:
     void start(bool byHand);

@@ -482,6 +482,7 @@ DbResult<CalendarEventChange, ExpectedCheck> ExpectedVisitStore::applyCalendarEv
                 if (!had) {
                     if (const DbStatus done = store(query, after, id, today); !done.ok())
                         return done;
+                    change.storedIds << id;
                     ++id;
                     ++change.stored;
                     continue;

@@ -21,6 +21,7 @@ namespace kest {
 struct CalendarEventChange
 {
     int stored = 0; // visits new to the desk
+    QList<qint64> storedIds; // their numbers
     int changed = 0; // expected visits whose day, time or details changed
     int cancelled = 0;
     bool stale = false; // the desk already had this version of the event or a later one

@@ -323,6 +323,7 @@ void ExpectedVisitsWindow::announceVisit()
         return;
     readVisits();
     select(added.value);
+    Q_EMIT visitsAnnounced({added.value});
 }
 
 void ExpectedVisitsWindow::changeVisit()
@@ -418,6 +419,7 @@ void ExpectedVisitsWindow::importFile(const QString &path)
     m_ctx.messenger.message(tr("%1 expected visits were stored.").arg(stored.value.size()),
                             titleVersion(), MessageIcon::Information);
     readVisits();
+    Q_EMIT visitsAnnounced(stored.value);
 }
 
 ExpectedVisitsWindow *openExpectedVisits(DeskContext &ctx, QWidget *parent)

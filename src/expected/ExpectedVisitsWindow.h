@@ -45,6 +45,10 @@ public:
 
     const QList<ExpectedVisit> &visits() const { return m_visits; }
 
+Q_SIGNALS:
+    // New visits were stored (announced here or imported): their numbers.
+    void visitsAnnounced(const QList<qint64> &visitIds);
+
 private:
     void readVisits();
     void showChosen();

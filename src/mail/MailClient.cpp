@@ -280,11 +280,17 @@ MailClient::MailClient(MailSettings settings, QString password)
 
 std::optional<MailFailure> MailClient::send(const MailNotice &notice, const QDateTime &date) const
 {
+    return sendMessage(notice.to, MailMessage::compose(notice, m_settings.fromAddress(), date));
+}
+
+std::optional<MailFailure> MailClient::sendMessage(const QString &to,
+                                                   const QByteArray &message) const
+{
     Transfer transfer(m_settings, m_password, m_cancelled.get());
     const QByteArray from = '<' + m_settings.fromAddress().toUtf8() + '>';
-    const QByteArray to = '<' + notice.to.toUtf8() + '>';
-    curl_slist *recipients = curl_slist_append(nullptr, to.constData());
-    Upload upload{MailMessage::compose(notice, m_settings.fromAddress(), date)};
+    const QByteArray recipient = '<' + to.toUtf8() + '>';
+    curl_slist *recipients = curl_slist_append(nullptr, recipient.constData());
+    Upload upload{message};
     CURL *handle = transfer.handle();
     curl_easy_setopt(handle, CURLOPT_MAIL_FROM, from.constData());
     curl_easy_setopt(handle, CURLOPT_MAIL_RCPT, recipients);

@@ -48,6 +48,8 @@ public:
 
     // Sends `notice` from the account's address, dated `date`.
     std::optional<MailFailure> send(const MailNotice &notice, const QDateTime &date) const;
+    // Sends a composed message (RFC 5322 bytes, CRLF line ends) to `to`, a checked address.
+    std::optional<MailFailure> sendMessage(const QString &to, const QByteArray &message) const;
     // The unread messages (at most kMaxListedMessages), in order of receipt. Reading them
     // leaves them unread on the server. A message larger than kMaxReadMessageBytes is listed
     // with its sender, subject and date, and a note in place of its text.

@@ -685,6 +685,8 @@ void VisitorEntryPanel::showIssued(const GatePassIssue::IssuedPass &issued)
                                     .arg(slip.gatePassNumber)
                                     .arg(why),
                                 titleVersion(), MessageIcon::Information);
+    } else if (issued.value.expected) {
+        Q_EMIT expectedVisitorArrived(m_email->text(), visitorDetails());
     }
     Q_EMIT passIssued(slip.isProvisional());
 

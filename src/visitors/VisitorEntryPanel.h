@@ -100,6 +100,9 @@ public:
 Q_SIGNALS:
     // A pass was issued: stored on the server, or kept in the desk's journal (provisional).
     void passIssued(bool provisional);
+    // The pass just issued welcomed an expected visitor (the visit is now arrived with it):
+    // the host's mail address and the visitor, as the panel shows them.
+    void expectedVisitorArrived(const QString &hostAddress, const VisitorDetails &visitor);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -140,6 +140,7 @@ void MainWindowTest::menusCarryTheirCaptions_data()
         {"AdminRetention", "Retention..."},
         {"AdminAnonymiseOldVisits", "Anonymise old visits..."},
         {"AdminProvisionalPasses", "Provisional passes..."},
+        {"AdminInvitations", "&Invitations..."},
         {"ReportMenu", "&Report"},
         {"VisitorReportMenu", "&Visitor "},
         {"EmployeeReportMenu", "&Employee "},
@@ -181,7 +182,8 @@ void MainWindowTest::whatEachSessionCanReach_data()
                                               QStringLiteral("AdminWatchList"),
                                               QStringLiteral("AdminRetention"),
                                               QStringLiteral("AdminAnonymiseOldVisits"),
-                                              QStringLiteral("AdminProvisionalPasses")};
+                                              QStringLiteral("AdminProvisionalPasses"),
+                                              QStringLiteral("AdminInvitations")};
     QTest::newRow("administrator")
         << QStringLiteral("CHIEF") << QStringList{} << QStringList{QStringLiteral("LoginMenu")};
 }

@@ -80,9 +80,16 @@ void ReadInvitationsTest::readingTellsWhatWasStored()
     QVERIFY(m_servers.save(invitation(QStringLiteral("attachment-floating.eml"))));
     QVERIFY(m_servers.save(invitation(QStringLiteral("malformed-unknown-zone.eml"))));
     QSignalSpy finished(&d.command, &ReadInvitationsCommand::finished);
+    QSignalSpy announced(&d.command, &ReadInvitationsCommand::visitsAnnounced);
     d.command.run();
     QVERIFY(finished.wait(30000));
     QCOMPARE(d.desk.messenger.shown.size(), 1);
+    // The visit new to the desk is handed on for its invitation.
+    QCOMPARE(announced.size(), 1);
+    QCOMPARE(announced.first().first().value<QList<qint64>>(),
+             QList<qint64>{
+                 d.desk.database.scalar(QStringLiteral("select visit_id from kest_expected_visit"))
+                     .toLongLong()});
     const QString told = d.desk.messenger.lastText();
     QVERIFY2(told.startsWith(QStringLiteral(
                  "Invitations read: 2. Visits stored: 1, changed: 0, cancelled: 0.")),

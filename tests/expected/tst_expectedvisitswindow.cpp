@@ -116,10 +116,18 @@ void ExpectedVisitsWindowTest::visitIsAnnouncedChangedAndCancelled()
     pressKey(host, Qt::Key_Down);
     QCOMPARE(host->currentText(), QStringLiteral("Bina K Shah (E002, ADM)"));
     typeInto(d.field("txtExpectedNote"), QStringLiteral("Parking B"));
+    QSignalSpy announced(d.window, &ExpectedVisitsWindow::visitsAnnounced);
     d.click("cmdExpectedAdd");
 
     QCOMPARE(d.desk.messenger.shown.size(), 0);
     QCOMPARE(grid->rowCount(), 1);
+    // The new visit is handed on for its invitation; a change later is not.
+    QCOMPARE(announced.size(), 1);
+    QCOMPARE(announced.first().first().value<QList<qint64>>(),
+             QList<qint64>{d.desk.database
+                               .scalar(QStringLiteral("select visit_id from "
+                                                      "kest_expected_visit"))
+                               .toLongLong()});
     QCOMPARE(d.row(0),
              (QStringList{QStringLiteral("02-03-2026"), QString(), QStringLiteral("Priya"),
                           QStringLiteral("O'Brien"), QStringLiteral("Acme Ltd"),
@@ -132,6 +140,7 @@ void ExpectedVisitsWindowTest::visitIsAnnouncedChangedAndCancelled()
     clickInto(d.field("txtExpectedNote"));
     typeKeys(d.window, QStringLiteral(", gate 2"));
     d.click("cmdExpectedChange");
+    QCOMPARE(announced.size(), 1);
     QCOMPARE(d.stored(),
              (QList<QStringList>{
                  {QStringLiteral("Priya"), QStringLiteral("O'Brien"), QStringLiteral("E002"),
@@ -209,10 +218,15 @@ void ExpectedVisitsWindowTest::fileImport()
     const QString path = fileWith(dir, content);
     QVERIFY(!path.isEmpty());
     d.desk.messenger.answers = answers;
+    QSignalSpy announced(d.window, &ExpectedVisitsWindow::visitsAnnounced);
     d.window->importFile(path);
     QVERIFY(!d.desk.messenger.shown.isEmpty());
     QCOMPARE(d.desk.messenger.shown.first().text, said);
     QCOMPARE(d.stored().size(), stored);
+    // The visits stored are handed on for their invitations, all at once.
+    QCOMPARE(announced.size(), stored > 0 ? 1 : 0);
+    if (stored > 0)
+        QCOMPARE(announced.first().first().value<QList<qint64>>().size(), stored);
     QCOMPARE(d.field<QTableWidget>("grdExpectedVisits")->rowCount(), stored);
     for (const QStringList &visit : d.stored())
         QCOMPARE(visit.at(5), QStringLiteral("file"));

@@ -96,6 +96,17 @@ struct ArrivalDesk
             all << list->item(row)->text();
         return all;
     }
+    // Who the panel said should be told of an arrival: the host's address and the visitor's
+    // first and last name, one line each.
+    QStringList arrivalsTold;
+    void listenForArrivals()
+    {
+        QObject::connect(panel.get(), &VisitorEntryPanel::expectedVisitorArrived, panel.get(),
+                         [this](const QString &host, const VisitorDetails &visitor) {
+                             arrivalsTold << host + QStringLiteral(": ") + visitor.firstName
+                                     + QLatin1Char(' ') + visitor.lastName;
+                         });
+    }
     QStringList expectedState(qint64 id) const
     {
         const auto rows = desk.database.rows(
@@ -191,6 +202,7 @@ void ArrivalTest::chosenVisitorIsIssuedAPassWithEveryField()
     const qint64 id = d.announce(visit);
     QVERIFY(id > 0);
     d.open();
+    d.listenForArrivals();
 
     Hands hands{d.panel.get()};
     hands.press(Qt::Key_X, Qt::AltModifier);
@@ -234,6 +246,8 @@ void ArrivalTest::chosenVisitorIsIssuedAPassWithEveryField()
     QCOMPARE(pass.meetingDate, kToday);
     QVERIFY(!pass.timedOut);
     QCOMPARE(d.expectedState(id), (QStringList{QStringLiteral("arrived"), QStringLiteral("1")}));
+    // The host is to be told at once (when the site asks for it).
+    QCOMPARE(d.arrivalsTold, QStringList{QStringLiteral("meena.iyer@example.com: Priya Menon")});
     // The shortcut, three letters, Enter, the card number, Enter and "Gate Pass".
     QCOMPARE(hands.keys, 9);
     QVERIFY2(!d.desk.messenger.texts().join(QLatin1Char('\n')).contains(QLatin1String("left")),
@@ -244,6 +258,7 @@ void ArrivalTest::walkInTakesTheKeysOfEveryField()
 {
     ArrivalDesk d;
     d.open();
+    d.listenForArrivals();
     Hands hands{d.panel.get()};
     // The panel opens with the focus in the first name.
     QCOMPARE(QApplication::focusWidget(), d.field("txtVisitorFirstName"));
@@ -281,6 +296,8 @@ void ArrivalTest::walkInTakesTheKeysOfEveryField()
                           QStringLiteral("Personal ")}));
     // The visit the expected visitor above brings, typed field by field: 81 keys against 9.
     QCOMPARE(hands.keys, 81);
+    // A walk-in's host is told by "Send Mail", as before.
+    QVERIFY(d.arrivalsTold.isEmpty());
 }
 
 void ArrivalTest::whatTheReceptionistChangesIsStored()
@@ -322,6 +339,7 @@ void ArrivalTest::visitWelcomedAtAnotherDeskIsLeftAsItIs()
     visit.address = QStringLiteral("12 Lake Road");
     const qint64 id = d.announce(visit);
     d.open();
+    d.listenForArrivals();
     Hands hands{d.panel.get()};
     hands.press(Qt::Key_X, Qt::AltModifier);
     hands.press(Qt::Key_Return);
@@ -343,6 +361,8 @@ void ArrivalTest::visitWelcomedAtAnotherDeskIsLeftAsItIs()
                  QStringLiteral("Gate pass 1 is issued. The expected visit was left as it is: it "
                                 "was welcomed at another desk with gate pass 40.")),
              qPrintable(d.desk.messenger.texts().join(QLatin1Char('\n'))));
+    // The other desk's pass welcomed the visitor: this one tells nobody.
+    QVERIFY(d.arrivalsTold.isEmpty());
 }
 
 void ArrivalTest::clickChoosesAndMissingFieldTakesTheFocus()
