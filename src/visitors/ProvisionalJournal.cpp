@@ -8,6 +8,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QStandardPaths>
@@ -45,6 +48,49 @@ const QString kSelectSiteCache = QStringLiteral("select name, value from site_ca
 const QString kCacheAllowed = QStringLiteral("provisional_allowed");
 const QString kCacheCodeKey = QStringLiteral("code_key");
 const QString kCacheTime = QStringLiteral("cached_at");
+const QString kCacheWatchList = QStringLiteral("watch_list");
+
+// The watch list's entries as the desk keeps them: what matching and the desk's message need.
+QString watchListText(const QList<WatchListEntry> &entries)
+{
+    QJsonArray array;
+    for (const WatchListEntry &entry : entries) {
+        array.append(QJsonObject{{QStringLiteral("first"), entry.firstName},
+                                 {QStringLiteral("last"), entry.lastName},
+                                 {QStringLiteral("company"), entry.company},
+                                 {QStringLiteral("note"), entry.note},
+                                 {QStringLiteral("level"), watchLevelText(entry.level)},
+                                 {QStringLiteral("until"), entry.until.toString(Qt::ISODate)}});
+    }
+    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+}
+
+// None when the text is not a list the desk wrote: no copy is as good as a broken one.
+std::optional<QList<WatchListEntry>> watchListOf(const QString &text)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isArray())
+        return std::nullopt;
+    QList<WatchListEntry> entries;
+    for (const QJsonValue &value : document.array()) {
+        const QJsonObject object = value.toObject();
+        const std::optional<WatchLevel> level =
+            watchLevelOf(object.value(QStringLiteral("level")).toString());
+        if (!level)
+            return std::nullopt;
+        WatchListEntry entry;
+        entry.firstName = object.value(QStringLiteral("first")).toString();
+        entry.lastName = object.value(QStringLiteral("last")).toString();
+        entry.company = object.value(QStringLiteral("company")).toString();
+        entry.note = object.value(QStringLiteral("note")).toString();
+        entry.level = *level;
+        entry.until =
+            QDate::fromString(object.value(QStringLiteral("until")).toString(), Qt::ISODate);
+        entries << entry;
+    }
+    return entries;
+}
 
 const QString kSelectLastNumber =
     QStringLiteral("select last_number from journal_counter where desk = ?");
@@ -307,7 +353,9 @@ DbStatus ProvisionalJournal::cacheSite(const CachedSite &site)
         for (const auto &[name, value] :
              {std::pair(kCacheAllowed, site.allowed ? QStringLiteral("1") : QStringLiteral("0")),
               std::pair(kCacheCodeKey, QString::fromLatin1(site.codeKey.toHex())),
-              std::pair(kCacheTime, site.cachedAt.toUTC().toString(Qt::ISODate))}) {
+              std::pair(kCacheTime, site.cachedAt.toUTC().toString(Qt::ISODate)),
+              std::pair(kCacheWatchList,
+                        site.watchList ? watchListText(*site.watchList) : QString())}) {
             if (const DbStatus stored = runStatement(query, kUpsertSiteCache, {name, value});
                 !stored.ok())
                 return stored;
@@ -330,6 +378,7 @@ DbResult<std::optional<CachedSite>> ProvisionalJournal::cachedSite() const
     site.allowed = values.value(kCacheAllowed) == QLatin1String("1");
     site.codeKey = QByteArray::fromHex(values.value(kCacheCodeKey).toLatin1());
     site.cachedAt = QDateTime::fromString(values.value(kCacheTime), Qt::ISODate);
+    site.watchList = watchListOf(values.value(kCacheWatchList));
     return std::optional<CachedSite>(site);
 }
 

@@ -2,6 +2,7 @@
 
 #include "data/ItemStore.h"
 #include "data/Sql.h"
+#include "privacy/WatchList.h"
 #include "visitors/VisitStore.h"
 
 #include <QByteArray>
@@ -36,6 +37,9 @@ struct CachedSite
     bool allowed = false; // the site allows provisional passes
     QByteArray codeKey; // the key of the pass codes, for the provisional pass's code
     QDateTime cachedAt;
+    // The site's watch list as it was read with the setting; none: no copy, and then no
+    // provisional pass is offered (a visitor it would stop must not pass unchecked).
+    std::optional<QList<WatchListEntry>> watchList;
 };
 
 // The desk's own journal of provisional passes: a SQLite file in the user's data folder,

@@ -3,6 +3,7 @@
 #include "audit/AuditTrail.h"
 #include "data/Transaction.h"
 #include "data/Values.h"
+#include "privacy/WatchList.h"
 #include "visitors/PassCode.h"
 #include "visitors/ProvisionalJournal.h"
 
@@ -73,6 +74,11 @@ DbStatus ProvisionalSetting::cacheOnDesk(ProvisionalJournal &journal, const QDat
         if (!code.ok())
             return code.status();
         site.codeKey = code.value.key();
+        // The watch list goes with it: a provisional pass is checked against this copy.
+        const auto watchList = WatchListStore(m_db).entries();
+        if (!watchList.ok())
+            return watchList.status();
+        site.watchList = watchList.value;
     }
     return journal.cacheSite(site);
 }

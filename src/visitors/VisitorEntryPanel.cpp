@@ -579,6 +579,7 @@ void VisitorEntryPanel::issueGatePass()
     if (!m_gatePass->isEnabled())
         return; // issued already: Refresh or reopening the panel starts the next visit
     m_noServer.reset();
+    m_watchListPassed = false;
     if (!passesWatchList() || !goOnDespiteOpenPass()) {
         offerProvisionalPass();
         return;
@@ -606,7 +607,7 @@ bool VisitorEntryPanel::refusedAtCheck(const GatePassIssue::Result &issued)
 
 bool VisitorEntryPanel::failedAtGatePass(const QSqlError &error)
 {
-    if (error.isValid() && isConnectionLost(error) && provisionalCodeKey()) {
+    if (error.isValid() && isConnectionLost(error) && provisionalSite()) {
         // Said by the offer of a provisional pass, and again when it is declined.
         m_noServer = error;
         return true;
@@ -614,7 +615,7 @@ bool VisitorEntryPanel::failedAtGatePass(const QSqlError &error)
     return failed(error);
 }
 
-std::optional<QByteArray> VisitorEntryPanel::provisionalCodeKey()
+std::optional<CachedSite> VisitorEntryPanel::provisionalSite()
 {
     if (!m_journal) {
         const QString path = ProvisionalJournal::defaultPath();
@@ -629,9 +630,37 @@ std::optional<QByteArray> VisitorEntryPanel::provisionalCodeKey()
     }
     const auto site = m_journal->cachedSite();
     if (!site.ok() || !site.value || !site.value->allowed
-        || site.value->codeKey.size() != PassCode::kSecretBytes)
+        || site.value->codeKey.size() != PassCode::kSecretBytes || !site.value->watchList)
         return std::nullopt;
-    return site.value->codeKey;
+    return site.value;
+}
+
+bool VisitorEntryPanel::passesCopiedWatchList(const CachedSite &site)
+{
+    // Checked on the server already when the server answered that far.
+    if (m_watchListPassed)
+        return true;
+    const VisitForm form = readForm();
+    const QString first = form.firstName.trimmed();
+    const QString last = form.lastName.trimmed();
+    const std::optional<WatchListEntry> entry =
+        strongestMatch(*site.watchList, first, last, form.company, ctx().clock.today());
+    if (!entry)
+        return true;
+    if (entry->level == WatchLevel::Warn) {
+        return ctx().messenger.askYesNo(
+            tr("%1 %2 is on the watch list:\n\n%3\n\nIssue the gate pass all the same?")
+                .arg(first, last, entry->note),
+            titleVersion(), MessageIcon::Warning);
+    }
+    // The administrator's password cannot be checked without the server.
+    ctx().messenger.message(
+        tr("%1 %2 is on the watch list:\n\n%3\n\nNo provisional pass is issued for a visitor "
+           "the watch list refuses: the administrator's password cannot be checked while the "
+           "database server does not answer.")
+            .arg(first, last, entry->note),
+        titleVersion(), MessageIcon::Critical);
+    return false;
 }
 
 void VisitorEntryPanel::offerProvisionalPass()
@@ -640,14 +669,16 @@ void VisitorEntryPanel::offerProvisionalPass()
         return;
     const QSqlError noServer = *m_noServer;
     m_noServer.reset();
-    const std::optional<QByteArray> codeKey = provisionalCodeKey();
-    if (!codeKey
+    const std::optional<CachedSite> site = provisionalSite();
+    if (!site
         || !ctx().messenger.askYesNo(
             tr("The database server does not answer. Issue a provisional pass?"), titleVersion(),
             MessageIcon::Question)) {
         failed(noServer);
         return;
     }
+    if (!passesCopiedWatchList(*site))
+        return;
     const VisitForm form = readForm();
     // What the desk has of the visitor's open passes: its own provisional ones.
     const auto open = GatePassIssue::openProvisionalPassOf(form, *m_journal);
@@ -661,7 +692,7 @@ void VisitorEntryPanel::offerProvisionalPass()
                 .arg(formatDate(open.value->meetingDate, DateForm::DayMonthYearHyphen)),
             titleVersion(), MessageIcon::Question))
         return;
-    const GatePassIssue::Result issued = m_issue.issueProvisional(form, *m_journal, *codeKey);
+    const GatePassIssue::Result issued = m_issue.issueProvisional(form, *m_journal, site->codeKey);
     if (refusedAtCheck(issued) || failed(issued.error))
         return;
     showIssued(issued.value);
@@ -685,7 +716,7 @@ void VisitorEntryPanel::showIssued(const GatePassIssue::IssuedPass &issued)
                                     .arg(slip.gatePassNumber)
                                     .arg(why),
                                 titleVersion(), MessageIcon::Information);
-    } else if (issued.value.expected) {
+    } else if (issued.expected) {
         Q_EMIT expectedVisitorArrived(m_email->text(), visitorDetails());
     }
     Q_EMIT passIssued(slip.isProvisional());
@@ -728,6 +759,7 @@ bool VisitorEntryPanel::passesWatchList()
     switch (checked.value.outcome) {
     case Outcome::NotListed:
     case Outcome::GoOn:
+        m_watchListPassed = true;
         return true;
     case Outcome::NotConfirmed:
     case Outcome::Cancelled:

@@ -26,6 +26,7 @@ struct ExpectedVisit;
 class GatePassWindow;
 class ItemsFrame;
 class ProvisionalJournal;
+struct CachedSite;
 
 // frmVistManagementSys: the visitor entry panel, where gate passes are issued. It also holds
 // the items frame and opens the slip window of the pass just issued.
@@ -135,7 +136,11 @@ private:
     bool failedAtGatePass(const QSqlError &error);
     // The desk's copy of the site's code key where provisional passes are allowed; none
     // otherwise (also when the desk keeps no copy). Opens the journal.
-    std::optional<QByteArray> provisionalCodeKey();
+    // The desk's copy of the site's setting, code key and watch list, when it allows a
+    // provisional pass.
+    std::optional<CachedSite> provisionalSite();
+    // The copied watch list's check of a provisional pass, unless the server checked the visitor.
+    bool passesCopiedWatchList(const CachedSite &site);
     // No server answered at "Gate Pass": asks whether to issue a provisional pass and issues
     // it into the journal; declined, the connection's failure is said as ever.
     void offerProvisionalPass();
@@ -186,6 +191,8 @@ private:
     std::unique_ptr<ProvisionalJournal> m_journal;
     // The server did not answer at "Gate Pass" (kept by failedAtGatePass).
     std::optional<QSqlError> m_noServer;
+    // The server's watch-list check let this "Gate Pass" through.
+    bool m_watchListPassed = false;
 };
 
 } // namespace kest

@@ -424,7 +424,7 @@ void ExpectedVisitsTest::upgradeAddsTheAddressAndKeepsTheVisits()
                           QStringLiteral("Rao"), QStringLiteral("FIN"))
                 .ok());
     KEST_VERIFY_SQL(database, QStringLiteral("drop table kest_expected_visit"));
-    const int before = Schema::kCurrentVersion - 1;
+    const int before = 8; // the version before the address column
     const QStringList older =
         Schema::tableAt(QStringLiteral("kest_expected_visit"), before, database.backend());
     QVERIFY(!older.first().contains(QLatin1String("address")));

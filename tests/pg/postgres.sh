@@ -31,10 +31,20 @@ start)
     || { cat "$dir/initdb.log" >&2; exit 1; }
   ;&
 resume)
-  as_owner "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
-    -o "-c listen_addresses=127.0.0.1 -p $port -k $dir -c fsync=off -c synchronous_commit=off -c full_page_writes=off" \
-    start >/dev/null || { cat "$dir/server.log" >&2; exit 1; }
-  echo "postgresql://postgres@127.0.0.1:$port/postgres"
+  # The port may be held for a moment by another test's connection that the system gave it as
+  # its own end: a few tries, a second apart, before the start counts as failed.
+  for try in 1 2 3 4 5; do
+    if as_owner "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
+      -o "-c listen_addresses=127.0.0.1 -p $port -k $dir -c fsync=off -c synchronous_commit=off -c full_page_writes=off" \
+      start >/dev/null; then
+      echo "postgresql://postgres@127.0.0.1:$port/postgres"
+      exit 0
+    fi
+    grep -q "Address already in use" "$dir/server.log" 2>/dev/null || break
+    [ "$try" = 5 ] || sleep 1
+  done
+  cat "$dir/server.log" >&2
+  exit 1
   ;;
 stop)
   if [ -d "$dir/data" ]; then

@@ -8,6 +8,7 @@
 #include "desk/Clock.h"
 #include "desk/DeskContext.h"
 #include "desk/Settings.h"
+#include "privacy/WatchList.h"
 #include "reports/PassRegister.h"
 #include "support/Keyboard.h"
 #include "support/PdfText.h"
@@ -131,15 +132,23 @@ void ProvisionalDeskTest::gatePassWithoutServerOffersProvisionalPass_data()
 {
     QTest::addColumn<bool>("allowed");
     QTest::addColumn<bool>("answer");
-    QTest::newRow("allowed, Yes: a provisional pass") << true << true;
-    QTest::newRow("allowed, No: the panel as it was") << true << false;
-    QTest::newRow("turned off: no offer") << false << true;
+    // The visitor's entry on the site's watch list when the desk copied it: none, "warn" or
+    // "refuse".
+    QTest::addColumn<QString>("watched");
+    QTest::newRow("allowed, Yes: a provisional pass") << true << true << QString();
+    QTest::newRow("allowed, No: the panel as it was") << true << false << QString();
+    QTest::newRow("turned off: no offer") << false << true << QString();
+    QTest::newRow("watch list warns, confirmed: a provisional pass")
+        << true << true << QStringLiteral("warn");
+    QTest::newRow("watch list refuses: no provisional pass")
+        << true << true << QStringLiteral("refuse");
 }
 
 void ProvisionalDeskTest::gatePassWithoutServerOffersProvisionalPass()
 {
     QFETCH(bool, allowed);
     QFETCH(bool, answer);
+    QFETCH(QString, watched);
     OutageServer server;
     QVERIFY2(server.configured(), "KEST_OUTAGE_SCRIPT, _DIR and _PORT are not set");
     QVERIFY2(server.start(), server.output().constData());
@@ -157,6 +166,15 @@ void ProvisionalDeskTest::gatePassWithoutServerOffersProvisionalPass()
                       QStringLiteral("Nair"), QStringLiteral("FIN"),
                       QStringLiteral("ravi.nair@example.com")}));
         ManualClock clock;
+        if (!watched.isEmpty()) {
+            WatchListEntry entry;
+            entry.firstName = QStringLiteral("Priya");
+            entry.lastName = QStringLiteral("Menon");
+            entry.note = QStringLiteral("Ask security first.");
+            entry.level = *watchLevelOf(watched);
+            QVERIFY(
+                WatchListStore(opened.db, QStringLiteral("ADMIN")).add(entry, clock.today()).ok());
+        }
         // Allowed once; the "turned off" row has it turned off again, which the desk's copy
         // follows.
         QVERIFY(allowOnSite(opened.db, true, clock));
@@ -207,12 +225,23 @@ void ProvisionalDeskTest::gatePassWithoutServerOffersProvisionalPass()
         pressEnter(&panel);
         auto *gatePass = qobject_cast<QPushButton *>(field("cmdVisitorGatepassEntry"));
         QCOMPARE(QApplication::focusWidget(), gatePass);
-        messenger.answers = {answer, false};
+        // A visitor the copied watch list warns of is confirmed like at a desk online.
+        messenger.answers = watched == QLatin1String("warn") ? QList<bool>{answer, true, false}
+                                                             : QList<bool>{answer, false};
         pressKey(&panel, Qt::Key_Space);
 
         const QStringList said = messenger.texts();
         QVERIFY(!said.isEmpty());
-        if (!allowed || !answer) {
+        if (watched == QLatin1String("refuse")) {
+            // The administrator's password that lets such a visitor in cannot be checked.
+            QCOMPARE(said.constFirst(), kOffer);
+            QVERIFY2(said.constLast().contains(QStringLiteral("Ask security first."))
+                         && said.constLast().contains(QStringLiteral("No provisional pass")),
+                     qPrintable(said.constLast()));
+            QVERIFY(!panel.slipWindow() || !panel.slipWindow()->isVisible());
+            QVERIFY(gatePass->isEnabled());
+            QVERIFY(journalPasses().isEmpty());
+        } else if (!allowed || !answer) {
             // As without the setting: the connection's failure said, the entry kept, nothing
             // in the journal; the offer only where the site allows it.
             QCOMPARE(said.contains(kOffer), allowed);
@@ -225,6 +254,8 @@ void ProvisionalDeskTest::gatePassWithoutServerOffersProvisionalPass()
             QVERIFY(journalPasses().isEmpty());
         } else {
             QCOMPARE(said.constFirst(), kOffer);
+            QCOMPARE(said.size() > 1 && said.at(1).contains(QStringLiteral("watch list")),
+                     watched == QLatin1String("warn"));
             QVERIFY2(panel.slipWindow() && panel.slipWindow()->isVisible(),
                      qPrintable(said.join(QLatin1Char('\n'))));
             const QString provisional =
