@@ -1,9 +1,10 @@
 #include "calendar/CalendarInvitation.h"
 
+#include "mail/GMimeHandles.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 
-#include <gmime/gmime.h>
 #include <libical/ical.h>
 
 #include <algorithm>
@@ -19,22 +20,11 @@ void initLibraries()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        g_mime_init();
+        initGMime();
         // A broken calendar is the sender's fault, never a reason to end the program.
         icalerror_set_errors_are_fatal(0);
     });
 }
-
-struct GObjectUnref
-{
-    void operator()(gpointer object) const
-    {
-        if (object)
-            g_object_unref(object);
-    }
-};
-template<typename T>
-using GPtr = std::unique_ptr<T, GObjectUnref>;
 
 struct ComponentFree
 {

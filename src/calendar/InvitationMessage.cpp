@@ -1,6 +1,7 @@
 #include "calendar/InvitationMessage.h"
 
 #include "input/Email.h"
+#include "mail/GMimeHandles.h"
 #include "visitors/PassQrCode.h"
 
 #include <QBuffer>
@@ -8,37 +9,11 @@
 #include <QLocale>
 #include <QPainter>
 
-#include <gmime/gmime.h>
-
 #include <memory>
-#include <mutex>
 
 namespace kest {
 
 namespace {
-
-void initGMime()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { g_mime_init(); });
-}
-
-struct GObjectUnref
-{
-    void operator()(gpointer object) const
-    {
-        if (object)
-            g_object_unref(object);
-    }
-};
-template<typename T>
-using GPtr = std::unique_ptr<T, GObjectUnref>;
-
-struct GFree
-{
-    void operator()(gpointer memory) const { g_free(memory); }
-};
-using GString = std::unique_ptr<char, GFree>;
 
 // Pixels per module of the QR image: large enough for a phone's screen to be scanned.
 constexpr int kModulePixels = 8;

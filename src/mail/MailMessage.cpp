@@ -1,41 +1,16 @@
 #include "mail/MailMessage.h"
 
+#include "mail/GMimeHandles.h"
 #include "mail/MailNotice.h"
 
 #include <QTextDocumentFragment>
 #include <QTimeZone>
 
-#include <gmime/gmime.h>
-
 #include <memory>
-#include <mutex>
 
 namespace kest {
 
 namespace {
-
-void initGMime()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { g_mime_init(); });
-}
-
-struct GObjectUnref
-{
-    void operator()(gpointer object) const
-    {
-        if (object)
-            g_object_unref(object);
-    }
-};
-template<typename T>
-using GPtr = std::unique_ptr<T, GObjectUnref>;
-
-struct GFree
-{
-    void operator()(gpointer memory) const { g_free(memory); }
-};
-using GString = std::unique_ptr<char, GFree>;
 
 QString fromUtf8(const char *text) { return text ? QString::fromUtf8(text) : QString(); }
 

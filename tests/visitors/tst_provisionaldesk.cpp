@@ -11,6 +11,7 @@
 #include "privacy/WatchList.h"
 #include "reports/PassRegister.h"
 #include "support/Keyboard.h"
+#include "support/OutageServer.h"
 #include "support/PdfText.h"
 #include "support/RecordingMessenger.h"
 #include "visitors/GatePassWindow.h"
@@ -23,7 +24,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSqlQuery>
@@ -36,37 +36,6 @@ namespace {
 
 const QString kOffer =
     QStringLiteral("The database server does not answer. Issue a provisional pass?");
-
-// The test's own server, stopped and started again by tests/pg/postgres.sh.
-class OutageServer
-{
-public:
-    ~OutageServer() { run({QStringLiteral("stop"), m_dir}); }
-    bool start() { return run({QStringLiteral("start"), m_dir, m_port}); }
-    bool stop() { return run({QStringLiteral("stop"), m_dir}); }
-    bool resume() { return run({QStringLiteral("resume"), m_dir, m_port}); }
-    QString url() const
-    {
-        return QStringLiteral("postgresql://postgres@127.0.0.1:%1/postgres").arg(m_port);
-    }
-    QByteArray output() const { return m_output; }
-    bool configured() const { return !m_script.isEmpty() && !m_dir.isEmpty() && !m_port.isEmpty(); }
-
-private:
-    bool run(const QStringList &arguments)
-    {
-        QProcess script;
-        script.start(m_script, arguments);
-        const bool finished = script.waitForFinished(120000);
-        m_output = script.readAllStandardOutput() + script.readAllStandardError();
-        return finished && script.exitStatus() == QProcess::NormalExit && script.exitCode() == 0;
-    }
-
-    QString m_script = qEnvironmentVariable("KEST_OUTAGE_SCRIPT");
-    QString m_dir = qEnvironmentVariable("KEST_OUTAGE_DIR");
-    QString m_port = qEnvironmentVariable("KEST_OUTAGE_PORT");
-    QByteArray m_output;
-};
 
 bool exec(const QSqlDatabase &db, const QString &sql, const QVariantList &values = {})
 {
