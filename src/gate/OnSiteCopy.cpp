@@ -1,5 +1,6 @@
 #include "gate/OnSiteCopy.h"
 
+#include "data/DeskFile.h"
 #include "data/Transaction.h"
 #include "data/Values.h"
 #include "visitors/ProvisionalJournal.h"
@@ -49,14 +50,7 @@ OnSiteCopy::OnSiteCopy(QString path)
     m_connectionName = QStringLiteral("kest-onsite-copy-%1").arg(copies.fetchAndAddRelaxed(1));
 }
 
-OnSiteCopy::~OnSiteCopy()
-{
-    if (m_db.isValid()) {
-        m_db.close();
-        m_db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(m_connectionName);
-    }
-}
+OnSiteCopy::~OnSiteCopy() { DeskFile::close(m_db, m_connectionName); }
 
 QString OnSiteCopy::defaultPath()
 {
@@ -66,34 +60,7 @@ QString OnSiteCopy::defaultPath()
 
 QString OnSiteCopy::open()
 {
-    if (m_db.isOpen())
-        return {};
-    // The owner's alone before anything is written to it; SQLite gives its log files the same
-    // permissions.
-    QFile file(m_path);
-    if (!file.exists()) {
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            return file.errorString();
-        file.close();
-    }
-    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        return file.errorString();
-    m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
-    m_db.setDatabaseName(m_path);
-    if (!m_db.open())
-        return m_db.lastError().text();
-    QSqlQuery query(m_db);
-    for (const QString &statement :
-         {QStringLiteral("pragma journal_mode = wal"), QStringLiteral("pragma synchronous = full"),
-          QStringLiteral("pragma busy_timeout = 10000"), kCreatePass, kCreateRead}) {
-        if (!query.exec(statement)) {
-            const QString error = query.lastError().text();
-            m_db.close();
-            return error;
-        }
-        query.finish();
-    }
-    return {};
+    return DeskFile::open(m_db, m_connectionName, m_path, {kCreatePass, kCreateRead});
 }
 
 DbStatus OnSiteCopy::keep(const OnSiteSnapshot &snapshot)

@@ -1,5 +1,6 @@
 #include "visitors/ProvisionalJournal.h"
 
+#include "data/DeskFile.h"
 #include "data/Transaction.h"
 #include "data/Values.h"
 
@@ -152,14 +153,7 @@ ProvisionalJournal::ProvisionalJournal(QString path, QString desk)
     m_connectionName = QStringLiteral("kest-journal-%1").arg(journals.fetchAndAddRelaxed(1));
 }
 
-ProvisionalJournal::~ProvisionalJournal()
-{
-    if (m_db.isValid()) {
-        m_db.close();
-        m_db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(m_connectionName);
-    }
-}
+ProvisionalJournal::~ProvisionalJournal() { DeskFile::close(m_db, m_connectionName); }
 
 QString ProvisionalJournal::defaultPath()
 {
@@ -176,36 +170,8 @@ QString ProvisionalJournal::localDeskName() { return QSysInfo::machineHostName()
 
 QString ProvisionalJournal::open()
 {
-    if (m_db.isOpen())
-        return {};
-    // The file holds visitors' personal data: made the owner's alone before anything is
-    // written to it (SQLite gives its log files the same permissions), and kept so.
-    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-    QFile file(m_path);
-    if (!file.exists()) {
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            return file.errorString();
-        file.close();
-    }
-    if (!file.setPermissions(ownerOnly))
-        return file.errorString();
-    m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
-    m_db.setDatabaseName(m_path);
-    if (!m_db.open())
-        return m_db.lastError().text();
-    QSqlQuery query(m_db);
-    for (const QString &statement :
-         {QStringLiteral("pragma journal_mode = wal"), QStringLiteral("pragma synchronous = full"),
-          QStringLiteral("pragma busy_timeout = 10000"), kCreateCounter, kCreatePass, kCreateItem,
-          kCreateSiteCache}) {
-        if (!query.exec(statement)) {
-            const QString error = query.lastError().text();
-            m_db.close();
-            return error;
-        }
-        query.finish();
-    }
-    return {};
+    return DeskFile::open(m_db, m_connectionName, m_path,
+                          {kCreateCounter, kCreatePass, kCreateItem, kCreateSiteCache});
 }
 
 DbResult<ProvisionalPass> ProvisionalJournal::issue(const VisitEntry &visit)
