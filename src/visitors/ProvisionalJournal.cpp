@@ -115,6 +115,8 @@ const QString kUpdateQuantity =
     QStringLiteral("update provisional_pass set itemquantity = ? where provisional_num = ?");
 const QString kUpdateTimeOut = QStringLiteral(
     "update provisional_pass set timeout = ?, returned_serials = ? where provisional_num = ?");
+const QString kDeletePass =
+    QStringLiteral("delete from provisional_pass where provisional_num = ?");
 // Only as it was sent: a time out recorded since keeps it for the next round.
 const QString kDeleteSentPass =
     QStringLiteral("delete from provisional_pass where provisional_num = ? and timeout is ?");
@@ -332,6 +334,16 @@ DbResult<std::optional<ProvisionalPass>> ProvisionalJournal::pass(
 }
 
 DbResult<QList<ProvisionalPass>> ProvisionalJournal::waiting() const { return read({}, {}); }
+
+DbStatus ProvisionalJournal::remove(const QString &provisionalNumber)
+{
+    return inTransaction(m_db, [&](QSqlQuery &query) -> DbStatus {
+        if (const DbStatus items = runStatement(query, kDeleteItems, {provisionalNumber});
+            !items.ok())
+            return items;
+        return changeOnePass(query, kDeletePass, {provisionalNumber}, provisionalNumber);
+    });
+}
 
 DbResult<bool> ProvisionalJournal::removeSent(const ProvisionalPass &sent)
 {

@@ -85,7 +85,9 @@ public:
     DbResult<std::optional<ProvisionalPass>> pass(const QString &provisionalNumber) const;
     // Every provisional pass not yet sent, in the order issued.
     DbResult<QList<ProvisionalPass>> waiting() const;
-    // The pass was stored on the server (its commit confirmed) as `sent` holds it: it leaves the
+    // The pass was stored on the server (its commit confirmed): it leaves the journal.
+    DbStatus remove(const QString &provisionalNumber);
+    // The same for a pass stored on the server as `sent` holds it: it leaves the
     // journal. False (and kept) when a time out was recorded at the gate since `sent` was read:
     // that has to follow it first.
     DbResult<bool> removeSent(const ProvisionalPass &sent);
