@@ -30,14 +30,20 @@ DbResult<std::optional<GatePassFound>> GateExit::findInJournal(const QString &te
     QString provisional = text;
     if (provisionalCode) {
         // The key the desk keeps from its last login: the code is checked while no server
-        // answers.
+        // answers. A desk without a copy reads the server's.
         const auto site = m_journal->cachedSite();
         if (!site.ok())
             return site.status();
-        if (!site.value || site.value->codeKey.size() != PassCode::kSecretBytes)
-            return std::optional<GatePassFound>();
-        const PassCode::ProvisionalReading reading =
-            PassCode(site.value->codeKey).readProvisional(text);
+        PassCode code;
+        if (site.value && site.value->codeKey.size() == PassCode::kSecretBytes) {
+            code = PassCode(site.value->codeKey);
+        } else {
+            const auto stored = PassCode::ofDatabase(m_db);
+            if (!stored.ok())
+                return stored.status();
+            code = stored.value;
+        }
+        const PassCode::ProvisionalReading reading = code.readProvisional(text);
         found.namedBy = PassNamedBy::Code;
         if (!reading.ok()) {
             found.outcome = Outcome::CodeRefused;

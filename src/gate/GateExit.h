@@ -95,7 +95,7 @@ public:
 
 private:
     // A provisional number or code of a pass the journal still holds; none when the journal
-    // does not hold it (or the desk keeps no key to check the code with).
+    // does not hold it.
     DbResult<std::optional<GatePassFound>> findInJournal(const QString &text,
                                                          bool provisionalCode) const;
 

@@ -435,9 +435,19 @@ void TimeOutPanel::recordProvisionalTimeOut()
     const QString provisional = m_foundProvisional;
     const auto recorded = gateExit().recordProvisionalExit(provisional, tickedItems());
     if (!recorded.ok()) {
-        ctx().messenger.message(recorded.error.text(), titleVersion(), MessageIcon::Warning);
-        // Sent meanwhile, it is found again under its gate pass number.
-        findPass(provisional);
+        // Timed out or sent meanwhile: found again, it shows as it is now (a pass timed out
+        // already is said so by findPass).
+        if (!findPass(provisional))
+            return;
+        if (m_foundProvisional.isEmpty() && m_foundByEnter) {
+            ctx().messenger.message(tr("The provisional pass %1 was sent to the database "
+                                       "meanwhile as gate pass %2: confirm its time out again.")
+                                        .arg(provisional)
+                                        .arg(*m_foundByEnter),
+                                    titleVersion(), MessageIcon::Information);
+        } else {
+            ctx().messenger.message(recorded.error.text(), titleApp(), MessageIcon::Critical);
+        }
         return;
     }
     m_timeOut->setText(formatTime(recorded.value));

@@ -338,15 +338,19 @@ void ProvisionalDeskTest::provisionalPassIsTimedOutOnTheDeskUntilItIsSent_data()
 {
     QTest::addColumn<bool>("serverDown");
     QTest::addColumn<bool>("scanned"); // the slip's code scanned, or the number typed
-    QTest::newRow("server down, number typed") << true << false;
-    QTest::newRow("server down, code scanned") << true << true;
-    QTest::newRow("server back, journal not sent yet, code scanned") << false << true;
+    // The desk sends its journal while the pass is on show at the panel.
+    QTest::addColumn<bool>("sentWhileShown");
+    QTest::newRow("server down, number typed") << true << false << false;
+    QTest::newRow("server down, code scanned") << true << true << false;
+    QTest::newRow("server back, journal not sent yet, code scanned") << false << true << false;
+    QTest::newRow("server back, journal sent while the pass is on show") << false << false << true;
 }
 
 void ProvisionalDeskTest::provisionalPassIsTimedOutOnTheDeskUntilItIsSent()
 {
     QFETCH(bool, serverDown);
     QFETCH(bool, scanned);
+    QFETCH(bool, sentWhileShown);
     OutageServer server;
     QVERIFY2(server.configured(), "KEST_OUTAGE_SCRIPT, _DIR and _PORT are not set");
     QVERIFY2(server.start(), server.output().constData());
@@ -425,45 +429,8 @@ void ProvisionalDeskTest::provisionalPassIsTimedOutOnTheDeskUntilItIsSent()
         QTest::mouseClick(bag, Qt::LeftButton, {}, QPoint(bag->height() / 2, bag->height() / 2));
         QVERIFY(!bag->isChecked());
         clock.set(QDateTime(clock.today(), QTime(11, 40, 0)));
-        messenger.shown.clear();
-        pressEnter(&panel);
-        QCOMPARE(messenger.texts(),
-                 QStringList{QStringLiteral("The time out of provisional pass %1 is recorded on "
-                                            "this desk; it will be sent to the database with the "
-                                            "pass.")
-                                 .arg(provisional)});
-        std::optional<ProvisionalPass> kept = journalPass();
-        QVERIFY(kept);
-        QCOMPARE(kept->timeOut, QTime(11, 40, 0));
-        QCOMPARE(kept->returnedSerials, QStringList{QStringLiteral("LT-7")});
-
-        // Not twice: refused as a real pass timed out already is, nothing changed.
-        clock.set(QDateTime(clock.today(), QTime(12, 5, 0)));
-        scanOrType(named);
-        QCOMPARE(messenger.texts(),
-                 QStringList{QStringLiteral("Gate pass %1 is already timed out: the visitor left "
-                                            "at 11:40:00 (pass of 02-03-2026).")
-                                 .arg(provisional)});
-        QVERIFY(panel.itemBoxes().isEmpty());
-        QCOMPARE(journalPass()->timeOut, QTime(11, 40, 0));
-
-        // Another desk's provisional pass is not in this desk's journal.
-        scanOrType(QStringLiteral("P-otherdesk-1"));
-        QCOMPARE(messenger.texts(),
-                 QStringList{serverDown
-                                 ? QStringLiteral("The provisional pass P-otherdesk-1 is not in "
-                                                  "this desk's journal, and the database server "
-                                                  "does not answer: it cannot be found now.")
-                                 : QStringLiteral("The provisional pass P-otherdesk-1 has no gate "
-                                                  "pass number yet: its desk has not sent it to "
-                                                  "the database.")});
-
-        // The server answers, the journal is sent: the real pass has the time out, the laptop
-        // went out with the visitor and the bag is still on site.
-        if (serverDown)
-            QVERIFY2(server.resume(), server.output().constData());
-        QVERIFY(restoreConnection(opened.db) != Link::Down);
-        {
+        const auto sendJournal = [&] {
+            QVERIFY(restoreConnection(opened.db) != Link::Down);
             ProvisionalJournal journal(ProvisionalJournal::defaultPath(),
                                        ProvisionalJournal::localDeskName());
             QCOMPARE(journal.open(), QString());
@@ -472,6 +439,73 @@ void ProvisionalDeskTest::provisionalPassIsTimedOutOnTheDeskUntilItIsSent()
             QVERIFY2(sent.ok(), qPrintable(sent.error.text()));
             QCOMPARE(sent.value.size(), 1);
             QCOMPARE(sent.value.first().gatePassNumber, qint64(2));
+        };
+        if (sentWhileShown) {
+            // Sent under the panel: Enter finds the real pass instead, and the next Enter
+            // records its time out on the server.
+            sendJournal();
+            if (QTest::currentTestFailed())
+                return;
+            messenger.shown.clear();
+            pressEnter(&panel);
+            QCOMPARE(messenger.texts(),
+                     QStringList{QStringLiteral("The provisional pass %1 was sent to the database "
+                                                "meanwhile as gate pass 2: confirm its time out "
+                                                "again.")
+                                     .arg(provisional)});
+            QCOMPARE(panel.passList()->currentText(), QStringLiteral("2"));
+            QCOMPARE(panel.itemBoxes().size(), 2);
+            bag = panel.itemBoxes().at(1);
+            QTest::mouseClick(bag, Qt::LeftButton, {},
+                              QPoint(bag->height() / 2, bag->height() / 2));
+            messenger.shown.clear();
+            pressEnter(&panel);
+            QCOMPARE(messenger.texts(),
+                     QStringList{QStringLiteral("Visitor time out & Exit Date is inserted!")});
+        } else {
+            messenger.shown.clear();
+            pressEnter(&panel);
+            QCOMPARE(
+                messenger.texts(),
+                QStringList{QStringLiteral("The time out of provisional pass %1 is recorded on "
+                                           "this desk; it will be sent to the database with the "
+                                           "pass.")
+                                .arg(provisional)});
+            std::optional<ProvisionalPass> kept = journalPass();
+            QVERIFY(kept);
+            QCOMPARE(kept->timeOut, QTime(11, 40, 0));
+            QCOMPARE(kept->returnedSerials, QStringList{QStringLiteral("LT-7")});
+
+            // Not twice: refused as a real pass timed out already is, nothing changed.
+            clock.set(QDateTime(clock.today(), QTime(12, 5, 0)));
+            scanOrType(named);
+            QCOMPARE(
+                messenger.texts(),
+                QStringList{QStringLiteral("Gate pass %1 is already timed out: the visitor left "
+                                           "at 11:40:00 (pass of 02-03-2026).")
+                                .arg(provisional)});
+            QVERIFY(panel.itemBoxes().isEmpty());
+            QCOMPARE(journalPass()->timeOut, QTime(11, 40, 0));
+
+            // Another desk's provisional pass is not in this desk's journal.
+            scanOrType(QStringLiteral("P-otherdesk-1"));
+            QCOMPARE(
+                messenger.texts(),
+                QStringList{serverDown
+                                ? QStringLiteral("The provisional pass P-otherdesk-1 is not in "
+                                                 "this desk's journal, and the database server "
+                                                 "does not answer: it cannot be found now.")
+                                : QStringLiteral("The provisional pass P-otherdesk-1 has no gate "
+                                                 "pass number yet: its desk has not sent it to "
+                                                 "the database.")});
+
+            // The server answers, the journal is sent: the real pass has the time out, the laptop
+            // went out with the visitor and the bag is still on site.
+            if (serverDown)
+                QVERIFY2(server.resume(), server.output().constData());
+            sendJournal();
+            if (QTest::currentTestFailed())
+                return;
         }
         QVERIFY(!journalPass());
         const auto real = VisitStore(opened.db).passAtGate(2);
