@@ -75,8 +75,12 @@ auto withReconnect(QSqlDatabase db, Rerun rerun, Change change)
     }
     result = change();
     QSqlError &again = errorOf(result);
-    if (again.type() != QSqlError::NoError && restoreConnection(db) != Link::Alive)
-        again = connectionLostError();
+    if (again.type() == QSqlError::NoError || restoreConnection(db) == Link::Alive)
+        return result;
+    // The first try's commit went unanswered, or the second one's did: the server may have
+    // stored the change, and the desk must not take it for one that never was.
+    const bool againAtCommit = again.nativeErrorCode() == commitFailedCode();
+    again = atCommit || againAtCommit ? commitUnknownError() : connectionLostError();
     return result;
 }
 

@@ -1,5 +1,6 @@
 #include "gate/GateExit.h"
 
+#include "data/Connection.h"
 #include "data/Values.h"
 #include "desk/Clock.h"
 #include "gate/ItemsNotReturned.h"
@@ -12,11 +13,63 @@
 
 namespace kest {
 
-GateExit::GateExit(QSqlDatabase db, const Clock &clock, Session session)
+GateExit::GateExit(QSqlDatabase db, const Clock &clock, Session session,
+                   ProvisionalJournal *journal)
     : m_db(std::move(db))
     , m_clock(clock)
     , m_session(std::move(session))
+    , m_journal(journal)
 {
+}
+
+DbResult<std::optional<GatePassFound>> GateExit::findInJournal(const QString &text,
+                                                               bool provisionalCode) const
+{
+    using Outcome = GatePassFound::Outcome;
+    GatePassFound found;
+    QString provisional = text;
+    if (provisionalCode) {
+        // The key the desk keeps from its last login: the code is checked while no server
+        // answers. A desk without a copy reads the server's.
+        const auto site = m_journal->cachedSite();
+        if (!site.ok())
+            return site.status();
+        PassCode code;
+        if (site.value && site.value->codeKey.size() == PassCode::kSecretBytes) {
+            code = PassCode(site.value->codeKey);
+        } else {
+            const auto stored = PassCode::ofDatabase(m_db);
+            if (!stored.ok())
+                return stored.status();
+            code = stored.value;
+        }
+        const PassCode::ProvisionalReading reading = code.readProvisional(text);
+        found.namedBy = PassNamedBy::Code;
+        if (!reading.ok()) {
+            found.outcome = Outcome::CodeRefused;
+            found.codeRefusal = reading.refusal;
+            return std::optional<GatePassFound>(found);
+        }
+        provisional = reading.provisionalNumber;
+    }
+    const auto kept = m_journal->pass(provisional);
+    if (!kept.ok())
+        return kept.status();
+    if (!kept.value)
+        return std::optional<GatePassFound>();
+    found.provisionalNumber = kept.value->provisionalNumber;
+    found.pass = PassAtGate{0, kept.value->visit.meetingDate, kept.value->timeOut};
+    if (kept.value->timeOut) {
+        found.outcome = Outcome::AlreadyOut;
+        return std::optional<GatePassFound>(found);
+    }
+    // As for a stored pass: the items recorded at entry are expected to leave with the visitor.
+    found.outcome = Outcome::Leaving;
+    if (kept.value->itemTotal)
+        found.items = offeredItems(kept.value->items);
+    for (ExitItem &item : found.items)
+        item.leaving = item.tickable;
+    return std::optional<GatePassFound>(found);
 }
 
 DbResult<GatePassFound> GateExit::find(const QString &typed) const
@@ -27,6 +80,14 @@ DbResult<GatePassFound> GateExit::find(const QString &typed) const
     const QString text = typed.trimmed();
     const bool provisionalCode = PassCode::looksLikeProvisionalCode(text);
     if (!number && (provisionalCode || ProvisionalJournal::looksLikeProvisionalNumber(text))) {
+        // A pass issued during an outage by this desk and not sent yet is in its journal.
+        if (m_journal) {
+            const auto local = findInJournal(text, provisionalCode);
+            if (!local.ok())
+                return local.status();
+            if (local.value)
+                return *local.value;
+        }
         // A pass issued during an outage, named by its provisional number or code: it is
         // found under the real number it got when its desk sent it.
         QString provisional = text;
@@ -44,6 +105,16 @@ DbResult<GatePassFound> GateExit::find(const QString &typed) const
             found.namedBy = PassNamedBy::Code;
         }
         const auto real = ProvisionalSync::realNumberOf(m_db, provisional);
+        if (!real.ok() && isConnectionLost(real.error)) {
+            found.outcome = Outcome::CodeRefused;
+            found.codeRefusal =
+                QCoreApplication::translate("kest::GateExit",
+                                            "The provisional pass %1 is not in this desk's "
+                                            "journal, and the database server does not answer: "
+                                            "it cannot be found now.")
+                    .arg(provisional);
+            return found;
+        }
         if (!real.ok())
             return real.status();
         if (!real.value) {
@@ -155,6 +226,37 @@ DbResult<QTime> GateExit::recordExit(qint64 gatePassNumber, const QList<CarriedI
     }
     if (const DbStatus recorded = VisitStore(m_db, m_session.userName)
                                       .recordTimeOut(gatePassNumber, timeOut, returned, namedBy);
+        !recorded.ok())
+        return recorded;
+    return timeOut;
+}
+
+DbResult<QTime> GateExit::recordProvisionalExit(const QString &provisionalNumber,
+                                                const QList<CarriedItem> &leaving) const
+{
+    if (!m_journal)
+        return DbStatus(makeError(QCoreApplication::translate("kest::GateExit",
+                                                              "This desk keeps no journal of "
+                                                              "provisional passes.")));
+    // Timed out since it was shown (at this desk, or by a second window): not twice.
+    const auto kept = m_journal->pass(provisionalNumber);
+    if (!kept.ok())
+        return kept.status();
+    if (kept.value && kept.value->timeOut)
+        return DbStatus(makeError(
+            QCoreApplication::translate("kest::GateExit",
+                                        "Gate pass %1 is already timed out: the visitor left at "
+                                        "%2 (pass of %3).")
+                .arg(provisionalNumber, formatTime(*kept.value->timeOut),
+                     formatDate(kept.value->visit.meetingDate, DateForm::DayMonthYearHyphen))));
+    const QTime timeOut = m_clock.time();
+    QStringList returned;
+    for (const CarriedItem &item : leaving) {
+        if (!item.serial.trimmed().isEmpty())
+            returned.append(item.serial);
+    }
+    // A pass the desk sent meanwhile is no longer in the journal: said so, nothing recorded.
+    if (const DbStatus recorded = m_journal->recordTimeOut(provisionalNumber, timeOut, returned);
         !recorded.ok())
         return recorded;
     return timeOut;

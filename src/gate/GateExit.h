@@ -13,6 +13,7 @@
 namespace kest {
 
 class Clock;
+class ProvisionalJournal;
 
 // An item of a pass as the gate offers it at the exit.
 struct ExitItem
@@ -42,6 +43,9 @@ struct GatePassFound
     QString codeRefusal; // CodeRefused: why the code is refused; Voided: "Gate pass N was voided on
                          // ..."
     std::optional<PassAtGate> pass; // the stored pass, when there is one
+    // A provisional pass this desk's journal still holds (not sent yet): its provisional
+    // number; `pass` then has its date and time out, and no gate pass number.
+    QString provisionalNumber;
     QList<ExitItem> items; // Leaving, ReturningItems: the items offered
 
     bool canLeave() const
@@ -55,10 +59,14 @@ struct GatePassFound
 class GateExit
 {
 public:
-    // `session`: who is logged in, named in the audit entry of each time out.
-    GateExit(QSqlDatabase db, const Clock &clock, Session session);
+    // `session`: who is logged in, named in the audit entry of each time out. `journal`: the
+    // desk's journal of provisional passes (open), when it keeps one.
+    GateExit(QSqlDatabase db, const Clock &clock, Session session,
+             ProvisionalJournal *journal = nullptr);
 
     // The pass a typed number or a scanned code names, of any day, and whether it can leave.
+    // A provisional pass the desk's journal still holds is found there, without the server;
+    // its code is checked with the key the desk keeps.
     DbResult<GatePassFound> find(const QString &typed) const;
 
     // The items of a pass chosen from the list: empty slots are no items; an item is taken off
@@ -71,6 +79,12 @@ public:
     DbResult<QTime> recordExit(qint64 gatePassNumber, const QList<CarriedItem> &leaving,
                                PassNamedBy namedBy = PassNamedBy::Number) const;
 
+    // The visitor of a provisional pass the desk's journal still holds leaves now: the time out
+    // read from the clock (the result) and the items leaving are kept in the journal, and sent
+    // to the server with the pass.
+    DbResult<QTime> recordProvisionalExit(const QString &provisionalNumber,
+                                          const QList<CarriedItem> &leaving) const;
+
     // Items left on site at an earlier time out go out now: they are cleared from the pass,
     // noting who cleared them and when.
     DbStatus clearReturnedItems(qint64 gatePassNumber, const QList<CarriedItem> &leaving,
@@ -80,9 +94,15 @@ public:
     static QList<ExitItem> offeredItems(const QList<CarriedItem> &rows);
 
 private:
+    // A provisional number or code of a pass the journal still holds; none when the journal
+    // does not hold it.
+    DbResult<std::optional<GatePassFound>> findInJournal(const QString &text,
+                                                         bool provisionalCode) const;
+
     QSqlDatabase m_db;
     const Clock &m_clock;
     Session m_session;
+    ProvisionalJournal *m_journal = nullptr;
 };
 
 } // namespace kest

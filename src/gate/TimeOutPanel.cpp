@@ -1,5 +1,6 @@
 #include "gate/TimeOutPanel.h"
 
+#include "data/Logging.h"
 #include "data/Values.h"
 #include "desk/Clock.h"
 #include "desk/DeskContext.h"
@@ -9,9 +10,11 @@
 #include "desk/Titles.h"
 #include "visitors/PassActions.h"
 #include "visitors/PassCode.h"
+#include "visitors/ProvisionalJournal.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -94,6 +97,8 @@ TimeOutPanel::TimeOutPanel(DeskContext &ctx, QWidget *parent)
     connect(m_reprint, &QPushButton::clicked, this, &TimeOutPanel::reprintPass);
     connect(m_voidPass, &QPushButton::clicked, this, &TimeOutPanel::voidPass);
 }
+
+TimeOutPanel::~TimeOutPanel() = default;
 
 qint64 TimeOutPanel::passInField()
 {
@@ -249,8 +254,10 @@ bool TimeOutPanel::findPass(const QString &typed)
     case Outcome::Leaving:
         break;
     }
-    // A pass left open on an earlier day is not in today's list: it joins it.
-    const QString number = QString::number(pass.gatePassNumber);
+    // A pass left open on an earlier day is not in today's list: it joins it (a provisional
+    // pass under its provisional number).
+    const QString number = pass.provisionalNumber.isEmpty() ? QString::number(pass.gatePassNumber)
+                                                            : pass.provisionalNumber;
     int index = m_passList->findText(number);
     {
         const QSignalBlocker blocker(m_passList);
@@ -264,17 +271,39 @@ bool TimeOutPanel::findPass(const QString &typed)
     m_foundByEnter = pass.gatePassNumber;
     m_foundNamedBy = pass.namedBy;
     m_returningItems = pass.outcome == Outcome::ReturningItems;
+    m_foundProvisional = pass.provisionalNumber;
     return true;
 }
 
 QString TimeOutPanel::alreadyOut(const QString &sentence, const GatePassFound &found)
 {
-    return sentence.arg(found.gatePassNumber)
-        .arg(formatTime(found.pass->timeOut.value_or(QTime())),
-             formatDate(found.pass->meetingDate, DateForm::DayMonthYearHyphen));
+    const QString number = found.provisionalNumber.isEmpty() ? QString::number(found.gatePassNumber)
+                                                             : found.provisionalNumber;
+    return sentence.arg(number).arg(
+        formatTime(found.pass->timeOut.value_or(QTime())),
+        formatDate(found.pass->meetingDate, DateForm::DayMonthYearHyphen));
 }
 
-GateExit TimeOutPanel::gateExit() const { return GateExit(ctx().db, ctx().clock, ctx().session); }
+GateExit TimeOutPanel::gateExit()
+{
+    return GateExit(ctx().db, ctx().clock, ctx().session, journal());
+}
+
+ProvisionalJournal *TimeOutPanel::journal()
+{
+    if (!m_journal) {
+        const QString path = ProvisionalJournal::defaultPath();
+        // A desk of a site that never allowed provisional passes keeps no journal.
+        if (!QFileInfo::exists(path))
+            return nullptr;
+        m_journal = std::make_unique<ProvisionalJournal>(path, ProvisionalJournal::localDeskName());
+    }
+    if (const QString error = m_journal->open(); !error.isEmpty()) {
+        qCWarning(lcDb).noquote() << "the desk's journal could not be opened:" << error;
+        return nullptr;
+    }
+    return m_journal.get();
+}
 
 QList<CarriedItem> TimeOutPanel::tickedItems() const
 {
@@ -310,6 +339,7 @@ void TimeOutPanel::clearItems(const QString &note)
     m_foundByEnter.reset();
     m_foundNamedBy = PassNamedBy::Number;
     m_returningItems = false;
+    m_foundProvisional.clear();
     qDeleteAll(m_boxes);
     qDeleteAll(m_labels);
     m_boxes.clear();
@@ -323,6 +353,11 @@ void TimeOutPanel::showItemsOfChosenPass()
 {
     if (m_passList->currentIndex() < 0) {
         clearItems(tr(kChoosePass));
+        return;
+    }
+    // A provisional pass found earlier and chosen again: its items are in the journal.
+    if (ProvisionalJournal::looksLikeProvisionalNumber(m_passList->currentText())) {
+        findPass(m_passList->currentText());
         return;
     }
     const auto items = gateExit().itemsOf(leadingNumber(m_passList->currentText()));
@@ -370,6 +405,10 @@ void TimeOutPanel::recordTimeOut()
         m_passList->setFocus();
         return;
     }
+    if (!m_foundProvisional.isEmpty() && m_passList->currentText() == m_foundProvisional) {
+        recordProvisionalTimeOut();
+        return;
+    }
     const qint64 number = leadingNumber(m_passList->currentText());
     // A pass found by its code and still on show was scanned; one chosen from the list or
     // typed was named by its number.
@@ -383,6 +422,39 @@ void TimeOutPanel::recordTimeOut()
     ctx().messenger.message(tr("Visitor time out & Exit Date is inserted!"), titleVersion(),
                             MessageIcon::Information);
     // The list is emptied; opening the panel again lists the passes still open.
+    {
+        const QSignalBlocker blocker(m_passList);
+        m_passList->clear();
+    }
+    clearItems(tr(kChoosePass));
+    showCurrentTime();
+}
+
+void TimeOutPanel::recordProvisionalTimeOut()
+{
+    const QString provisional = m_foundProvisional;
+    const auto recorded = gateExit().recordProvisionalExit(provisional, tickedItems());
+    if (!recorded.ok()) {
+        // Timed out or sent meanwhile: found again, it shows as it is now (a pass timed out
+        // already is said so by findPass).
+        if (!findPass(provisional))
+            return;
+        if (m_foundProvisional.isEmpty() && m_foundByEnter) {
+            ctx().messenger.message(tr("The provisional pass %1 was sent to the database "
+                                       "meanwhile as gate pass %2: confirm its time out again.")
+                                        .arg(provisional)
+                                        .arg(*m_foundByEnter),
+                                    titleVersion(), MessageIcon::Information);
+        } else {
+            ctx().messenger.message(recorded.error.text(), titleApp(), MessageIcon::Critical);
+        }
+        return;
+    }
+    m_timeOut->setText(formatTime(recorded.value));
+    ctx().messenger.message(tr("The time out of provisional pass %1 is recorded on this desk; "
+                               "it will be sent to the database with the pass.")
+                                .arg(provisional),
+                            titleVersion(), MessageIcon::Information);
     {
         const QSignalBlocker blocker(m_passList);
         m_passList->clear();

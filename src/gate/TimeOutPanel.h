@@ -3,6 +3,7 @@
 #include "desk/Panel.h"
 #include "gate/GateExit.h"
 
+#include <memory>
 #include <optional>
 
 class QCheckBox;
@@ -15,12 +16,15 @@ class QPushButton;
 
 namespace kest {
 
+class ProvisionalJournal;
+
 // frmTimeOut: records when a visitor leaves, and which of the items carried went out again.
 class TimeOutPanel : public Panel
 {
     Q_OBJECT
 public:
     explicit TimeOutPanel(DeskContext &ctx, QWidget *parent = nullptr);
+    ~TimeOutPanel() override;
 
     // At program start: the time out field and the exit date (mm-dd-yyyy).
     void prepareAtStartUp();
@@ -33,7 +37,8 @@ public:
 
     // Enter in the pass field, and "OK": a scanned pass code or a typed number finds its pass,
     // of any day, and shows its items ticked as leaving; Enter or OK on the pass shown records
-    // the time out.
+    // the time out. A provisional pass this desk has not sent yet is found in its journal, and
+    // its time out kept there until the pass is sent (no server needed).
     void takeTypedPass();
     // The pass of a code or number, found as by Enter; false (after saying why) when it
     // cannot leave.
@@ -54,7 +59,12 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    GateExit gateExit() const;
+    GateExit gateExit();
+    // The desk's journal of provisional passes, opened when first needed; none when the desk
+    // keeps none.
+    ProvisionalJournal *journal();
+    // The time out of the provisional pass found by Enter, kept in the desk's journal.
+    void recordProvisionalTimeOut();
     // A sentence about a pass timed out already, with its number (%1), the time out (%2) and
     // the pass's date (%3) filled in.
     static QString alreadyOut(const QString &sentence, const GatePassFound &found);
@@ -89,6 +99,9 @@ private:
     PassNamedBy m_foundNamedBy = PassNamedBy::Number; // how the pass found by Enter was named
     // The pass found is timed out already: Enter clears its items still on site instead.
     bool m_returningItems = false;
+    // The provisional pass found by Enter, still in the desk's journal; empty: none.
+    QString m_foundProvisional;
+    std::unique_ptr<ProvisionalJournal> m_journal;
 };
 
 } // namespace kest

@@ -118,6 +118,9 @@ const QString kUpdateTimeOut = QStringLiteral(
     "update provisional_pass set timeout = ?, returned_serials = ? where provisional_num = ?");
 const QString kDeletePass =
     QStringLiteral("delete from provisional_pass where provisional_num = ?");
+// Only as it was sent: a time out recorded since keeps it for the next round.
+const QString kDeleteSentPass =
+    QStringLiteral("delete from provisional_pass where provisional_num = ? and timeout is ?");
 
 const QRegularExpression &provisionalShape()
 {
@@ -305,6 +308,30 @@ DbStatus ProvisionalJournal::remove(const QString &provisionalNumber)
             !items.ok())
             return items;
         return changeOnePass(query, kDeletePass, {provisionalNumber}, provisionalNumber);
+    });
+}
+
+DbResult<bool> ProvisionalJournal::removeSent(const ProvisionalPass &sent)
+{
+    return inTransaction(m_db, [&](QSqlQuery &query) -> DbResult<bool> {
+        const QVariant timeOut =
+            sent.timeOut ? sqlTime(*sent.timeOut) : QVariant(QMetaType(QMetaType::QString));
+        if (const DbStatus removed =
+                runStatement(query, kDeleteSentPass, {sent.provisionalNumber, timeOut});
+            !removed.ok())
+            return removed;
+        if (query.numRowsAffected() < 1) {
+            const auto kept = pass(sent.provisionalNumber);
+            if (!kept.ok())
+                return kept.status();
+            if (!kept.value)
+                return DbStatus(notInJournal(sent.provisionalNumber));
+            return false;
+        }
+        if (const DbStatus items = runStatement(query, kDeleteItems, {sent.provisionalNumber});
+            !items.ok())
+            return items;
+        return true;
     });
 }
 

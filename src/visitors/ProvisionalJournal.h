@@ -87,6 +87,10 @@ public:
     DbResult<QList<ProvisionalPass>> waiting() const;
     // The pass was stored on the server (its commit confirmed): it leaves the journal.
     DbStatus remove(const QString &provisionalNumber);
+    // The same for a pass stored on the server as `sent` holds it: it leaves the
+    // journal. False (and kept) when a time out was recorded at the gate since `sent` was read:
+    // that has to follow it first.
+    DbResult<bool> removeSent(const ProvisionalPass &sent);
 
     // Keeps what the desk read of the site (in this owner-only file), replacing the last copy.
     DbStatus cacheSite(const CachedSite &site);

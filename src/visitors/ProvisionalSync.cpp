@@ -90,14 +90,30 @@ DbResult<QList<NumberedPass>> ProvisionalSync::sendJournal(
                 !items.ok())
                 return items;
         }
-        if (pass.timeOut) {
-            if (const DbStatus out =
-                    store.recordTimeOut(number.value, *pass.timeOut, pass.returnedSerials);
-                !out.ok())
-                return out;
+        // The gate may record the time out while the pass is being sent: the pass leaves the
+        // journal only as it was sent, else its time out follows first.
+        ProvisionalPass current = pass;
+        for (;;) {
+            if (current.timeOut) {
+                if (const DbStatus out = store.recordTimeOut(number.value, *current.timeOut,
+                                                             current.returnedSerials);
+                    !out.ok())
+                    return out;
+            }
+            const auto removed = m_journal.removeSent(current);
+            if (!removed.ok())
+                return removed.status();
+            if (removed.value)
+                break;
+            const auto again = m_journal.pass(pass.provisionalNumber);
+            if (!again.ok())
+                return again.status();
+            if (!again.value)
+                return DbStatus(makeError(tr("The provisional pass %1 left the journal while it "
+                                             "was being sent.")
+                                              .arg(pass.provisionalNumber)));
+            current = *again.value;
         }
-        if (const DbStatus removed = m_journal.remove(pass.provisionalNumber); !removed.ok())
-            return removed;
         numbered.append({pass.provisionalNumber, number.value});
         if (sent)
             sent(numbered.last());

@@ -5,6 +5,7 @@
 #include "VisitorFixtures.h"
 #include "data/Connection.h"
 #include "data/Database.h"
+#include "data/Transaction.h"
 #include "desk/Clock.h"
 #include "devices/DevicePathStore.h"
 #include "masters/DepartmentStore.h"
@@ -32,9 +33,14 @@ const QString kDesk = QStringLiteral("desk");
 
 enum class Action { GatePass, NextNumber, OpenPasses, Search, Login, Items, TimeOut };
 
+// How a try of a change loses its connection: ended before the change is stored, or after the
+// server committed it, before the desk hears so.
+enum class Cut { BeforeCommit, AtCommitAnswer };
+
 } // namespace
 
 Q_DECLARE_METATYPE(Action)
+Q_DECLARE_METATYPE(Cut)
 
 class DbFaultsTest : public QObject
 {
@@ -49,6 +55,8 @@ private Q_SLOTS:
     void unansweredCommitIsToldAsSuch_data();
     void unansweredCommitIsToldAsSuch();
     void unansweredInsertOutsideATransactionIsNotMadeAgain();
+    void failedRetryAfterAnUnansweredCommitIsOfUnknownOutcome_data();
+    void failedRetryAfterAnUnansweredCommitIsOfUnknownOutcome();
     void sameEntryAfterAnUnansweredCommitStoresOnePass();
     void numberIsReadOnceTheOtherDeskHasCommitted();
     void retriedEntryFindsThePassItAlreadyStored();
@@ -300,6 +308,56 @@ void DbFaultsTest::unansweredInsertOutsideATransactionIsNotMadeAgain()
     QVERIFY(!recorded.ok());
     QVERIFY2(isConnectionLost(recorded.error), qPrintable(recorded.error.text()));
     QCOMPARE(m_db->scalar(QStringLiteral("select count(*) from imagelibrary")).toInt(), 1);
+}
+
+void DbFaultsTest::failedRetryAfterAnUnansweredCommitIsOfUnknownOutcome_data()
+{
+    QTest::addColumn<Cut>("first");
+    QTest::addColumn<Cut>("retry");
+    QTest::addColumn<bool>("unknown"); // told "may not have been stored", not "lost"
+    QTest::addColumn<int>("stored");
+    QTest::newRow("commit unanswered, the retry finds the server away")
+        << Cut::AtCommitAnswer << Cut::BeforeCommit << true << 1;
+    QTest::newRow("connection ended, the retry's commit unanswered")
+        << Cut::BeforeCommit << Cut::AtCommitAnswer << true << 1;
+    QTest::newRow("connection ended, the retry finds the server away")
+        << Cut::BeforeCommit << Cut::BeforeCommit << false << 0;
+}
+
+void DbFaultsTest::failedRetryAfterAnUnansweredCommitIsOfUnknownOutcome()
+{
+    if (!TestDatabase::usingPostgres())
+        QSKIP("a SQLite file has no connection to lose");
+    QFETCH(Cut, first);
+    QFETCH(Cut, retry);
+    QFETCH(bool, unknown);
+    QFETCH(int, stored);
+    DropProxy proxy(quint16(DatabaseLocation::parse(m_db->location()).port));
+    QSqlDatabase desk = openDesk(&proxy);
+    QVERIFY(desk.isOpen());
+    // A change that may run twice; after its second try the server stays away.
+    int tries = 0;
+    const DbStatus result =
+        changeWithReconnect(desk, Rerun::EvenAfterCommit, [&](QSqlQuery &query) -> DbStatus {
+            const bool last = ++tries == 2;
+            if ((last ? retry : first) == Cut::AtCommitAnswer)
+                proxy.dropAtNextCommitAnswer(last);
+            else if (last)
+                proxy.setRefusing(true);
+            else
+                proxy.dropAll();
+            return runStatement(
+                query, QStringLiteral("insert into dept_mast (dept_code, dept_name) values (?, ?)"),
+                {QStringLiteral("LAB"), QStringLiteral("Laboratory")});
+        });
+    QCOMPARE(tries, 2);
+    QVERIFY(!result.ok());
+    QCOMPARE(m_db->scalar(QStringLiteral("select count(*) from dept_mast where dept_code = 'LAB'"))
+                 .toInt(),
+             stored);
+    // A commit of either try may have stored the change: the desk says it cannot know.
+    QCOMPARE(result.error.text(),
+             unknown ? commitUnknownError().text() : connectionLostError().text());
 }
 
 void DbFaultsTest::sameEntryAfterAnUnansweredCommitStoresOnePass()

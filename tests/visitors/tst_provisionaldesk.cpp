@@ -1,13 +1,15 @@
 // The desk through an outage of its server: "Gate Pass" with no server answering offers a
 // provisional pass where the site allows them, keeps it in the desk's journal and shows its
 // slip; the journal goes to the server by itself once it answers again, and a server that
-// still does not answer is said once.
+// still does not answer is said once. At the time-out panel a provisional pass not sent yet is
+// timed out in the journal, and its real pass gets that time out when the journal is sent.
 #include "VisitorFixtures.h"
 #include "data/Connection.h"
 #include "data/Database.h"
 #include "desk/Clock.h"
 #include "desk/DeskContext.h"
 #include "desk/Settings.h"
+#include "gate/TimeOutPanel.h"
 #include "privacy/WatchList.h"
 #include "reports/PassRegister.h"
 #include "support/Keyboard.h"
@@ -19,8 +21,10 @@
 #include "visitors/ProvisionalJournal.h"
 #include "visitors/ProvisionalSender.h"
 #include "visitors/ProvisionalSetting.h"
+#include "visitors/ProvisionalSync.h"
 #include "visitors/VisitorEntryPanel.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -82,6 +86,8 @@ private Q_SLOTS:
     void gatePassWithoutServerOffersProvisionalPass_data();
     void gatePassWithoutServerOffersProvisionalPass();
     void journalIsSentWhenTheServerAnswersAgain();
+    void provisionalPassIsTimedOutOnTheDeskUntilItIsSent_data();
+    void provisionalPassIsTimedOutOnTheDeskUntilItIsSent();
 
 private:
     // The desk's data folder (and its journal) in a folder of this test's own.
@@ -324,6 +330,203 @@ void ProvisionalDeskTest::journalIsSentWhenTheServerAnswersAgain()
         QCOMPARE(register_,
                  (QStringList{QStringLiteral("1 "), QStringLiteral("2 ") + numbers.at(0),
                               QStringLiteral("3 ") + numbers.at(1)}));
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+void ProvisionalDeskTest::provisionalPassIsTimedOutOnTheDeskUntilItIsSent_data()
+{
+    QTest::addColumn<bool>("serverDown");
+    QTest::addColumn<bool>("scanned"); // the slip's code scanned, or the number typed
+    // The desk sends its journal while the pass is on show at the panel.
+    QTest::addColumn<bool>("sentWhileShown");
+    QTest::newRow("server down, number typed") << true << false << false;
+    QTest::newRow("server down, code scanned") << true << true << false;
+    QTest::newRow("server back, journal not sent yet, code scanned") << false << true << false;
+    QTest::newRow("server back, journal sent while the pass is on show") << false << false << true;
+}
+
+void ProvisionalDeskTest::provisionalPassIsTimedOutOnTheDeskUntilItIsSent()
+{
+    QFETCH(bool, serverDown);
+    QFETCH(bool, scanned);
+    QFETCH(bool, sentWhileShown);
+    OutageServer server;
+    QVERIFY2(server.configured(), "KEST_OUTAGE_SCRIPT, _DIR and _PORT are not set");
+    QVERIFY2(server.start(), server.output().constData());
+    const QString name = QStringLiteral("desk");
+    {
+        const Database::Opened opened = Database::open(DatabaseLocation::parse(server.url()), name);
+        QVERIFY2(opened.ok(), qPrintable(opened.error));
+        ManualClock clock;
+        QVERIFY(allowOnSite(opened.db, true, clock));
+        const PassCode code(PassCode::ofDatabase(opened.db).value.key());
+        QVERIFY(VisitStore(opened.db).issue(sampleVisit(QStringLiteral("Before"))).ok());
+        QVERIFY2(server.stop(), server.output().constData());
+
+        // Issued while the server was away, with two items carried.
+        QString provisional;
+        {
+            ProvisionalJournal journal(ProvisionalJournal::defaultPath(),
+                                       ProvisionalJournal::localDeskName());
+            QCOMPARE(journal.open(), QString());
+            const auto issued = journal.issue(sampleVisit(QStringLiteral("Asha")));
+            QVERIFY(issued.ok());
+            provisional = issued.value.provisionalNumber;
+            QVERIFY(journal
+                        .recordItems(provisional,
+                                     {{QStringLiteral("LT-7"), QStringLiteral("Laptop")},
+                                      {QStringLiteral("BG-2"), QStringLiteral("Bag")}},
+                                     2)
+                        .ok());
+        }
+        if (!serverDown)
+            QVERIFY2(server.resume(), server.output().constData());
+
+        RecordingMessenger messenger;
+        QTemporaryDir settingsDir;
+        Settings settings(settingsDir.filePath(QStringLiteral("kest.ini")));
+        DeskContext ctx{
+            opened.db, clock, messenger, settings, Session{true, QStringLiteral("DESK")}, nullptr};
+        TimeOutPanel panel(ctx);
+        panel.prepareAtStartUp();
+        panel.open();
+        QApplication::setActiveWindow(&panel);
+        QVERIFY(QTest::qWaitForWindowActive(&panel));
+        QCOMPARE(QApplication::focusWidget(), panel.passList());
+        const auto scanOrType = [&](const QString &text) {
+            messenger.shown.clear();
+            typeKeys(&panel, text);
+            pressEnter(&panel);
+        };
+        const QString named = scanned ? code.provisionalPayloadFor(provisional) : provisional;
+        const auto journalPass = [&]() -> std::optional<ProvisionalPass> {
+            ProvisionalJournal journal(ProvisionalJournal::defaultPath(),
+                                       ProvisionalJournal::localDeskName());
+            if (!journal.open().isEmpty())
+                return std::nullopt;
+            return journal.pass(provisional).value;
+        };
+
+        // A code whose check value does not match the desk's key is refused.
+        if (scanned) {
+            QString altered = named;
+            altered[altered.size() - 1] =
+                altered.endsWith(QLatin1Char('0')) ? QLatin1Char('1') : QLatin1Char('0');
+            scanOrType(altered);
+            QCOMPARE(messenger.texts(), QStringList{code.readProvisional(altered).refusal});
+            QVERIFY(panel.itemBoxes().isEmpty());
+        }
+
+        // Found in the journal: its items shown ticked as leaving; the bag stays on site.
+        scanOrType(named);
+        QVERIFY2(messenger.texts().isEmpty(),
+                 qPrintable(messenger.texts().join(QLatin1Char('\n'))));
+        QCOMPARE(panel.passList()->currentText(), provisional);
+        QCOMPARE(panel.itemBoxes().size(), 2);
+        QVERIFY(panel.itemBoxes().at(0)->isChecked() && panel.itemBoxes().at(1)->isChecked());
+        QCheckBox *bag = panel.itemBoxes().at(1);
+        QTest::mouseClick(bag, Qt::LeftButton, {}, QPoint(bag->height() / 2, bag->height() / 2));
+        QVERIFY(!bag->isChecked());
+        clock.set(QDateTime(clock.today(), QTime(11, 40, 0)));
+        const auto sendJournal = [&] {
+            QVERIFY(restoreConnection(opened.db) != Link::Down);
+            ProvisionalJournal journal(ProvisionalJournal::defaultPath(),
+                                       ProvisionalJournal::localDeskName());
+            QCOMPARE(journal.open(), QString());
+            const auto sent =
+                ProvisionalSync(opened.db, journal, clock, QStringLiteral("DESK")).sendJournal();
+            QVERIFY2(sent.ok(), qPrintable(sent.error.text()));
+            QCOMPARE(sent.value.size(), 1);
+            QCOMPARE(sent.value.first().gatePassNumber, qint64(2));
+        };
+        if (sentWhileShown) {
+            // Sent under the panel: Enter finds the real pass instead, and the next Enter
+            // records its time out on the server.
+            sendJournal();
+            if (QTest::currentTestFailed())
+                return;
+            messenger.shown.clear();
+            pressEnter(&panel);
+            QCOMPARE(messenger.texts(),
+                     QStringList{QStringLiteral("The provisional pass %1 was sent to the database "
+                                                "meanwhile as gate pass 2: confirm its time out "
+                                                "again.")
+                                     .arg(provisional)});
+            QCOMPARE(panel.passList()->currentText(), QStringLiteral("2"));
+            QCOMPARE(panel.itemBoxes().size(), 2);
+            bag = panel.itemBoxes().at(1);
+            QTest::mouseClick(bag, Qt::LeftButton, {},
+                              QPoint(bag->height() / 2, bag->height() / 2));
+            messenger.shown.clear();
+            pressEnter(&panel);
+            QCOMPARE(messenger.texts(),
+                     QStringList{QStringLiteral("Visitor time out & Exit Date is inserted!")});
+        } else {
+            messenger.shown.clear();
+            pressEnter(&panel);
+            QCOMPARE(
+                messenger.texts(),
+                QStringList{QStringLiteral("The time out of provisional pass %1 is recorded on "
+                                           "this desk; it will be sent to the database with the "
+                                           "pass.")
+                                .arg(provisional)});
+            std::optional<ProvisionalPass> kept = journalPass();
+            QVERIFY(kept);
+            QCOMPARE(kept->timeOut, QTime(11, 40, 0));
+            QCOMPARE(kept->returnedSerials, QStringList{QStringLiteral("LT-7")});
+
+            // Not twice: refused as a real pass timed out already is, nothing changed.
+            clock.set(QDateTime(clock.today(), QTime(12, 5, 0)));
+            scanOrType(named);
+            QCOMPARE(
+                messenger.texts(),
+                QStringList{QStringLiteral("Gate pass %1 is already timed out: the visitor left "
+                                           "at 11:40:00 (pass of 02-03-2026).")
+                                .arg(provisional)});
+            QVERIFY(panel.itemBoxes().isEmpty());
+            QCOMPARE(journalPass()->timeOut, QTime(11, 40, 0));
+
+            // Another desk's provisional pass is not in this desk's journal.
+            scanOrType(QStringLiteral("P-otherdesk-1"));
+            QCOMPARE(
+                messenger.texts(),
+                QStringList{serverDown
+                                ? QStringLiteral("The provisional pass P-otherdesk-1 is not in "
+                                                 "this desk's journal, and the database server "
+                                                 "does not answer: it cannot be found now.")
+                                : QStringLiteral("The provisional pass P-otherdesk-1 has no gate "
+                                                 "pass number yet: its desk has not sent it to "
+                                                 "the database.")});
+
+            // The server answers, the journal is sent: the real pass has the time out, the laptop
+            // went out with the visitor and the bag is still on site.
+            if (serverDown)
+                QVERIFY2(server.resume(), server.output().constData());
+            sendJournal();
+            if (QTest::currentTestFailed())
+                return;
+        }
+        QVERIFY(!journalPass());
+        const auto real = VisitStore(opened.db).passAtGate(2);
+        QVERIFY(real.ok() && real.value);
+        QCOMPARE(real.value->timeOut, QTime(11, 40, 0));
+        const auto items = VisitStore(opened.db).itemsOf(2);
+        QVERIFY(items.ok());
+        QStringList left;
+        for (const CarriedItem &item : items.value) {
+            if (!item.serial.isEmpty())
+                left << item.serial;
+        }
+        QCOMPARE(left, QStringList{QStringLiteral("BG-2")});
+        // At the panel the provisional name now finds the real pass, timed out, the bag on site.
+        scanOrType(named);
+        QCOMPARE(messenger.texts().size(), 1);
+        QVERIFY2(messenger.texts().first().startsWith(
+                     QStringLiteral("Gate pass 2 is already timed out: the visitor left at "
+                                    "11:40:00")),
+                 qPrintable(messenger.texts().first()));
+        QCOMPARE(panel.itemBoxes().size(), 1);
     }
     QSqlDatabase::removeDatabase(name);
 }

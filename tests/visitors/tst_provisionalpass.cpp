@@ -57,6 +57,7 @@ private Q_SLOTS:
     void provisionalNumbersCountPerDeskAndNeverRepeat();
     void itemsAndTimeOutAreKeptInTheJournal();
     void anUnknownProvisionalNumberChangesNothing();
+    void aTimeOutRecordedWhileThePassIsSentKeepsItInTheJournal();
     void sendingNumbersThePassesInOrderAndCarriesItemsAndTimeOut();
     void aJournalSentAgainAfterACrashStoresNothingTwice();
     void twoDesksSendingAtOnceLoseAndDoubleNothing();
@@ -163,6 +164,35 @@ void ProvisionalPassTest::anUnknownProvisionalNumberChangesNothing()
     QVERIFY(journal.recordTimeOut(unknown, QTime(10, 0), {}).failed());
     QVERIFY(journal.remove(unknown).failed());
     QVERIFY(!journal.pass(unknown).value);
+}
+
+void ProvisionalPassTest::aTimeOutRecordedWhileThePassIsSentKeepsItInTheJournal()
+{
+    ProvisionalJournal sender(journalPath(), kDesk);
+    QCOMPARE(sender.open(), QString());
+    const QString number = sender.issue(sampleVisit()).value.provisionalNumber;
+    // Read as sending the journal reads it, before the pass is stored on the server.
+    const auto read = sender.waiting();
+    QVERIFY(read.ok());
+    QCOMPARE(read.value.size(), 1);
+    QVERIFY(!read.value.first().timeOut);
+    // Meanwhile the visitor leaves: the time-out panel's own connection to the journal.
+    ProvisionalJournal gate(journalPath(), kDesk);
+    QCOMPARE(gate.open(), QString());
+    QVERIFY(gate.recordTimeOut(number, QTime(11, 5), {QStringLiteral("L-17")}).ok());
+
+    // The pass as it was sent does not leave: its time out has to follow first.
+    const auto stale = sender.removeSent(read.value.first());
+    QVERIFY2(stale.ok(), qPrintable(stale.error.text()));
+    QVERIFY(!stale.value);
+    const auto kept = sender.pass(number);
+    QVERIFY(kept.ok() && kept.value);
+    QCOMPARE(kept.value->timeOut, std::optional<QTime>(QTime(11, 5)));
+    // Sent with its time out, it leaves.
+    const auto removed = sender.removeSent(*kept.value);
+    QVERIFY2(removed.ok(), qPrintable(removed.error.text()));
+    QVERIFY(removed.value);
+    QVERIFY(!sender.pass(number).value);
 }
 
 void ProvisionalPassTest::sendingNumbersThePassesInOrderAndCarriesItemsAndTimeOut()
