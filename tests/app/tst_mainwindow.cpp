@@ -128,6 +128,7 @@ void MainWindowTest::menusCarryTheirCaptions_data()
         {"ToolsTimeout", "&Time Out"},
         {"ToolsExpectedVisitors", "&Expected Visitors..."},
         {"ToolsReadInvitations", "&Read Invitations"},
+        {"ToolsUndecidedInvitations", "&Undecided Invitations..."},
         {"AdminMenu", "&Admin"},
         {"AdminCreateUser", "&Create User"},
         {"AdminDelModUser", "&Delete and Modify User"},
