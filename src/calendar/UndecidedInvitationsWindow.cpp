@@ -14,7 +14,6 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -82,15 +81,10 @@ UndecidedInvitationsWindow::UndecidedInvitationsWindow(DeskContext &ctx, MailPas
 {
     setObjectName(QStringLiteral("frmUndecidedInvitations"));
     setWindowTitle(tr("Undecided Invitations"));
-    askPassword = [this](const QString &userName) -> std::optional<QString> {
-        bool ok = false;
-        const QString typed = QInputDialog::getText(
-            this, titleVersion(),
+    askPassword = [this](const QString &userName) {
+        return m_ctx.messenger.askPassword(
             tr("Password of the mail account %1 (kept until kest closes):").arg(userName),
-            QLineEdit::Password, QString(), &ok);
-        if (!ok || typed.isEmpty())
-            return std::nullopt;
-        return typed;
+            titleVersion());
     };
     m_grid->setObjectName(QStringLiteral("grdUndecidedInvitations"));
     m_grid->setColumnCount(6);

@@ -43,7 +43,7 @@ public:
 
     const QList<CalendarMessageOutcome> &undecided() const { return m_left; }
 
-    // How a password is asked for when no keyring has it (default: a password box).
+    // How a password is asked for when no keyring has it (default: the desk's password box).
     VisitorNotice::AskPassword askPassword;
 
 Q_SIGNALS:
