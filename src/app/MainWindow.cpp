@@ -2,6 +2,7 @@
 
 #include "app/HelpWindow.h"
 #include "calendar/ReadInvitationsCommand.h"
+#include "calendar/UndecidedInvitationsWindow.h"
 #include "calendar/VisitMailer.h"
 #include "data/Database.h"
 #include "data/IntegrityCheck.h"
@@ -194,6 +195,8 @@ void MainWindow::buildMenus()
                                  tr("&Expected Visitors..."), E::Always);
     m_readInvitations =
         addItem(tools, QStringLiteral("ToolsReadInvitations"), tr("&Read Invitations"), E::Always);
+    m_undecidedInvitations = addItem(tools, QStringLiteral("ToolsUndecidedInvitations"),
+                                     tr("&Undecided Invitations..."), E::Always);
 
     QMenu *admin = addMenu(QStringLiteral("AdminMenu"), tr("&Admin"), E::LoggedIn);
     m_createUser =
@@ -283,6 +286,8 @@ void MainWindow::buildWorkingPanels()
     m_visitMailer = new VisitMailer(m_ctx, *m_mailPassword, this);
     connect(m_invitations, &ReadInvitationsCommand::visitsAnnounced, m_visitMailer,
             &VisitMailer::inviteVisitors);
+    connect(m_invitations, &ReadInvitationsCommand::undecidedWanted, this,
+            &MainWindow::showUndecidedInvitations);
     connect(m_entry, &VisitorEntryPanel::expectedVisitorArrived, m_visitMailer,
             &VisitMailer::notifyHost);
     connect(m_mail, &SendMailCommand::inboxWanted, this, [this] {
@@ -442,6 +447,7 @@ void MainWindow::connectMenus()
                 m_visitMailer, &VisitMailer::inviteVisitors, Qt::UniqueConnection);
     });
     on(m_readInvitations, [this] { m_invitations->run(); });
+    on(m_undecidedInvitations, [this] { showUndecidedInvitations(); });
     on(m_retention, [this] { RetentionCommands(m_ctx, this).askAndSetRetention(); });
     on(m_anonymiseOldVisits, [this] { RetentionCommands(m_ctx, this).askAndAnonymise(); });
     on(m_provisionalPasses, [this] { ProvisionalCommands(m_ctx).askAndSetAllowed(); });
@@ -617,8 +623,20 @@ void MainWindow::logoff()
     }
     m_ctx.session.loggedIn = false;
     m_invitations->sessionEnded();
+    // Deciding on invitations needs someone logged in.
+    if (auto *undecided =
+            findChild<UndecidedInvitationsWindow *>(QString(), Qt::FindDirectChildrenOnly))
+        undecided->close();
     applyMenuState();
     m_host->hideAll();
+}
+
+void MainWindow::showUndecidedInvitations()
+{
+    buildWorkingPanels();
+    connect(openUndecidedInvitations(m_ctx, *m_mailPassword, this),
+            &UndecidedInvitationsWindow::visitsAnnounced, m_visitMailer,
+            &VisitMailer::inviteVisitors, Qt::UniqueConnection);
 }
 
 void MainWindow::showHelp() { HelpWindow::showHelp(this, m_ctx.settings, m_ctx.messenger); }

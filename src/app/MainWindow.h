@@ -116,6 +116,8 @@ public:
     SendMailCommand *sendMailCommand() const;
     // "Mail Account": the mail settings dialog.
     void showMailSettings();
+    // Tools > Undecided Invitations: the window, opened and its mailbox read.
+    void showUndecidedInvitations();
     // At the gate: who is on site now.
     OnSitePanel *onSitePanel() const;
 
@@ -188,6 +190,7 @@ private:
     QAction *m_onSiteNow = nullptr;
     QAction *m_expectedVisitors = nullptr;
     QAction *m_readInvitations = nullptr;
+    QAction *m_undecidedInvitations = nullptr;
     QAction *m_rollCall = nullptr;
     QAction *m_itemsNotReturned = nullptr;
     PanelHost *m_host = nullptr;

@@ -124,6 +124,10 @@ QString auditActionName(AuditAction action)
         return QStringLiteral("expected visits missed");
     case AuditAction::ProvisionalPassNumbered:
         return QStringLiteral("provisional pass numbered");
+    case AuditAction::InvitationAccepted:
+        return QStringLiteral("calendar invitation accepted");
+    case AuditAction::InvitationDiscarded:
+        return QStringLiteral("calendar invitation discarded");
     }
     return {};
 }

@@ -47,6 +47,10 @@ enum class AuditAction {
     ExpectedVisitCancelled,
     ExpectedVisitsMissed, // visits still expected when their day was over; details: how many
     ProvisionalPassNumbered, // subject: the real pass number; details: the provisional number
+    // A calendar invitation the desk decided on (its organizer is no employee, or someone else
+    // sent it); subject: the meeting's identifier; details: the organizer, sender and host.
+    InvitationAccepted,
+    InvitationDiscarded,
 };
 QString auditActionName(AuditAction action);
 

@@ -1,5 +1,6 @@
 #include "calendar/CalendarIntake.h"
 
+#include "audit/AuditTrail.h"
 #include "data/Values.h"
 
 #include <QRegularExpression>
@@ -95,6 +96,46 @@ QList<ExpectedVisit> CalendarIntake::visitsOf(const CalendarInvitation &invitati
     return visits;
 }
 
+DbResult<QList<CalendarAttendee>> CalendarIntake::visitorsIn(
+    const CalendarInvitation &invitation) const
+{
+    QList<CalendarAttendee> visitors;
+    for (const CalendarAttendee &attendee : invitation.attendees) {
+        if (attendee.email.compare(m_deskAddress.trimmed(), Qt::CaseInsensitive) == 0
+            || attendee.email.compare(invitation.organizer, Qt::CaseInsensitive) == 0)
+            continue;
+        const bool listed = std::any_of(visitors.cbegin(), visitors.cend(), [&](const auto &v) {
+            return v.email.compare(attendee.email, Qt::CaseInsensitive) == 0;
+        });
+        if (listed)
+            continue;
+        const auto employee = employeeWithMail(attendee.email);
+        if (!employee.ok())
+            return employee.status();
+        if (!employee.value)
+            visitors << attendee;
+    }
+    return visitors;
+}
+
+DbResult<std::optional<CalendarIntakeResult::Outcome>> CalendarIntake::leftForDesk(
+    const CalendarInvitation &invitation) const
+{
+    using Outcome = CalendarIntakeResult::Outcome;
+    if (invitation.sentBy.trimmed().compare(invitation.organizer.trimmed(), Qt::CaseInsensitive)
+        != 0)
+        return std::optional<Outcome>(Outcome::NotFromOrganizer);
+    // A cancellation needs no host: apply cancels the organizer's meeting itself.
+    if (invitation.method == CalendarMethod::Cancel)
+        return std::optional<Outcome>();
+    const auto organizer = employeeWithMail(invitation.organizer);
+    if (!organizer.ok())
+        return organizer.status();
+    if (!organizer.value)
+        return std::optional<Outcome>(Outcome::UnknownOrganizer);
+    return std::optional<Outcome>();
+}
+
 DbResult<CalendarIntakeResult> CalendarIntake::apply(const CalendarInvitation &invitation,
                                                      const QDate &today, const QString &host) const
 {
@@ -109,9 +150,15 @@ DbResult<CalendarIntakeResult> CalendarIntake::apply(const CalendarInvitation &i
         result.outcome = Outcome::NotFromOrganizer;
         return result;
     }
+    // The desk's decision goes into the audit trail with what it changed.
+    std::optional<AuditEvent> decision;
+    if (!host.isEmpty())
+        decision = AuditEvent{m_user, AuditAction::InvitationAccepted, invitation.uid,
+                              QStringLiteral("organizer %1, sent by %2, host %3")
+                                  .arg(invitation.organizer, invitation.sentBy, host)};
     if (invitation.method == CalendarMethod::Cancel) {
-        const auto cancelled =
-            store.cancelCalendarEvent(invitation.uid, invitation.organizer, invitation.sequence);
+        const auto cancelled = store.cancelCalendarEvent(invitation.uid, invitation.organizer,
+                                                         invitation.sequence, decision);
         if (!cancelled.ok())
             return cancelled.status();
         result.change.cancelled = cancelled.value;
@@ -130,31 +177,19 @@ DbResult<CalendarIntakeResult> CalendarIntake::apply(const CalendarInvitation &i
         hostId = *organizer.value;
     }
 
-    QList<CalendarAttendee> visitors;
-    for (const CalendarAttendee &attendee : invitation.attendees) {
-        if (attendee.email.compare(m_deskAddress.trimmed(), Qt::CaseInsensitive) == 0
-            || attendee.email.compare(invitation.organizer, Qt::CaseInsensitive) == 0)
-            continue;
-        const bool listed = std::any_of(visitors.cbegin(), visitors.cend(), [&](const auto &v) {
-            return v.email.compare(attendee.email, Qt::CaseInsensitive) == 0;
-        });
-        if (listed)
-            continue;
-        const auto employee = employeeWithMail(attendee.email);
-        if (!employee.ok())
-            return employee.status();
-        if (!employee.value)
-            visitors << attendee;
-    }
+    const auto visitors = visitorsIn(invitation);
+    if (!visitors.ok())
+        return visitors.status();
 
-    const QList<ExpectedVisit> visits = visitsOf(invitation, visitors, hostId, today);
+    const QList<ExpectedVisit> visits = visitsOf(invitation, visitors.value, hostId, today);
     if (visits.isEmpty()) {
         // A meeting with no visitor left: those the desk expected for it are not invited.
         result.outcome = Outcome::NoVisitors;
     }
     qsizetype refusedAt = -1;
-    const auto applied = store.applyCalendarEvent(invitation.uid, invitation.organizer,
-                                                  invitation.sequence, visits, today, &refusedAt);
+    const auto applied =
+        store.applyCalendarEvent(invitation.uid, invitation.organizer, invitation.sequence, visits,
+                                 today, &refusedAt, decision);
     if (applied.refused()) {
         result.outcome = Outcome::Refused;
         result.refusal = applied.refusal;

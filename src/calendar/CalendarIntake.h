@@ -47,6 +47,15 @@ public:
     DbResult<CalendarIntakeResult> apply(const CalendarInvitation &invitation, const QDate &today,
                                          const QString &host = {}) const;
 
+    // Whether the desk must decide on the invitation before it is taken: UnknownOrganizer or
+    // NotFromOrganizer, as apply without a host would answer; none when apply takes it itself.
+    // Nothing is stored.
+    DbResult<std::optional<CalendarIntakeResult::Outcome>> leftForDesk(
+        const CalendarInvitation &invitation) const;
+    // The attendees that are visitors: neither the desk, the organizer nor an employee, each
+    // once.
+    DbResult<QList<CalendarAttendee>> visitorsIn(const CalendarInvitation &invitation) const;
+
     // The visits an invitation asks for, before the checks; `hostId` is the host.
     static QList<ExpectedVisit> visitsOf(const CalendarInvitation &invitation,
                                          const QList<CalendarAttendee> &visitors,

@@ -1,5 +1,7 @@
 #include "calendar/CalendarMailbox.h"
 
+#include "audit/AuditTrail.h"
+
 #include <QCoreApplication>
 #include <QStringList>
 
@@ -82,6 +84,98 @@ std::optional<MailFailure> CalendarMailbox::markHandled(
     return std::nullopt;
 }
 
+DbResult<QList<CalendarMessageOutcome>> CalendarMailbox::undecided(
+    const QList<CalendarMessage> &messages, QSqlDatabase db, const QString &deskAddress)
+{
+    using Kind = CalendarMessageOutcome::Kind;
+    using Outcome = CalendarIntakeResult::Outcome;
+    // Nothing is stored, so no user is named.
+    const CalendarIntake intake(std::move(db), QString(), deskAddress);
+    QList<CalendarMessageOutcome> left;
+    for (const CalendarMessage &message : messages) {
+        if (!message.reading.invitation)
+            continue;
+        const auto why = intake.leftForDesk(*message.reading.invitation);
+        if (!why.ok())
+            return why.status();
+        if (!why.value)
+            continue;
+        const auto visitors = intake.visitorsIn(*message.reading.invitation);
+        if (!visitors.ok())
+            return visitors.status();
+        CalendarMessageOutcome outcome;
+        outcome.message = message;
+        outcome.kind = *why.value == Outcome::UnknownOrganizer ? Kind::UnknownOrganizer
+                                                               : Kind::NotFromOrganizer;
+        outcome.visitors = visitors.value;
+        left << outcome;
+    }
+    return left;
+}
+
+CalendarMessageOutcome CalendarMailbox::accept(const CalendarMessage &message, const QString &host,
+                                               QSqlDatabase db, const QString &user,
+                                               const QString &deskAddress, const QDate &today)
+{
+    using Kind = CalendarMessageOutcome::Kind;
+    using Outcome = CalendarIntakeResult::Outcome;
+    CalendarMessageOutcome outcome;
+    outcome.message = message;
+    if (!message.reading.invitation) {
+        outcome.kind = Kind::Malformed;
+        return outcome;
+    }
+    const auto applied = CalendarIntake(std::move(db), user, deskAddress)
+                             .apply(*message.reading.invitation, today, host);
+    if (!applied.ok()) {
+        outcome.kind = Kind::Failed;
+        outcome.error = applied.error.text();
+        return outcome;
+    }
+    outcome.intake = applied.value;
+    switch (applied.value.outcome) {
+    case Outcome::Refused:
+        outcome.kind = Kind::Refused;
+        break;
+    case Outcome::Stale:
+        outcome.kind = Kind::Stale;
+        break;
+    case Outcome::Applied:
+    case Outcome::NoVisitors:
+    case Outcome::UnknownOrganizer: // not asked when the desk names the host
+    case Outcome::NotFromOrganizer:
+        outcome.kind = Kind::Applied;
+        break;
+    }
+    return outcome;
+}
+
+DbStatus CalendarMailbox::discard(const CalendarMessage &message, QSqlDatabase db,
+                                  const QString &user)
+{
+    const QString uid = message.reading.invitation ? message.reading.invitation->uid : QString();
+    const QString organizer =
+        message.reading.invitation ? message.reading.invitation->organizer : QString();
+    const QString sentBy =
+        message.reading.invitation ? message.reading.invitation->sentBy : QString();
+    return AuditTrail(std::move(db))
+        .record({user, AuditAction::InvitationDiscarded, uid,
+                 QStringLiteral("organizer %1, sent by %2").arg(organizer, sentBy)});
+}
+
+QString CalendarMailbox::whyUndecided(const CalendarMessageOutcome &outcome)
+{
+    const auto tr = [](const char *text) { return QCoreApplication::translate("kest", text); };
+    const QString organizer = outcome.message.reading.invitation
+        ? outcome.message.reading.invitation->organizer
+        : QString();
+    if (outcome.kind == CalendarMessageOutcome::Kind::UnknownOrganizer)
+        return tr("The organizer %1 is no employee.").arg(organizer);
+    if (outcome.kind == CalendarMessageOutcome::Kind::NotFromOrganizer)
+        return tr("It was not sent by its organizer %1.").arg(organizer);
+    return {};
+}
+
 QString CalendarMailbox::summary(const QList<CalendarMessageOutcome> &outcomes)
 {
     using Kind = CalendarMessageOutcome::Kind;
@@ -102,13 +196,14 @@ QString CalendarMailbox::summary(const QList<CalendarMessageOutcome> &outcomes)
             break;
         case Kind::UnknownOrganizer:
             left << what
-                    + tr("the organizer %1 is no employee; accept or discard it in the mailbox.")
+                    + tr("the organizer %1 is no employee; accept or discard it under Tools > "
+                         "Undecided Invitations.")
                           .arg(outcome.message.reading.invitation->organizer);
             break;
         case Kind::NotFromOrganizer:
             left << what
-                    + tr("it was not sent by its organizer %1; accept or discard it in the "
-                         "mailbox.")
+                    + tr("it was not sent by its organizer %1; accept or discard it under "
+                         "Tools > Undecided Invitations.")
                           .arg(outcome.message.reading.invitation->organizer);
             break;
         case Kind::Refused:

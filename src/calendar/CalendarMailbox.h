@@ -39,8 +39,15 @@ struct CalendarMessageOutcome
     Kind kind = Kind::Applied;
     CalendarIntakeResult intake;
     QString error;
+    // For the desk to decide: the visitors the invitation names.
+    QList<CalendarAttendee> visitors;
     // Handled: the message may be marked read.
     bool handled() const { return kind == Kind::Applied || kind == Kind::Stale; }
+    // Left for the desk to accept or discard.
+    bool undecided() const
+    {
+        return kind == Kind::UnknownOrganizer || kind == Kind::NotFromOrganizer;
+    }
 };
 
 // The desk's calendar invitations through its mailbox, in three steps: read the unread mail
@@ -65,6 +72,22 @@ QList<CalendarMessageOutcome> apply(const QList<CalendarMessage> &messages, QSql
 // read again next time, which changes nothing).
 std::optional<MailFailure> markHandled(const MailClient &client,
                                        const QList<CalendarMessageOutcome> &outcomes);
+
+// The messages the desk must accept or discard (UnknownOrganizer, NotFromOrganizer) with the
+// visitors each names, in the mailbox's order. Nothing is stored.
+DbResult<QList<CalendarMessageOutcome>> undecided(const QList<CalendarMessage> &messages,
+                                                  QSqlDatabase db, const QString &deskAddress);
+
+// The desk accepts an undecided message with `host` (an employee id) as the host: its visits
+// are stored (or cancelled) as the invitation asks, the decision audited with them. Applied or
+// Stale (mark it read), Refused (a visitor failed the checks: nothing stored) or Failed.
+CalendarMessageOutcome accept(const CalendarMessage &message, const QString &host, QSqlDatabase db,
+                              const QString &user, const QString &deskAddress, const QDate &today);
+// The desk discards an undecided message: nothing is stored, the decision is audited.
+DbStatus discard(const CalendarMessage &message, QSqlDatabase db, const QString &user);
+
+// Why a message was left for the desk, in one sentence.
+QString whyUndecided(const CalendarMessageOutcome &outcome);
 
 // The result in a few lines for the desk: counts, then each message left for the desk.
 QString summary(const QList<CalendarMessageOutcome> &outcomes);

@@ -103,7 +103,16 @@ void ReadInvitationsCommand::applyFetched(const CalendarMailbox::Fetched &fetche
     const QList<CalendarMessageOutcome> outcomes =
         CalendarMailbox::apply(fetched.messages, m_ctx.db, m_ctx.session.userName,
                                account.settings.fromAddress(), m_ctx.clock.today());
-    if (byHand || !outcomes.isEmpty())
+    const bool undecided =
+        std::any_of(outcomes.cbegin(), outcomes.cend(),
+                    [](const CalendarMessageOutcome &outcome) { return outcome.undecided(); });
+    bool showUndecided = false;
+    if (undecided)
+        showUndecided = m_ctx.messenger.askYesNo(
+            CalendarMailbox::summary(outcomes) + QLatin1String("\n\n")
+                + tr("Open the invitations left for the desk to accept or discard them?"),
+            titleVersion(), MessageIcon::Question);
+    else if (byHand || !outcomes.isEmpty())
         m_ctx.messenger.message(CalendarMailbox::summary(outcomes), titleVersion(),
                                 MessageIcon::Information);
     QList<qint64> announced;
@@ -113,6 +122,8 @@ void ReadInvitationsCommand::applyFetched(const CalendarMailbox::Fetched &fetche
     }
     if (!announced.isEmpty())
         Q_EMIT visitsAnnounced(announced);
+    if (showUndecided)
+        Q_EMIT undecidedWanted();
     auto client = std::make_shared<MailClient>(account.settings, account.password);
     // A failure leaves a handled message unread: read again, it changes nothing.
     if (!m_markJob->isRunning())

@@ -20,7 +20,7 @@ class MailPassword;
 // thread, applies them to the expected visits, tells the desk what came of them and marks read
 // what was handled. While someone is logged in it also runs every few minutes, as the desk's
 // setting asks (0: never), without asking for a password and telling only when invitations
-// were found.
+// were found. When some are left for the desk to decide, the result offers their window.
 class ReadInvitationsCommand : public QObject
 {
     Q_OBJECT
@@ -51,6 +51,9 @@ Q_SIGNALS:
     void finished();
     // Invitations brought visits new to the desk: their numbers (before finished).
     void visitsAnnounced(const QList<qint64> &visitIds);
+    // Some invitations were left for the desk to decide, and the desk asked to see them (before
+    // finished).
+    void undecidedWanted();
 
 private:
     void start(bool byHand);

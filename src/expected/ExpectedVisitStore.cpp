@@ -424,7 +424,7 @@ DbResult<QList<ExpectedVisit>> ExpectedVisitStore::calendarEventVisits(
 
 DbResult<CalendarEventChange, ExpectedCheck> ExpectedVisitStore::applyCalendarEvent(
     const QString &uid, const QString &organizer, int sequence, const QList<ExpectedVisit> &visits,
-    const QDate &today, qsizetype *refusedAt) const
+    const QDate &today, qsizetype *refusedAt, const std::optional<AuditEvent> &decision) const
 {
     const auto failed = firstFailedCheck(visits, today, refusedAt);
     if (!failed.ok())
@@ -531,6 +531,11 @@ DbResult<CalendarEventChange, ExpectedCheck> ExpectedVisitStore::applyCalendarEv
                     runStatement(query, kSetEventSequence, {sequence, uid, organizer});
                 !numbered.ok())
                 return numbered;
+            if (decision) {
+                if (const DbStatus audited = AuditTrail(m_db).append(query, *decision);
+                    !audited.ok())
+                    return audited;
+            }
             return change;
         });
     if (!applied.ok())
@@ -538,8 +543,9 @@ DbResult<CalendarEventChange, ExpectedCheck> ExpectedVisitStore::applyCalendarEv
     return applied.value;
 }
 
-DbResult<int> ExpectedVisitStore::cancelCalendarEvent(const QString &uid, const QString &organizer,
-                                                      int sequence) const
+DbResult<int> ExpectedVisitStore::cancelCalendarEvent(
+    const QString &uid, const QString &organizer, int sequence,
+    const std::optional<AuditEvent> &decision) const
 {
     return changeWithReconnect(m_db, Rerun::BeforeCommit, [&](QSqlQuery &query) -> DbResult<int> {
         const auto known = calendarEventVisits(uid, organizer);
@@ -552,6 +558,10 @@ DbResult<int> ExpectedVisitStore::cancelCalendarEvent(const QString &uid, const 
             if (const DbStatus done = cancelExpected(query, had); !done.ok())
                 return done;
             ++cancelled;
+        }
+        if (decision) {
+            if (const DbStatus audited = AuditTrail(m_db).append(query, *decision); !audited.ok())
+                return audited;
         }
         return cancelled;
     });

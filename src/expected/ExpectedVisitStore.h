@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audit/AuditTrail.h"
 #include "data/Sql.h"
 #include "expected/ExpectedVisit.h"
 #include "masters/Employee.h"
@@ -57,14 +58,16 @@ public:
     // on a day is changed, a new one stored, an expected one no longer invited cancelled; an
     // arrived or missed visit, and one of a day before `today`, stays. An event the desk already
     // holds with `sequence` or a higher one changes nothing (stale). Checked as announceAll checks.
+    // `decision`: the desk's own entry (it accepted the event), appended in the same transaction.
     DbResult<CalendarEventChange, ExpectedCheck> applyCalendarEvent(
         const QString &uid, const QString &organizer, int sequence,
-        const QList<ExpectedVisit> &visits, const QDate &today,
-        qsizetype *refusedAt = nullptr) const;
+        const QList<ExpectedVisit> &visits, const QDate &today, qsizetype *refusedAt = nullptr,
+        const std::optional<AuditEvent> &decision = std::nullopt) const;
     // Cancels the expected visits of calendar event `uid` last read with `sequence` or a lower
-    // one; how many.
-    DbResult<int> cancelCalendarEvent(const QString &uid, const QString &organizer,
-                                      int sequence) const;
+    // one; how many. `decision` as for applyCalendarEvent.
+    DbResult<int> cancelCalendarEvent(
+        const QString &uid, const QString &organizer, int sequence,
+        const std::optional<AuditEvent> &decision = std::nullopt) const;
     // Every visit of calendar event `uid`, whatever its state, by day and number.
     DbResult<QList<ExpectedVisit>> calendarEventVisits(const QString &uid,
                                                        const QString &organizer) const;

@@ -42,6 +42,7 @@ private Q_SLOTS:
     void loggingInShowsTheVisitorEntry();
     void onePanelAtATime();
     void logoffLocksMenusAndHidesPanels();
+    void undecidedInvitationsCloseAtLogoff();
     void helpShowsBundledTextOrReportsMissingFile();
     void backupIsTheAdministratorsAndSaysWhereItWent();
     void databaseIsCheckedOnceTheWindowIsPainted_data();
@@ -128,6 +129,7 @@ void MainWindowTest::menusCarryTheirCaptions_data()
         {"ToolsTimeout", "&Time Out"},
         {"ToolsExpectedVisitors", "&Expected Visitors..."},
         {"ToolsReadInvitations", "&Read Invitations"},
+        {"ToolsUndecidedInvitations", "&Undecided Invitations..."},
         {"AdminMenu", "&Admin"},
         {"AdminCreateUser", "&Create User"},
         {"AdminDelModUser", "&Delete and Modify User"},
@@ -361,6 +363,23 @@ void MainWindowTest::logoffLocksMenusAndHidesPanels()
              (QStringList{QStringLiteral("LoginMenu"), QStringLiteral("HelpMenu"),
                           QStringLiteral("ExitMenu")}));
     QVERIFY(!d.desk.ctx.session.loggedIn);
+}
+
+void MainWindowTest::undecidedInvitationsCloseAtLogoff()
+{
+    Desk d;
+    d.window.startUp();
+    d.desk.ctx.session = Session{true, QStringLiteral("DESK")};
+    d.window.onLoggedIn();
+    // No mail account is set: the window opens and says the mailbox was not read.
+    d.window.action(QStringLiteral("ToolsUndecidedInvitations"))->trigger();
+    auto *undecided = d.window.findChild<QWidget *>(QStringLiteral("frmUndecidedInvitations"));
+    QVERIFY(undecided);
+    QVERIFY(undecided->isVisible());
+    QCOMPARE(d.desk.messenger.lastText(), QStringLiteral("Please Check Your Connection!"));
+    // Deciding on invitations needs someone logged in.
+    d.window.action(QStringLiteral("LogoffMenu"))->trigger();
+    QVERIFY(!undecided->isVisible());
 }
 
 void MainWindowTest::helpShowsBundledTextOrReportsMissingFile()

@@ -59,6 +59,8 @@ class ReadInvitationsTest : public QObject
 private Q_SLOTS:
     void initTestCase();
     void readingTellsWhatWasStored();
+    void readingOffersWhatIsLeftForTheDesk_data();
+    void readingOffersWhatIsLeftForTheDesk();
     void readingEveryFewMinutesOnlyWhileLoggedIn_data();
     void readingEveryFewMinutesOnlyWhileLoggedIn();
 
@@ -99,6 +101,41 @@ void ReadInvitationsTest::readingTellsWhatWasStored()
              QVariant(QStringLiteral("Meera")));
     // The handled one is marked read once the marking is done; the broken one stays.
     QTRY_COMPARE_WITH_TIMEOUT(m_servers.unreadCount(), 1, 10000);
+}
+
+void ReadInvitationsTest::readingOffersWhatIsLeftForTheDesk_data()
+{
+    QTest::addColumn<bool>("open"); // the desk's answer
+
+    QTest::newRow("the desk opens them") << true;
+    QTest::newRow("the desk does not") << false;
+}
+
+void ReadInvitationsTest::readingOffersWhatIsLeftForTheDesk()
+{
+    QFETCH(bool, open);
+    InvitationDesk d(m_servers);
+    QVERIFY(d.seeded);
+    QVERIFY(m_servers.empty());
+    QVERIFY(m_servers.save(invitation(QStringLiteral("unknown-organizer.eml"))));
+    d.desk.messenger.answers = {open};
+    QSignalSpy finished(&d.command, &ReadInvitationsCommand::finished);
+    QSignalSpy wanted(&d.command, &ReadInvitationsCommand::undecidedWanted);
+    d.command.run();
+    QVERIFY(finished.wait(30000));
+    QCOMPARE(d.desk.messenger.shown.size(), 1);
+    QVERIFY(d.desk.messenger.last().question);
+    const QString asked = d.desk.messenger.lastText();
+    QVERIFY2(asked.contains(QStringLiteral(
+                 "the organizer someone@elsewhere.example is no employee; accept or discard it "
+                 "under Tools > Undecided Invitations.")),
+             qPrintable(asked));
+    QVERIFY2(asked.endsWith(QStringLiteral(
+                 "Open the invitations left for the desk to accept or discard them?")),
+             qPrintable(asked));
+    QCOMPARE(wanted.size(), open ? 1 : 0);
+    // Left for the desk, it stays unread whatever the answer.
+    QCOMPARE(m_servers.unreadCount(), 1);
 }
 
 void ReadInvitationsTest::readingEveryFewMinutesOnlyWhileLoggedIn_data()
