@@ -109,7 +109,7 @@ GatePassIssue::Result GatePassIssue::issueProvisional(const VisitForm &form,
     const VisitEntry visit = visitOf(form, m_clock.now());
     // The entry's own token: if its last "Gate Pass" was stored after all, sending the journal
     // finds that pass.
-    const auto kept = journal.issue(visit, tokenFor(form));
+    const auto kept = journal.issue(visit, tokenFor(form), m_watchListOverride);
     if (!kept.ok())
         return kept.error;
     m_pending.reset();
@@ -212,6 +212,14 @@ DbResult<GatePassIssue::WatchListCheck> GatePassIssue::checkWatchList(
         break;
     }
     return check;
+}
+
+void GatePassIssue::confirmCopiedWatchListMatch(const WatchListEntry &entry)
+{
+    m_watchListOverride = QStringLiteral("watch list entry %1, %2, confirmed by the desk from its "
+                                         "copy while the database server did not answer")
+                              .arg(entry.id)
+                              .arg(watchLevelText(entry.level));
 }
 
 GatePassIssue::ItemsResult GatePassIssue::recordItems(const GatePassSlip &issued,

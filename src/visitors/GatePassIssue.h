@@ -101,6 +101,10 @@ public:
     // records the override in its own transaction.
     DbResult<WatchListCheck> checkWatchList(const VisitForm &form, const WatchListAnswers &answers,
                                             UserAccounts &accounts);
+    // A match of the desk's copy of the watch list that only warns, let through by the desk
+    // while no server answered: kept with the provisional pass and audited with the real pass
+    // when the journal is sent.
+    void confirmCopiedWatchListMatch(const WatchListEntry &entry);
 
     // What the items frame's "Ok" can fail on.
     enum class ItemsCheck {

@@ -33,7 +33,8 @@ const QString kCreatePass = QStringLiteral(R"(create table if not exists provisi
     issue_token integer not null,
     first_name text, middle_name text, last_name text, address text, vist_company text,
     contact_no text, emp_id text, purpose text, meeting_date text, timein text,
-    itemquantity integer, timeout text, returned_serials text))");
+    itemquantity integer, timeout text, returned_serials text,
+    expected_visit integer, watch_list_override text))");
 const QString kCreateItem = QStringLiteral(R"(create table if not exists provisional_item (
     provisional_num text not null, slot integer not null, item1 text, item1SrNo text,
     primary key (provisional_num, slot)))");
@@ -57,6 +58,7 @@ QString watchListText(const QList<WatchListEntry> &entries)
     QJsonArray array;
     for (const WatchListEntry &entry : entries) {
         array.append(QJsonObject{{QStringLiteral("first"), entry.firstName},
+                                 {QStringLiteral("id"), entry.id},
                                  {QStringLiteral("last"), entry.lastName},
                                  {QStringLiteral("company"), entry.company},
                                  {QStringLiteral("note"), entry.note},
@@ -81,6 +83,7 @@ std::optional<QList<WatchListEntry>> watchListOf(const QString &text)
         if (!level)
             return std::nullopt;
         WatchListEntry entry;
+        entry.id = object.value(QStringLiteral("id")).toInteger();
         entry.firstName = object.value(QStringLiteral("first")).toString();
         entry.lastName = object.value(QStringLiteral("last")).toString();
         entry.company = object.value(QStringLiteral("company")).toString();
@@ -100,12 +103,13 @@ const QString kUpsertLastNumber =
                    "on conflict (desk) do update set last_number = excluded.last_number");
 const QString kInsertPass = QStringLiteral(
     "insert into provisional_pass (provisional_num, issue_token, first_name, middle_name, "
-    "last_name, address, vist_company, contact_no, emp_id, purpose, meeting_date, timein) "
-    "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    "last_name, address, vist_company, contact_no, emp_id, purpose, meeting_date, timein, "
+    "expected_visit, watch_list_override) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
 const QString kSelectPasses = QStringLiteral(
     "select provisional_num, issue_token, first_name, middle_name, last_name, address, "
     "vist_company, contact_no, emp_id, purpose, meeting_date, timein, itemquantity, timeout, "
-    "returned_serials from provisional_pass %1 order by seq");
+    "returned_serials, expected_visit, watch_list_override from provisional_pass %1 order by "
+    "seq");
 const QString kSelectItems = QStringLiteral(
     "select item1, item1SrNo from provisional_item where provisional_num = ? order by slot");
 const QString kDeleteItems =
@@ -182,7 +186,8 @@ DbResult<ProvisionalPass> ProvisionalJournal::issue(const VisitEntry &visit)
     return issue(visit, VisitStore::newIssueToken());
 }
 
-DbResult<ProvisionalPass> ProvisionalJournal::issue(const VisitEntry &visit, qint64 issueToken)
+DbResult<ProvisionalPass> ProvisionalJournal::issue(const VisitEntry &visit, qint64 issueToken,
+                                                    const std::optional<QString> &watchListOverride)
 {
     return inTransaction(m_db, [&](QSqlQuery &query) -> DbResult<ProvisionalPass> {
         const auto last =
@@ -198,12 +203,17 @@ DbResult<ProvisionalPass> ProvisionalJournal::issue(const VisitEntry &visit, qin
         pass.provisionalNumber = QStringLiteral("P-%1-%2").arg(m_desk).arg(number);
         pass.issueToken = issueToken;
         pass.visit = visit;
+        pass.watchListOverride = watchListOverride;
         if (const DbStatus stored = runStatement(
                 query, kInsertPass,
                 {pass.provisionalNumber, pass.issueToken, sqlText(visit.firstName),
                  sqlText(visit.middleName), sqlText(visit.lastName), sqlText(visit.address),
                  sqlText(visit.company), sqlText(visit.telephone), sqlText(visit.employeeId),
-                 sqlText(visit.purpose), sqlDate(visit.meetingDate), sqlTime(visit.timeIn)});
+                 sqlText(visit.purpose), sqlDate(visit.meetingDate), sqlTime(visit.timeIn),
+                 visit.expectedVisitId > 0 ? QVariant(visit.expectedVisitId)
+                                           : QVariant(QMetaType(QMetaType::LongLong)),
+                 watchListOverride ? QVariant(*watchListOverride)
+                                   : QVariant(QMetaType(QMetaType::QString))});
             !stored.ok())
             return stored;
         return pass;
@@ -270,6 +280,9 @@ DbResult<QList<ProvisionalPass>> ProvisionalJournal::read(const QString &where,
             if (!serials.isEmpty())
                 pass.returnedSerials = serials.split(QLatin1Char('\n'));
         }
+        visit.expectedVisitId = query.value(15).toLongLong();
+        if (!query.value(16).isNull())
+            pass.watchListOverride = query.value(16).toString();
         return pass;
     });
     if (!passes.ok())

@@ -29,6 +29,9 @@ struct ProvisionalPass
     QList<CarriedItem> items; // the slots as typed, empty ones included
     std::optional<QTime> timeOut; // none: the visitor is still inside
     QStringList returnedSerials; // the items that left with the visitor at the time out
+    // The watch-list match the desk let through for this visitor, for the audit entry the
+    // real pass gets when it is sent.
+    std::optional<QString> watchListOverride;
 };
 
 // What the desk last read of the site while a server answered.
@@ -73,7 +76,10 @@ public:
     // The same, under the token the entry already had: an entry whose "Gate Pass" lost its
     // commit may have been stored after all, and sending the journal then finds that pass
     // instead of storing a second one.
-    DbResult<ProvisionalPass> issue(const VisitEntry &visit, qint64 issueToken);
+    // `watchListOverride`: the watch-list match the desk let through, audited with the real
+    // pass. The visit's expected visit, if any, is marked arrived when the pass is sent.
+    DbResult<ProvisionalPass> issue(const VisitEntry &visit, qint64 issueToken,
+                                    const std::optional<QString> &watchListOverride = {});
     // The items carried on a provisional pass; a second call replaces them.
     DbStatus recordItems(const QString &provisionalNumber, const QList<CarriedItem> &slots,
                          int total);

@@ -80,7 +80,9 @@ DbResult<QList<NumberedPass>> ProvisionalSync::sendJournal(
     const VisitStore store(m_db, m_user);
     for (const ProvisionalPass &pass : waiting.value) {
         // The token finds a pass a crashed sync stored already: it keeps its number.
-        const auto number = store.issue(pass.visit, pass.issueToken);
+        // With the watch-list match the desk let through, and its expected visit marked
+        // arrived (where it still is expected), in the pass's own transaction.
+        const auto number = store.issue(pass.visit, pass.issueToken, pass.watchListOverride);
         if (!number.ok())
             return number.status();
         if (const DbStatus paired = recordPair(pass.provisionalNumber, number.value); !paired.ok())

@@ -648,10 +648,13 @@ bool VisitorEntryPanel::passesCopiedWatchList(const CachedSite &site)
     if (!entry)
         return true;
     if (entry->level == WatchLevel::Warn) {
-        return ctx().messenger.askYesNo(
-            tr("%1 %2 is on the watch list:\n\n%3\n\nIssue the gate pass all the same?")
-                .arg(first, last, entry->note),
-            titleVersion(), MessageIcon::Warning);
+        if (!ctx().messenger.askYesNo(
+                tr("%1 %2 is on the watch list:\n\n%3\n\nIssue the gate pass all the same?")
+                    .arg(first, last, entry->note),
+                titleVersion(), MessageIcon::Warning))
+            return false;
+        m_issue.confirmCopiedWatchListMatch(*entry);
+        return true;
     }
     // The administrator's password cannot be checked without the server.
     ctx().messenger.message(

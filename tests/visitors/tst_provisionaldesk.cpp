@@ -251,6 +251,13 @@ void ProvisionalDeskTest::gatePassWithoutServerOffersProvisionalPass()
             QCOMPARE(kept.first().visit.telephone, QStringLiteral("4842345678"));
             QCOMPARE(kept.first().visit.employeeId, QStringLiteral("E1"));
             QCOMPARE(kept.first().visit.meetingDate, clock.today());
+            // The warning let through goes with the pass, for its audit entry when it is sent.
+            QCOMPARE(kept.first().watchListOverride.has_value(), watched == QLatin1String("warn"));
+            if (kept.first().watchListOverride)
+                QVERIFY2(kept.first().watchListOverride->endsWith(
+                             QStringLiteral("warn, confirmed by the desk from its copy while the "
+                                            "database server did not answer")),
+                         qPrintable(*kept.first().watchListOverride));
             // Saved as a PDF file: the provisional number on the page, nothing said of a
             // server to record it on.
             QTemporaryDir pdfDir;

@@ -5,6 +5,7 @@
 #include "data/Database.h"
 #include "data/Values.h"
 #include "desk/Clock.h"
+#include "expected/ExpectedVisitStore.h"
 #include "visitors/PassCode.h"
 #include "visitors/ProvisionalJournal.h"
 #include "visitors/ProvisionalSetting.h"
@@ -59,6 +60,7 @@ private Q_SLOTS:
     void anUnknownProvisionalNumberChangesNothing();
     void aTimeOutRecordedWhileThePassIsSentKeepsItInTheJournal();
     void sendingNumbersThePassesInOrderAndCarriesItemsAndTimeOut();
+    void anExpectedVisitAndAWatchListMatchLetThroughGoWithThePass();
     void aJournalSentAgainAfterACrashStoresNothingTwice();
     void twoDesksSendingAtOnceLoseAndDoubleNothing();
     void theSiteSettingIsOffUntilTurnedOnAndEveryChangeIsAudited();
@@ -269,6 +271,74 @@ void ProvisionalPassTest::sendingNumbersThePassesInOrderAndCarriesItemsAndTimeOu
              (QStringList{QStringLiteral("3 provisional pass %1 of desk %2").arg(first, kDesk),
                           QStringLiteral("4 provisional pass %1 of desk %2").arg(second, kDesk),
                           QStringLiteral("5 provisional pass %1 of desk %2").arg(third, kDesk)}));
+}
+
+// A provisional pass of an expected visitor, and one of a visitor the desk let through a
+// watch-list warning: both kept in the journal, and when it is sent the expected visit is
+// arrived with the real number and the override is audited under it, as for a pass online.
+void ProvisionalPassTest::anExpectedVisitAndAWatchListMatchLetThroughGoWithThePass()
+{
+    ExpectedVisit announced;
+    announced.firstName = QStringLiteral("Asha");
+    announced.lastName = QStringLiteral("Menon");
+    announced.company = QStringLiteral("Sunrise Traders");
+    announced.telephone = QStringLiteral("04842345678");
+    announced.employeeId = QStringLiteral("E1");
+    announced.purpose = QStringLiteral("Official");
+    announced.date = m_clock.today();
+    const auto expectedId = ExpectedVisitStore(m_db->db(), QStringLiteral("DESK1"))
+                                .announce(announced, m_clock.today().addDays(-1));
+    QVERIFY(expectedId.ok());
+    const QString override = QStringLiteral("watch list entry 4, warn, confirmed by the desk from "
+                                            "its copy while the database server did not answer");
+    QString expectedPass;
+    QString watchedPass;
+    {
+        ProvisionalJournal journal(journalPath(), kDesk);
+        QCOMPARE(journal.open(), QString());
+        VisitEntry expected = visitAt(QStringLiteral("Asha"), QTime(9, 40));
+        expected.expectedVisitId = expectedId.value;
+        expectedPass = journal.issue(expected, VisitStore::newIssueToken()).value.provisionalNumber;
+        watchedPass = journal
+                          .issue(visitAt(QStringLiteral("Binu"), QTime(9, 50)),
+                                 VisitStore::newIssueToken(), override)
+                          .value.provisionalNumber;
+        QVERIFY(!expectedPass.isEmpty() && !watchedPass.isEmpty());
+    }
+    // Kept in the file: read back by the journal opened again.
+    ProvisionalJournal journal(journalPath(), kDesk);
+    QCOMPARE(journal.open(), QString());
+    const QList<ProvisionalPass> kept = journal.waiting().value;
+    QCOMPARE(kept.size(), 2);
+    QCOMPARE(kept.at(0).visit.expectedVisitId, expectedId.value);
+    QCOMPARE(kept.at(0).watchListOverride, std::optional<QString>());
+    QCOMPARE(kept.at(1).visit.expectedVisitId, 0);
+    QCOMPARE(kept.at(1).watchListOverride, std::optional<QString>(override));
+
+    const auto sent =
+        ProvisionalSync(m_db->db(), journal, m_clock, QStringLiteral("guard")).sendJournal();
+    QVERIFY2(sent.ok(), qPrintable(sent.error.text()));
+    QCOMPARE(sent.value.size(), 2);
+    const auto arrived = ExpectedVisitStore(m_db->db()).visit(expectedId.value);
+    QVERIFY(arrived.ok() && arrived.value);
+    QCOMPARE(arrived.value->state, ExpectedState::Arrived);
+    QCOMPARE(arrived.value->gatePassNumber, 1);
+    const auto audit = AuditTrail(m_db->db()).entries();
+    QVERIFY(audit.ok());
+    QStringList entries;
+    for (const AuditEntry &entry : audit.value) {
+        if (entry.action == auditActionName(AuditAction::PassIssued)
+            || entry.action == auditActionName(AuditAction::WatchListOverridden))
+            entries << QStringLiteral("%1 %2 %3").arg(entry.action, entry.subject, entry.details);
+    }
+    QCOMPARE(entries,
+             (QStringList{
+                 QStringLiteral("%1 1 employee E1, expected visit %2")
+                     .arg(auditActionName(AuditAction::PassIssued))
+                     .arg(expectedId.value),
+                 QStringLiteral("%1 2 employee E1").arg(auditActionName(AuditAction::PassIssued)),
+                 QStringLiteral("%1 2 %2").arg(auditActionName(AuditAction::WatchListOverridden),
+                                               override)}));
 }
 
 void ProvisionalPassTest::aJournalSentAgainAfterACrashStoresNothingTwice()
