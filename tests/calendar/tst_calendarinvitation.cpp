@@ -1,5 +1,6 @@
 // Calendar invitations from the desk's mailbox, without a screen: what the reader finds in
 // each shape calendar programs send, and what the desk stores, changes and cancels for it.
+#include "CalendarFixtures.h"
 #include "audit/AuditTrail.h"
 #include "calendar/CalendarIntake.h"
 #include "calendar/CalendarInvitation.h"
@@ -29,14 +30,6 @@ QStringList texts(std::initializer_list<const char *> items)
 }
 
 QTimeZone deskZone() { return QTimeZone(QByteArrayLiteral("Asia/Kolkata")); }
-
-QByteArray invitation(const QString &name)
-{
-    QFile file(QFINDTESTDATA(QStringLiteral("invitations/") + name));
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing invitation %s", qPrintable(name));
-    return file.readAll();
-}
 
 CalendarReading read(const QString &name)
 {

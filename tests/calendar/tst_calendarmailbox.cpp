@@ -1,5 +1,6 @@
 // Calendar invitations read from the desk's mailbox on the tests' own IMAP server: applied,
 // summed up for the desk, and only the handled ones marked read.
+#include "CalendarFixtures.h"
 #include "calendar/CalendarMailbox.h"
 #include "mail/MailServers.h"
 #include "support/SeedData.h"
@@ -15,14 +16,6 @@ namespace {
 
 const QDate kToday(2026, 3, 2);
 const QString kDeskAddress = QStringLiteral("gatehall@desk.example");
-
-QByteArray invitation(const QString &name)
-{
-    QFile file(QFINDTESTDATA(QStringLiteral("invitations/") + name));
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing invitation %s", qPrintable(name));
-    return file.readAll();
-}
 
 } // namespace
 
@@ -46,18 +39,7 @@ void CalendarMailboxTest::initTestCase()
 void CalendarMailboxTest::invitationsFromTheMailboxAreStoredAndHandledOnesMarkedRead()
 {
     TestDesk desk;
-    SeedData seed(desk.database);
-    seed.department(QStringLiteral("FIN"), QStringLiteral("Finance"));
-    for (const auto &[id, first, last, mail] :
-         {std::tuple{"E001", "Anil", "Rao", "anil.rao@office.example"},
-          std::tuple{"E002", "Sunita", "Iyer", "sunita.iyer@office.example"}})
-        seed.row(QStringLiteral("empmast"),
-                 {QStringLiteral("emp_id"), QStringLiteral("first_name"),
-                  QStringLiteral("last_name"), QStringLiteral("dept_code"),
-                  QStringLiteral("mailid")},
-                 {QString::fromLatin1(id), QString::fromLatin1(first), QString::fromLatin1(last),
-                  QStringLiteral("FIN"), QString::fromLatin1(mail)});
-    QVERIFY(desk.database.ok() && seed.ok());
+    QVERIFY(seedOrganizers(desk.database));
 
     QVERIFY(m_servers.empty());
     const QByteArray plain = "From: Anita Rao <anita@example.com>\r\nTo: gatehall@desk.example\r\n"

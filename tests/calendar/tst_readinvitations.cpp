@@ -1,5 +1,6 @@
 // Tools > Read Invitations against the tests' mail servers: the result told to the desk, the
 // visits stored; and the reading every few minutes while someone is logged in.
+#include "CalendarFixtures.h"
 #include "calendar/ReadInvitationsCommand.h"
 #include "mail/FakeKeyring.h"
 #include "mail/MailPassword.h"
@@ -15,14 +16,6 @@ using namespace kest;
 using namespace kest::test;
 
 namespace {
-
-QByteArray invitation(const QString &name)
-{
-    QFile file(QFINDTESTDATA(QStringLiteral("invitations/") + name));
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing invitation %s", qPrintable(name));
-    return file.readAll();
-}
 
 struct InvitationDesk
 {

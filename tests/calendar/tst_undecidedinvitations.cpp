@@ -2,6 +2,7 @@
 // window: the invitations left for the desk listed, one accepted with the host the receptionist
 // finds (its visits stored with that host, the message read), one discarded (nothing stored, the
 // message read), and an accept the checks refuse told and left in the mailbox.
+#include "CalendarFixtures.h"
 #include "audit/AuditTrail.h"
 #include "calendar/UndecidedInvitationsWindow.h"
 #include "mail/FakeKeyring.h"
@@ -24,14 +25,6 @@ using namespace kest::test;
 
 namespace {
 
-QByteArray invitation(const QString &name)
-{
-    QFile file(QFINDTESTDATA(QStringLiteral("invitations/") + name));
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing invitation %s", qPrintable(name));
-    return file.readAll();
-}
-
 struct UndecidedDesk
 {
     explicit UndecidedDesk(const MailServers &servers)
@@ -41,18 +34,7 @@ struct UndecidedDesk
         keyring.insert(QStringLiteral("gatehall"), MailServers::password());
         desk.clock.set(QDateTime(QDate(2026, 3, 2), QTime(8, 0)));
         desk.ctx.session = Session{true, QStringLiteral("DESK1")};
-        SeedData seed(desk.database);
-        seed.department(QStringLiteral("FIN"), QStringLiteral("Finance"));
-        for (const auto &[id, first, last, mail] :
-             {std::tuple{"E001", "Anil", "Rao", "anil.rao@office.example"},
-              std::tuple{"E002", "Sunita", "Iyer", "sunita.iyer@office.example"}})
-            seed.row(QStringLiteral("empmast"),
-                     {QStringLiteral("emp_id"), QStringLiteral("first_name"),
-                      QStringLiteral("last_name"), QStringLiteral("dept_code"),
-                      QStringLiteral("mailid")},
-                     {QString::fromLatin1(id), QString::fromLatin1(first),
-                      QString::fromLatin1(last), QStringLiteral("FIN"), QString::fromLatin1(mail)});
-        seeded = desk.database.ok() && seed.ok();
+        seeded = seedOrganizers(desk.database);
     }
 
     // Shows the window, reads the mailbox and waits for the list.
