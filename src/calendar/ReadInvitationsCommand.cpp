@@ -39,6 +39,12 @@ ReadInvitationsCommand::ReadInvitationsCommand(DeskContext &ctx, MailPassword &p
 
 ReadInvitationsCommand::~ReadInvitationsCommand() = default;
 
+int ReadInvitationsCommand::daysAhead(const Settings &settings)
+{
+    return qBound(1, settings.value(QString::fromLatin1(kDaysAheadKey), kDefaultDaysAhead).toInt(),
+                  kMaxCalendarDays);
+}
+
 bool ReadInvitationsCommand::isBusy() const { return m_job->isRunning(); }
 
 bool ReadInvitationsCommand::isScheduled() const { return m_timer->isActive(); }
@@ -74,9 +80,7 @@ void ReadInvitationsCommand::start(bool byHand)
         Q_EMIT finished();
         return;
     }
-    const int days = qBound(
-        1, m_ctx.settings.value(QString::fromLatin1(kDaysAheadKey), kDefaultDaysAhead).toInt(),
-        kMaxCalendarDays);
+    const int days = daysAhead(m_ctx.settings);
     auto client = std::make_shared<MailClient>(account->settings, account->password);
     auto fetched = std::make_shared<CalendarMailbox::Fetched>();
     const QDate today = m_ctx.clock.today();

@@ -15,6 +15,7 @@ namespace kest {
 struct DeskContext;
 class MailJob;
 class MailPassword;
+class Settings;
 
 // Tools > Read Invitations: reads the desk's mailbox for calendar invitations off the GUI
 // thread, applies them to the expected visits, tells the desk what came of them and marks read
@@ -33,6 +34,8 @@ public:
     static constexpr const char *kEveryMinutesKey = "Calendar/ReadEveryMinutes";
     static constexpr const char *kDaysAheadKey = "Calendar/DaysAhead";
     static constexpr int kDefaultDaysAhead = 14;
+    // The days ahead the desk's settings ask for, within what a reading stores.
+    static int daysAhead(const Settings &settings);
 
     // The menu item: reads now, and always tells the result.
     void run();

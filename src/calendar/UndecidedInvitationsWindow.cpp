@@ -6,6 +6,7 @@
 #include "desk/Form.h"
 #include "desk/Messenger.h"
 #include "desk/Settings.h"
+#include "desk/SingleWindow.h"
 #include "desk/Titles.h"
 #include "expected/ExpectedVisitFile.h"
 #include "mail/MailJob.h"
@@ -147,12 +148,7 @@ void UndecidedInvitationsWindow::reload()
     }
     m_status->setText(tr("Reading the mailbox..."));
     m_readAgain->setEnabled(false);
-    const int days = qBound(1,
-                            m_ctx.settings
-                                .value(QString::fromLatin1(ReadInvitationsCommand::kDaysAheadKey),
-                                       ReadInvitationsCommand::kDefaultDaysAhead)
-                                .toInt(),
-                            kMaxCalendarDays);
+    const int days = ReadInvitationsCommand::daysAhead(m_ctx.settings);
     auto client = std::make_shared<MailClient>(m_account->settings, m_account->password);
     auto fetched = std::make_shared<CalendarMailbox::Fetched>();
     const QDate today = m_ctx.clock.today();
@@ -336,16 +332,8 @@ void UndecidedInvitationsWindow::markNextRead()
 UndecidedInvitationsWindow *openUndecidedInvitations(DeskContext &ctx, MailPassword &password,
                                                      QWidget *parent)
 {
-    auto *window = parent
-        ? parent->findChild<UndecidedInvitationsWindow *>(QString(), Qt::FindDirectChildrenOnly)
-        : nullptr;
-    if (!window)
-        window = new UndecidedInvitationsWindow(ctx, password, parent);
-    window->reload();
-    window->show();
-    window->raise();
-    window->activateWindow();
-    return window;
+    return showSingleWindow<UndecidedInvitationsWindow>(
+        parent, [&] { return new UndecidedInvitationsWindow(ctx, password, parent); });
 }
 
 } // namespace kest

@@ -5,6 +5,7 @@
 #include "desk/FileDialogs.h"
 #include "desk/Form.h"
 #include "desk/Messenger.h"
+#include "desk/SingleWindow.h"
 #include "desk/Titles.h"
 #include "expected/ExpectedVisitFile.h"
 #include "expected/ExpectedVisitStore.h"
@@ -424,16 +425,8 @@ void ExpectedVisitsWindow::importFile(const QString &path)
 
 ExpectedVisitsWindow *openExpectedVisits(DeskContext &ctx, QWidget *parent)
 {
-    auto *window = parent
-        ? parent->findChild<ExpectedVisitsWindow *>(QString(), Qt::FindDirectChildrenOnly)
-        : nullptr;
-    if (!window)
-        window = new ExpectedVisitsWindow(ctx, parent);
-    window->reload();
-    window->show();
-    window->raise();
-    window->activateWindow();
-    return window;
+    return showSingleWindow<ExpectedVisitsWindow>(
+        parent, [&] { return new ExpectedVisitsWindow(ctx, parent); });
 }
 
 } // namespace kest

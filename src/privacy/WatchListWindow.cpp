@@ -5,6 +5,7 @@
 #include "desk/DeskContext.h"
 #include "desk/Form.h"
 #include "desk/Messenger.h"
+#include "desk/SingleWindow.h"
 #include "desk/Titles.h"
 
 #include <QCheckBox>
@@ -222,16 +223,8 @@ void WatchListWindow::removeEntry()
 
 WatchListWindow *openWatchList(DeskContext &ctx, QWidget *parent)
 {
-    auto *window = parent
-        ? parent->findChild<WatchListWindow *>(QString(), Qt::FindDirectChildrenOnly)
-        : nullptr;
-    if (!window)
-        window = new WatchListWindow(ctx, parent);
-    window->reload();
-    window->show();
-    window->raise();
-    window->activateWindow();
-    return window;
+    return showSingleWindow<WatchListWindow>(parent,
+                                             [&] { return new WatchListWindow(ctx, parent); });
 }
 
 } // namespace kest
