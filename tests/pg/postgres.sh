@@ -6,7 +6,7 @@
 set -euo pipefail
 action=$1
 dir=$2
-port=${3:-54329}
+port=${3:-24329}
 
 bindir=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)
 if [ -z "$bindir" ]; then
