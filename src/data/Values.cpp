@@ -75,14 +75,38 @@ QVariant sqlDate(const QDate &date)
 {
     if (!date.isValid())
         return QVariant(QMetaType(QMetaType::QString));
-    return date.toString(Qt::ISODate);
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    date.getDate(&year, &month, &day);
+    if (year < 0 || year > 9999)
+        return date.toString(Qt::ISODate);
+    // Written digit by digit: this runs for every date of an import.
+    char16_t text[10] = {char16_t(u'0' + year / 1000),
+                         char16_t(u'0' + year / 100 % 10),
+                         char16_t(u'0' + year / 10 % 10),
+                         char16_t(u'0' + year % 10),
+                         u'-',
+                         char16_t(u'0' + month / 10),
+                         char16_t(u'0' + month % 10),
+                         u'-',
+                         char16_t(u'0' + day / 10),
+                         char16_t(u'0' + day % 10)};
+    return QString(reinterpret_cast<const QChar *>(text), 10);
 }
 
 QVariant sqlTime(const QTime &time)
 {
     if (!time.isValid())
         return QVariant(QMetaType(QMetaType::QString));
-    return time.toString(kTimeForm);
+    // kTimeForm, written digit by digit.
+    const int hour = time.hour();
+    const int minute = time.minute();
+    const int second = time.second();
+    char16_t text[8] = {char16_t(u'0' + hour / 10),   char16_t(u'0' + hour % 10),   u':',
+                        char16_t(u'0' + minute / 10), char16_t(u'0' + minute % 10), u':',
+                        char16_t(u'0' + second / 10), char16_t(u'0' + second % 10)};
+    return QString(reinterpret_cast<const QChar *>(text), 8);
 }
 
 QDate dateFromSql(const QVariant &value)
@@ -124,10 +148,17 @@ QVariant nullableText(const QString &text)
 
 QString sqlText(const QString &text) { return text.isNull() ? QStringLiteral("") : text; }
 
+namespace {
+
+// Unicode's control characters (category Cc) are exactly U+0000 to U+001F and U+007F to U+009F.
+bool isControlCharacter(char16_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+
+} // namespace
+
 qsizetype controlCharacterAt(QStringView text)
 {
     for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text.at(i).category() == QChar::Other_Control)
+        if (isControlCharacter(text.at(i).unicode()))
             return i;
     }
     return -1;
@@ -136,9 +167,8 @@ qsizetype controlCharacterAt(QStringView text)
 qsizetype refusedCharacterAt(QStringView text)
 {
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c.category() == QChar::Other_Control && c != QLatin1Char('\t') && c != QLatin1Char('\r')
-            && c != QLatin1Char('\n'))
+        const char16_t c = text.at(i).unicode();
+        if (isControlCharacter(c) && c != u'\t' && c != u'\r' && c != u'\n')
             return i;
     }
     return -1;

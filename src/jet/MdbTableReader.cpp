@@ -7,8 +7,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QStringDecoder>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace kest {
 
@@ -36,6 +39,31 @@ bool typeFromName(const QString &name, MdbTable::Type &type)
         }
     }
     return false;
+}
+
+// The wall-clock date and time as stored ("yyyy-MM-dd HH:mm:ss", digits where the form has
+// them); UTC so that no clock change moves it. False for any other text.
+bool readDateTime(QByteArrayView text, QVariant &value)
+{
+    int parts[6] = {};
+    static constexpr int kFrom[6] = {0, 5, 8, 11, 14, 17};
+    static constexpr int kLength[6] = {4, 2, 2, 2, 2, 2};
+    if (text.size() != 19 || text.at(4) != '-' || text.at(7) != '-' || text.at(10) != ' '
+        || text.at(13) != ':' || text.at(16) != ':')
+        return false;
+    for (int part = 0; part < 6; ++part) {
+        for (int i = kFrom[part]; i < kFrom[part] + kLength[part]; ++i) {
+            const char digit = text.at(i);
+            if (digit < '0' || digit > '9')
+                return false;
+            parts[part] = parts[part] * 10 + (digit - '0');
+        }
+    }
+    const QDate date(parts[0], parts[1], parts[2]);
+    if (!date.isValid() || !QTime::isValid(parts[3], parts[4], parts[5]))
+        return false;
+    value = QDateTime(date, QTime(parts[3], parts[4], parts[5]), Qt::UTC);
+    return true;
 }
 
 // One value of a row as its column's type has it; false when it is not such a value.
@@ -67,37 +95,120 @@ bool readValue(const QJsonValue &json, MdbTable::Type type, QVariant &value)
             return false;
         value = json.toDouble();
         return true;
-    case MdbTable::Type::DateTime: {
-        // The wall-clock date and time as stored; UTC so that no clock change moves it.
-        if (!json.isString())
-            return false;
-        const QString text = json.toString();
-        int parts[6] = {};
-        // yyyy-MM-dd HH:mm:ss, digits where the form has them.
-        static constexpr int kFrom[6] = {0, 5, 8, 11, 14, 17};
-        static constexpr int kLength[6] = {4, 2, 2, 2, 2, 2};
-        if (text.size() != 19 || text.at(4) != QLatin1Char('-') || text.at(7) != QLatin1Char('-')
-            || text.at(10) != QLatin1Char(' ') || text.at(13) != QLatin1Char(':')
-            || text.at(16) != QLatin1Char(':'))
-            return false;
-        for (int part = 0; part < 6; ++part) {
-            for (int i = kFrom[part]; i < kFrom[part] + kLength[part]; ++i) {
-                const char16_t digit = text.at(i).unicode();
-                if (digit < u'0' || digit > u'9')
-                    return false;
-                parts[part] = parts[part] * 10 + (digit - u'0');
-            }
-        }
-        const QDate date(parts[0], parts[1], parts[2]);
-        if (!date.isValid() || !QTime::isValid(parts[3], parts[4], parts[5]))
-            return false;
-        value = QDateTime(date, QTime(parts[3], parts[4], parts[5]), Qt::UTC);
-        return true;
-    }
+    case MdbTable::Type::DateTime:
+        // Any character outside Latin-1 becomes '?', which no position of the form takes.
+        return json.isString() && readDateTime(json.toString().toLatin1(), value);
     case MdbTable::Type::Other:
         break;
     }
     return false; // an Other column only ever holds NULL
+}
+
+// A number as JSON writes it (-?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?) at `p`, read
+// correctly rounded; `p` is moved past it. False when there is none.
+bool readJsonNumber(const char *&p, const char *end, double &number)
+{
+    const char *start = p;
+    const auto digits = [&] {
+        const char *first = p;
+        while (p < end && *p >= '0' && *p <= '9')
+            ++p;
+        return p > first;
+    };
+    if (p < end && *p == '-')
+        ++p;
+    if (p < end && *p == '0')
+        ++p;
+    else if (!digits())
+        return false;
+    if (p < end && *p == '.') {
+        ++p;
+        if (!digits())
+            return false;
+    }
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        ++p;
+        if (p < end && (*p == '+' || *p == '-'))
+            ++p;
+        if (!digits())
+            return false;
+    }
+    const auto [at, error] = std::from_chars(start, p, number);
+    return error == std::errc() && at == p;
+}
+
+// One value of a row line at `p` as its column's type has it, read without a JSON document;
+// `p` is moved past it. False for anything that is not plainly such a value (an escape in a
+// text among them): the line then goes through the JSON parser, which has the last word.
+bool readPlainValue(const char *&p, const char *end, MdbTable::Type type, QVariant &value)
+{
+    if (p == end)
+        return false;
+    if (*p == 'n') {
+        if (end - p < 4 || std::memcmp(p, "null", 4) != 0)
+            return false;
+        p += 4;
+        value = QVariant();
+        return true;
+    }
+    if (*p == '"') {
+        const char *start = ++p;
+        bool ascii = true;
+        for (; p < end && *p != '"'; ++p) {
+            const auto c = static_cast<unsigned char>(*p);
+            if (c == '\\' || c < 0x20)
+                return false;
+            ascii = ascii && c < 0x80;
+        }
+        if (p == end)
+            return false;
+        const QByteArrayView bytes(start, p - start);
+        ++p;
+        switch (type) {
+        case MdbTable::Type::Text:
+        case MdbTable::Type::Decimal:
+            if (ascii) {
+                value = QString::fromLatin1(bytes);
+                return true;
+            } else {
+                // A text starting with a byte order mark is left to the JSON parser.
+                if (bytes.startsWith("\xEF\xBB\xBF"))
+                    return false;
+                QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+                QString text = decoder(bytes);
+                if (decoder.hasError())
+                    return false;
+                value = std::move(text);
+                return true;
+            }
+        case MdbTable::Type::DateTime:
+            return readDateTime(bytes, value);
+        case MdbTable::Type::Integer:
+        case MdbTable::Type::Double:
+        case MdbTable::Type::Other:
+            break;
+        }
+        return false;
+    }
+    double number = 0;
+    if (!readJsonNumber(p, end, number))
+        return false;
+    switch (type) {
+    case MdbTable::Type::Integer:
+        if (std::trunc(number) != number || std::fabs(number) > kLargestExactInteger)
+            return false;
+        value = qint64(number);
+        return true;
+    case MdbTable::Type::Double:
+        value = number;
+        return true;
+    case MdbTable::Type::Text:
+    case MdbTable::Type::Decimal:
+    case MdbTable::Type::DateTime:
+    case MdbTable::Type::Other:
+        break;
+    }
+    return false;
 }
 
 MdbTableReader::Result notReadable()
@@ -148,6 +259,8 @@ public:
     {
         if (m_result.failure != MdbTableReader::Failure::None)
             return false;
+        if (m_inTable && plainRow(text))
+            return true;
         QJsonParseError error;
         const QJsonDocument document = QJsonDocument::fromJson(text.toByteArray(), &error);
         if (error.error != QJsonParseError::NoError || !document.isObject())
@@ -237,12 +350,43 @@ private:
         }
         if (object.value(QLatin1String("cut")).isArray())
             m_table.cutTexts += int(object.value(QLatin1String("cut")).toArray().size());
+        take(read);
+        return true;
+    }
+
+    // A row line as the reader writes it for a row without escapes or cut texts, taken without
+    // building a JSON document (most of the reading's time otherwise). False, with nothing
+    // taken, for a line of any other shape.
+    bool plainRow(QByteArrayView text)
+    {
+        static constexpr QByteArrayView kStart("{\"row\":[");
+        if (!text.startsWith(kStart))
+            return false;
+        const char *p = text.data() + kStart.size();
+        const char *end = text.data() + text.size();
+        QVariantList read;
+        read.reserve(m_table.columns.size());
+        for (qsizetype i = 0; i < m_table.columns.size(); ++i) {
+            if (i > 0 && (p == end || *p++ != ','))
+                return false;
+            QVariant value;
+            if (!readPlainValue(p, end, m_table.columns.at(i).type, value))
+                return false;
+            read.append(std::move(value));
+        }
+        if (end - p != 2 || p[0] != ']' || p[1] != '}')
+            return false;
+        take(read);
+        return true;
+    }
+
+    void take(QVariantList &read)
+    {
         ++m_rows;
         if (m_taker)
             m_taker(m_table, read);
         else
             m_table.rows << read;
-        return true;
     }
 
     bool end(const QJsonObject &object)

@@ -120,14 +120,20 @@ int columnOf(const Schema::Declaration &table, const QString &column)
 QString rowKey(const Schema::Declaration &table, const QVariantList &row,
                const QStringList &columns)
 {
-    QStringList parts;
+    QString key;
+    key.reserve(256);
+    bool first = true;
     for (int i = 0; i < table.columns.size(); ++i) {
         const Schema::Column &column = table.columns.at(i);
-        if (columns.isEmpty() ? column.name != QLatin1String("gatepass_num")
-                              : columns.contains(column.name))
-            parts << comparable(row.at(i), column.type);
+        if (columns.isEmpty() ? column.name == QLatin1String("gatepass_num")
+                              : !columns.contains(column.name))
+            continue;
+        if (!first)
+            key += QChar(0x1f);
+        first = false;
+        key += comparable(row.at(i), column.type);
     }
-    return parts.join(QChar(0x1f));
+    return key;
 }
 
 QString copiedKey(const Schema::Declaration &table, const QVariantList &row)

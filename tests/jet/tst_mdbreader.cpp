@@ -60,6 +60,8 @@ private Q_SLOTS:
     void failuresOfTheFile();
     void outputThatCannotBeBelievedIsRefused_data();
     void outputThatCannotBeBelievedIsRefused();
+    void rowValuesAreReadAsTheirColumnsHaveThem_data();
+    void rowValuesAreReadAsTheirColumnsHaveThem();
     void readerThatMisbehavesIsStopped_data();
     void readerThatMisbehavesIsStopped();
     void mutatedCopiesNeverTakeTheDeskDown();
@@ -337,6 +339,103 @@ void MdbReaderTest::outputThatCannotBeBelievedIsRefused()
     QCOMPARE(read.ok(), read.tables.size() == 1);
     if (read.failure == MdbTableReader::Failure::RowsMissing)
         QCOMPARE(read.table, QStringLiteral("T"));
+}
+
+// Row lines are read in two ways: the plain ones without a JSON document, any other through the
+// JSON parser. Both must take the same lines, with the same values.
+void MdbReaderTest::rowValuesAreReadAsTheirColumnsHaveThem_data()
+{
+    QTest::addColumn<QByteArray>("row");
+    QTest::addColumn<QVariantList>("values"); // empty: the output is refused
+    const QDateTime quarterPast(QDate(2026, 3, 2), QTime(9, 15), Qt::UTC);
+    const auto values = [&](const QVariant &text, const QVariant &number, const QVariant &real) {
+        return QVariantList{text, number, real, quarterPast, QStringLiteral("12.50")};
+    };
+    const QVariantList refused;
+    QTest::newRow("plain") << QByteArray(R"(["x",1,2.5,"2026-03-02 09:15:00","12.50"])")
+                           << values(QStringLiteral("x"), qint64(1), 2.5);
+    QTest::newRow("nulls and empty text")
+        << QByteArray(R"(["",null,null,null,null])")
+        << QVariantList{QString(QLatin1String("")), QVariant(), QVariant(), QVariant(), QVariant()};
+    QTest::newRow("escapes in a text")
+        << QByteArray(R"(["a\"b\\c\u00e9\n\/",1,2.5,"2026-03-02 09:15:00","12.50"])")
+        << values(QString::fromUtf8("a\"b\\c\u00e9\n/"), qint64(1), 2.5);
+    QTest::newRow("UTF-8 as it comes")
+        << QByteArray("[\"caf\xC3\xA9 \xE2\x98\x95 \xF0\x9F\x98\x80\",1,2.5,"
+                      "\"2026-03-02 09:15:00\",\"12.50\"]")
+        << values(QString::fromUtf8("caf\xC3\xA9 \xE2\x98\x95 \xF0\x9F\x98\x80"), qint64(1), 2.5);
+    QTest::newRow("a byte order mark starting a text")
+        << QByteArray("[\"\xEF\xBB\xBFx\",1,2.5,\"2026-03-02 09:15:00\",\"12.50\"]")
+        << values(QStringLiteral("x"), qint64(1), 2.5); // the JSON parser drops the mark
+    QTest::newRow("a byte that is not UTF-8")
+        << QByteArray("[\"caf\xE9\",1,2.5,\"2026-03-02 09:15:00\",\"12.50\"]") << refused;
+    QTest::newRow("a UTF-8 sequence cut short")
+        << QByteArray("[\"caf\xC3\",1,2.5,\"2026-03-02 09:15:00\",\"12.50\"]") << refused;
+    // The reader never writes these, and the JSON parser takes them.
+    QTest::newRow("a control character as it comes")
+        << QByteArray("[\"a\tb\",1,2.5,\"2026-03-02 09:15:00\",\"12.50\"]")
+        << values(QStringLiteral("a\tb"), qint64(1), 2.5);
+    QTest::newRow("a point without digits")
+        << QByteArray(R"(["x",1.,2.5,"2026-03-02 09:15:00","12.50"])")
+        << values(QStringLiteral("x"), qint64(1), 2.5);
+    QTest::newRow("spaces between the values")
+        << QByteArray(R"([ "x" , 1 ,2.5, "2026-03-02 09:15:00" ,"12.50" ])")
+        << values(QStringLiteral("x"), qint64(1), 2.5);
+    QTest::newRow("numbers in other JSON forms")
+        << QByteArray(R"(["x",-1e3,-25E-1,"2026-03-02 09:15:00","12.50"])")
+        << values(QStringLiteral("x"), qint64(-1000), -2.5);
+    QTest::newRow("a whole number written with a fraction")
+        << QByteArray(R"(["x",7.0,0,"2026-03-02 09:15:00","12.50"])")
+        << values(QStringLiteral("x"), qint64(7), 0.0);
+    QTest::newRow("the largest exact whole number")
+        << QByteArray(R"(["x",-9007199254740992,1,"2026-03-02 09:15:00","12.50"])")
+        << values(QStringLiteral("x"), qint64(-9007199254740992LL), 1.0);
+    QTest::newRow("a whole number past the exact ones")
+        << QByteArray(R"(["x",9007199254740994,1,"2026-03-02 09:15:00","12.50"])") << refused;
+    QTest::newRow("a number too large for a double")
+        << QByteArray(R"(["x",1,1e999,"2026-03-02 09:15:00","12.50"])") << refused;
+    QTest::newRow("a leading zero")
+        << QByteArray(R"(["x",01,2.5,"2026-03-02 09:15:00","12.50"])") << refused;
+    QTest::newRow("a plus sign") << QByteArray(R"(["x",+1,2.5,"2026-03-02 09:15:00","12.50"])")
+                                 << refused;
+    QTest::newRow("a date with an escaped space")
+        << QByteArray(R"(["x",1,2.5,"2026-03-02\u002009:15:00","12.50"])")
+        << values(QStringLiteral("x"), qint64(1), 2.5);
+    QTest::newRow("a number where a text belongs")
+        << QByteArray(R"([1,1,2.5,"2026-03-02 09:15:00","12.50"])") << refused;
+    QTest::newRow("text where a double belongs")
+        << QByteArray(R"(["x",1,"2.5","2026-03-02 09:15:00","12.50"])") << refused;
+    QTest::newRow("a word JSON does not have")
+        << QByteArray(R"(["x",1,nul,"2026-03-02 09:15:00","12.50"])") << refused;
+    QTest::newRow("an unfinished text") << QByteArray(R"(["x)") << refused;
+}
+
+void MdbReaderTest::rowValuesAreReadAsTheirColumnsHaveThem()
+{
+    QFETCH(QByteArray, row);
+    QFETCH(QVariantList, values);
+    const QByteArray output =
+        R"({"table":"T","stored":2,"columns":[{"name":"a","type":"text"},{"name":"n","type":"integer"},)"
+        R"({"name":"r","type":"double"},{"name":"d","type":"datetime"},{"name":"m","type":"decimal"}]})"
+        "\n{\"row\":"
+        + row + "}\n{\"row\":" + row + ",\"cut\":[0,2]}\n" + R"({"end":"T","rows":2})" + "\n";
+    const auto read = MdbTableReader::parse(output, {QStringLiteral("T")});
+    if (values.isEmpty()) {
+        QCOMPARE(int(read.failure), int(MdbTableReader::Failure::NotReadable));
+        return;
+    }
+    QVERIFY2(read.ok(), output.constData());
+    const MdbTable &table = read.tables.constFirst();
+    QCOMPARE(table.rows.size(), 2);
+    // The first line is plain; the second, with its cut texts, always goes through the parser.
+    for (const QVariantList &read : table.rows) {
+        QCOMPARE(read.size(), values.size());
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            QCOMPARE(read.at(i).typeId(), values.at(i).typeId());
+            QCOMPARE(read.at(i), values.at(i));
+        }
+    }
+    QCOMPARE(table.cutTexts, 2);
 }
 
 void MdbReaderTest::readerThatMisbehavesIsStopped_data()
