@@ -20,9 +20,6 @@ const QStringList kCopiedColumns = {QStringLiteral("first_name"),   QStringLiter
                                     QStringLiteral("vist_company"), QStringLiteral("contact_no"),
                                     QStringLiteral("emp_id"),       QStringLiteral("purpose"),
                                     QStringLiteral("meeting_date"), QStringLiteral("timein")};
-// What the copy brings to its visit.
-const QStringList kFoldedColumns = {QStringLiteral("item1"), QStringLiteral("item2"),
-                                    QStringLiteral("item3"), QStringLiteral("itemquantity")};
 // What the copy never had (the time out is stored against the number): a copy that holds one
 // that differs from its visit's is a visit of its own.
 const QStringList kVisitOnlyColumns = {QStringLiteral("timeout"), QStringLiteral("exitdate")};
@@ -82,7 +79,7 @@ bool itemsFit(const Schema::Declaration &table, const ImportedRow &visit, const 
     const auto value = [&](const ImportedRow &row, int at) {
         return comparable(row.values.at(at), table.columns.at(at).type);
     };
-    for (const QString &name : kFoldedColumns) {
+    for (const QString &name : foldedColumns()) {
         const int at = columnOf(table, name);
         const QString had = value(visit, at);
         if (!had.isEmpty() && had != value(copy, at))
@@ -117,6 +114,13 @@ int columnOf(const Schema::Declaration &table, const QString &column)
     return -1;
 }
 
+const QStringList &foldedColumns()
+{
+    static const QStringList columns = {QStringLiteral("item1"), QStringLiteral("item2"),
+                                        QStringLiteral("item3"), QStringLiteral("itemquantity")};
+    return columns;
+}
+
 QString rowKey(const Schema::Declaration &table, const QVariantList &row,
                const QStringList &columns)
 {
@@ -139,6 +143,11 @@ QString rowKey(const Schema::Declaration &table, const QVariantList &row,
 QString copiedKey(const Schema::Declaration &table, const QVariantList &row)
 {
     return rowKey(table, row, kCopiedColumns);
+}
+
+size_t copiedHash(const Schema::Declaration &table, const QVariantList &row)
+{
+    return qHash(copiedKey(table, row));
 }
 
 VisitNumbering numberVisits(const QList<ImportedRow> &visits, const QVariant &largestStored)
@@ -171,10 +180,15 @@ VisitNumbering numberVisits(const QList<ImportedRow> &visits, const QVariant &la
         QList<qsizetype> left; // towards the nearest unfolded one before (itself when unfolded)
         QList<qsizetype> right; // towards the nearest unfolded one after
     };
-    QHash<QString, Candidates> visitsByCopied;
+    // Keyed by a hash of the copied values (made as the rows were read, where it was): visits
+    // whose values only share the hash are told apart when a copy looks at them.
+    const auto hashOf = [&](const ImportedRow &row) {
+        return row.copiedHash ? *row.copiedHash : copiedHash(table, row.values);
+    };
+    QHash<size_t, Candidates> visitsByCopied;
     if (mayFold.contains(true)) {
         for (qsizetype v = 0; v < sorted.numbered.size(); ++v) {
-            Candidates &candidates = visitsByCopied[copiedKey(table, sorted.numbered.at(v).values)];
+            Candidates &candidates = visitsByCopied[hashOf(sorted.numbered.at(v))];
             candidates.left << candidates.visits.size();
             candidates.right << candidates.visits.size();
             candidates.visits << v;
@@ -194,8 +208,7 @@ VisitNumbering numberVisits(const QList<ImportedRow> &visits, const QVariant &la
     };
     for (qsizetype u = 0; u < unnumbered.size(); ++u) {
         const ImportedRow &copy = unnumbered.at(u);
-        const auto found = mayFold.at(u) ? visitsByCopied.find(copiedKey(table, copy.values))
-                                         : visitsByCopied.end();
+        const auto found = mayFold.at(u) ? visitsByCopied.find(hashOf(copy)) : visitsByCopied.end();
         if (found == visitsByCopied.end()) {
             sorted.unnumbered << copy;
             continue;
@@ -209,8 +222,12 @@ VisitNumbering numberVisits(const QList<ImportedRow> &visits, const QVariant &la
                 [&](qsizetype v) { return sorted.numbered.at(v).fileRow < copy.fileRow; })
             - candidates.visits.cbegin();
         // The last free visit before the copy in the file, else the first one after it.
+        QString copied;
         const auto fits = [&](qsizetype at) {
-            return itemsFit(table, sorted.numbered.at(candidates.visits.at(at)), copy);
+            const ImportedRow &visit = sorted.numbered.at(candidates.visits.at(at));
+            if (copied.isNull())
+                copied = copiedKey(table, copy.values);
+            return itemsFit(table, visit, copy) && copiedKey(table, visit.values) == copied;
         };
         qsizetype at = after > 0 ? unfolded(candidates.left, after - 1, -1) : -1;
         while (at >= 0 && !fits(at))
@@ -225,7 +242,7 @@ VisitNumbering numberVisits(const QList<ImportedRow> &visits, const QVariant &la
             continue;
         }
         ImportedRow &visit = sorted.numbered[candidates.visits.at(at)];
-        for (const QString &name : kFoldedColumns) {
+        for (const QString &name : foldedColumns()) {
             const int column = columnOf(table, name);
             visit.values[column] = copy.values.at(column);
         }

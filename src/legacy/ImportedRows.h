@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <optional>
+
 namespace kest {
 
 // A row of the old desk's file on its way into the desk database: its values in the order of
@@ -16,6 +18,8 @@ struct ImportedRow
     QVariantList values;
     int fileRow = 0; // 1-based, in stored order
     bool folded = false; // an unnumbered copy's items were taken in
+    // A hash of copiedKey() of a visit, when it was made as the row was read.
+    std::optional<size_t> copiedHash;
 };
 
 // The desk table of that name.
@@ -27,8 +31,11 @@ int columnOf(const Schema::Declaration &table, const QString &column);
 // `columns`.
 QString rowKey(const Schema::Declaration &table, const QVariantList &row,
                const QStringList &columns = {});
+// What a folded copy brings to its visit: the items and their total.
+const QStringList &foldedColumns();
 // The values the old slip print copied from a visit into its second row.
 QString copiedKey(const Schema::Declaration &table, const QVariantList &row);
+size_t copiedHash(const Schema::Declaration &table, const QVariantList &row);
 
 // The old file's visits sorted by how they are stored. The old slip print stored each printed
 // visit once more without a gate pass number: such a copy is folded into its numbered visit

@@ -14,10 +14,15 @@
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <sqlite3.h>
+#include <vector>
 
 namespace kest {
 
@@ -176,16 +181,158 @@ DbResult<QList<QVariantList>> storedRows(const QSqlDatabase &db, const Schema::D
     });
 }
 
+// Inserts rows into one desk table through a statement prepared once and bound by position;
+// on SQLite through its own interface, which binds without a QVariant's round trip.
+class RowInserter
+{
+public:
+    RowInserter(const QSqlDatabase &db, const QString &statement)
+        : m_statement(statement)
+        , m_handle(sqliteHandle(db))
+        , m_query(db)
+    {
+        if (m_handle) {
+            const QByteArray text = statement.toUtf8();
+            sqlite3_stmt *made = nullptr;
+            if (sqlite3_prepare_v2(m_handle, text.constData(), int(text.size()), &made, nullptr)
+                != SQLITE_OK)
+                m_error = sqliteError(m_handle);
+            m_prepared.reset(made);
+        } else {
+            m_query.setForwardOnly(true);
+            if (!m_query.prepare(statement))
+                m_error = failureOf(m_query);
+        }
+    }
+
+    // False, with error() set, when the row was not stored.
+    bool insert(const QVariantList &values)
+    {
+        if (m_error.isValid())
+            return false;
+        if (const QSqlError refused = refusedText(m_statement, values); refused.isValid()) {
+            m_error = refused;
+            return false;
+        }
+        if (!m_handle) {
+            for (qsizetype i = 0; i < values.size(); ++i)
+                m_query.bindValue(int(i), values.at(i));
+            if (!m_query.exec()) {
+                m_error = failureOf(m_query);
+                return false;
+            }
+            return true;
+        }
+        sqlite3_stmt *statement = m_prepared.get();
+        for (int i = 0; i < int(values.size()); ++i) {
+            const QVariant &value = values.at(i);
+            int bound = SQLITE_OK;
+            if (value.isNull()) {
+                bound = sqlite3_bind_null(statement, i + 1);
+            } else if (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int) {
+                bound = sqlite3_bind_int64(statement, i + 1, value.toLongLong());
+            } else {
+                m_utf8 = value.toString().toUtf8();
+                bound = sqlite3_bind_text(statement, i + 1, m_utf8.constData(), int(m_utf8.size()),
+                                          SQLITE_TRANSIENT);
+            }
+            if (bound != SQLITE_OK) {
+                m_error = sqliteError(m_handle);
+                return false;
+            }
+        }
+        const int stepped = sqlite3_step(statement);
+        sqlite3_reset(statement);
+        if (stepped != SQLITE_DONE) {
+            m_error = sqliteError(m_handle);
+            return false;
+        }
+        return true;
+    }
+
+    QSqlError error() const { return m_error; }
+
+private:
+    QString m_statement;
+    sqlite3 *m_handle = nullptr;
+    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> m_prepared{nullptr, sqlite3_finalize};
+    QSqlQuery m_query;
+    QByteArray m_utf8;
+    QSqlError m_error;
+};
+
+// A row read and converted on the reading thread: the row, or why it stays out.
+struct ConvertedRow
+{
+    ImportedRow row;
+    QString problem;
+};
+
+// Converted rows handed from the reading thread to the importing one a batch at a time. The
+// reader waits while a few batches wait, so it never runs far ahead of the storing; once the
+// taker gives up, the reader's further rows are dropped.
+class ConvertedBatches
+{
+public:
+    static constexpr size_t kRows = 512;
+
+    void push(std::vector<ConvertedRow> &&batch)
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_batches.size() < kWaiting || m_abandoned; });
+        if (!m_abandoned)
+            m_batches.push_back(std::move(batch));
+        m_changed.notify_all();
+    }
+    void finish()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_finished = true;
+        m_changed.notify_all();
+    }
+    void abandon()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_abandoned = true;
+        m_batches.clear();
+        m_changed.notify_all();
+    }
+    // The next batch; false once the reader has finished and every batch was taken.
+    bool pop(std::vector<ConvertedRow> &batch)
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return !m_batches.empty() || m_finished; });
+        if (m_batches.empty())
+            return false;
+        batch = std::move(m_batches.front());
+        m_batches.pop_front();
+        m_changed.notify_all();
+        return true;
+    }
+
+private:
+    static constexpr size_t kWaiting = 8;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<std::vector<ConvertedRow>> m_batches;
+    bool m_finished = false;
+    bool m_abandoned = false;
+};
+
 // The rows read from one table of the file.
 struct TableRows
 {
     const Schema::Declaration *table = nullptr;
     QList<ImportedRow> rows;
+    // The visits that keep their number were stored as they were read (into a desk without
+    // visits): what is left to store is the folded copies' items and the renumbered visits.
+    bool numberedStored = false;
 };
 
 // One import: the file read whole, then table by table what is merged and what is stored, in
-// one transaction. Each step that stops the import leaves its outcome in the result and
-// answers false.
+// one transaction. Into a desk without visits, the visits that keep their number are stored
+// while the file is still read, on a thread of its own that reads and converts. Each step that
+// stops the import leaves its outcome in the result and answers false.
 class ImportRun
 {
 public:
@@ -244,6 +391,7 @@ private:
     LegacyImport::Result m_result;
     QList<TableRows> m_tables;
     bool m_deskHasVisits = false;
+    QSet<qint64> m_numbersStored; // visits stored as they were read
     QSet<qint64> m_leftOutPasses; // passes whose visit was not imported: their items stay out too
     // Visits stored under a new number: the new number and the file's own (empty: none).
     QList<std::pair<qint64, QString>> m_renumbered;
@@ -271,46 +419,99 @@ bool ImportRun::read(const QString &file)
 }
 
 // One table's rows, each converted to what the desk's columns store; a row with a value that
-// cannot be stored whole is left out.
+// cannot be stored whole is left out. The reading and converting run on a thread of their own
+// while this one takes the rows, and stores the visits that keep their number at once when the
+// desk has no visits yet (the transaction is open): the two go side by side.
 bool ImportRun::readTable(const QString &file, const QString &name)
 {
     LegacyImport::Summary &summary = m_result.summary;
     TableRows rows;
     rows.table = &deskTable(name);
     LegacyImport::TableCount count{name};
-    // Each row is converted as it is read: the file's own values are never held.
-    QList<int> sourceColumns;
-    int fileRow = 0;
-    const auto take = [&](const MdbTable &source, QVariantList &values) {
-        if (sourceColumns.isEmpty()) {
-            // Columns are taken by name; one the file lacks is NULL.
-            for (const Schema::Column &column : rows.table->columns)
-                sourceColumns << source.columnIndex(column.name);
-            // Room for the rows the table says it holds, within reason for a damaged count.
-            rows.rows.reserve(qsizetype(std::min<qint64>(source.storedRows, qint64(1) << 22)));
+    ConvertedBatches batches;
+    MdbTableReader::Result read;
+    const Schema::Declaration &table = *rows.table;
+    const bool hashVisits = name == kVisits;
+    QThread *reading = QThread::create([&] {
+        // Each row is converted as it is read: the file's own values are never held.
+        QList<int> sourceColumns;
+        int fileRow = 0;
+        std::vector<ConvertedRow> batch;
+        batch.reserve(ConvertedBatches::kRows);
+        const auto take = [&](const MdbTable &source, QVariantList &values) {
+            if (sourceColumns.isEmpty()) {
+                // Columns are taken by name; one the file lacks is NULL.
+                for (const Schema::Column &column : table.columns)
+                    sourceColumns << source.columnIndex(column.name);
+            }
+            ++fileRow;
+            ConvertedRow converted;
+            ImportedRow &row = converted.row;
+            row.fileRow = fileRow;
+            row.values.reserve(table.columns.size());
+            QString &problem = converted.problem;
+            for (int i = 0; i < table.columns.size() && problem.isEmpty(); ++i) {
+                const Schema::Column &column = table.columns.at(i);
+                const int at = sourceColumns.at(i);
+                row.values << (at < 0 ? nullOf(column.type)
+                                      : convert(values.at(at), source.columns.at(at).type,
+                                                column.type, problem));
+                if (!problem.isEmpty())
+                    problem =
+                        tr("%1 row %2: %3 %4").arg(name).arg(fileRow).arg(column.name, problem);
+            }
+            // The visits' fold keys are made here, beside the storing.
+            if (hashVisits && problem.isEmpty())
+                row.copiedHash = copiedHash(table, row.values);
+            batch.push_back(std::move(converted));
+            if (batch.size() == ConvertedBatches::kRows) {
+                batches.push(std::move(batch));
+                batch = {};
+                batch.reserve(ConvertedBatches::kRows);
+            }
+        };
+        read = m_reader.read(file, {name}, MdbTableReader::Limits{}, take);
+        if (!batch.empty())
+            batches.push(std::move(batch));
+        batches.finish();
+    });
+    reading->start();
+    // Visits that keep their number: the first row of each number in the file.
+    const bool storeNumbered = name == kVisits && !m_deskHasVisits;
+    const int number = storeNumbered ? columnOf(table, QStringLiteral("gatepass_num")) : -1;
+    std::optional<RowInserter> inserter;
+    if (storeNumbered)
+        inserter.emplace(m_db, insertInto(table));
+    bool stored = true;
+    std::vector<ConvertedRow> batch;
+    while (batches.pop(batch)) {
+        for (ConvertedRow &converted : batch) {
+            ++count.read;
+            if (!converted.problem.isEmpty()) {
+                skip(count, converted.problem);
+                continue;
+            }
+            const QVariant &pass = storeNumbered ? converted.row.values.at(number) : QVariant();
+            if (stored && !pass.isNull() && !m_numbersStored.contains(pass.toLongLong())) {
+                stored = inserter->insert(converted.row.values);
+                if (!stored) {
+                    databaseFailure(inserter->error());
+                    batches.abandon(); // the rest of the file is read and dropped
+                    break;
+                }
+                m_numbersStored.insert(pass.toLongLong());
+                ++count.imported;
+                ++summary.imported;
+            }
+            rows.rows << std::move(converted.row);
         }
-        ++fileRow;
-        ++count.read;
-        ImportedRow row;
-        row.fileRow = fileRow;
-        row.values.reserve(rows.table->columns.size());
-        QString problem;
-        for (int i = 0; i < rows.table->columns.size() && problem.isEmpty(); ++i) {
-            const Schema::Column &column = rows.table->columns.at(i);
-            const int at = sourceColumns.at(i);
-            row.values << (at < 0 ? nullOf(column.type)
-                                  : convert(values.at(at), source.columns.at(at).type, column.type,
-                                            problem));
-            if (!problem.isEmpty())
-                problem = tr("%1 row %2: %3 %4").arg(name).arg(fileRow).arg(column.name, problem);
-        }
-        if (!problem.isEmpty()) {
-            skip(count, problem);
-            return;
-        }
-        rows.rows << std::move(row);
-    };
-    const MdbTableReader::Result read = m_reader.read(file, {name}, MdbTableReader::Limits{}, take);
+    }
+    reading->wait();
+    delete reading;
+    if (!stored)
+        return false;
+    rows.numberedStored = storeNumbered;
+
     switch (read.failure) {
     case MdbTableReader::Failure::None:
         break;
@@ -375,7 +576,34 @@ std::optional<QList<ImportedRow>> ImportRun::mergeVisits(const TableRows &rows,
     const VisitNumbering numbering = numberVisits(rows.rows, largest);
     summary.folded += numbering.folded;
     QList<ImportedRow> toStore;
-    for (const ImportedRow &visit : numbering.numbered) {
+    if (rows.numberedStored) {
+        // Stored as they were read: a visit that took a copy's items gets them now (columns
+        // no index holds, so the update is cheap).
+        QStringList columns;
+        QList<int> folded;
+        for (const QString &column : foldedColumns()) {
+            columns << column + QStringLiteral(" = ?");
+            folded << columnOf(table, column);
+        }
+        RowInserter update(m_db,
+                           QStringLiteral("update %1 set %2 where gatepass_num = ?")
+                               .arg(table.name, columns.join(QLatin1String(", "))));
+        QVariantList values;
+        for (const ImportedRow &visit : numbering.numbered) {
+            if (!visit.folded)
+                continue;
+            values.clear();
+            for (const int column : std::as_const(folded))
+                values << visit.values.at(column);
+            values << visit.values.at(number);
+            if (!update.insert(values)) {
+                databaseFailure(update.error());
+                return std::nullopt;
+            }
+        }
+    }
+    for (const ImportedRow &visit :
+         rows.numberedStored ? QList<ImportedRow>() : numbering.numbered) {
         const qint64 pass = visit.values.at(number).toLongLong();
         const auto desk = deskVisitByNumber.constFind(pass);
         if (desk == deskVisitByNumber.cend()) {
@@ -519,61 +747,16 @@ std::optional<QList<ImportedRow>> ImportRun::mergeRows(const TableRows &rows,
     return toStore;
 }
 
-// Stores the rows of one table, telling the progress after each row.
+// Stores the rows of one table, telling the progress after each row. The import's transaction
+// checked the file when it began; a file that goes away meanwhile fails the statement or the
+// commit.
 bool ImportRun::store(const Schema::Declaration &table, const QList<ImportedRow> &rows,
                       LegacyImport::TableCount &count)
 {
-    const QString statement = insertInto(table);
-    // Prepared once for the table and bound by position. The import's transaction checked the
-    // file when it began; a file that goes away meanwhile fails the statement or the commit.
-    // On SQLite through its own interface, which binds without a QVariant's round trip.
-    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> prepared(nullptr, sqlite3_finalize);
-    sqlite3 *handle = sqliteHandle(m_db);
-    QSqlQuery insert(m_db);
-    if (handle) {
-        const QByteArray text = statement.toUtf8();
-        sqlite3_stmt *made = nullptr;
-        if (sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &made, nullptr)
-            != SQLITE_OK)
-            return databaseFailure(sqliteError(handle));
-        prepared.reset(made);
-    } else {
-        insert.setForwardOnly(true);
-        if (!insert.prepare(statement))
-            return databaseFailure(failureOf(insert));
-    }
-    QByteArray utf8;
+    RowInserter inserter(m_db, insertInto(table));
     for (const ImportedRow &row : rows) {
-        if (const QSqlError refused = refusedText(statement, row.values); refused.isValid())
-            return databaseFailure(refused);
-        if (handle) {
-            sqlite3_stmt *insertRow = prepared.get();
-            for (int i = 0; i < int(row.values.size()); ++i) {
-                const QVariant &value = row.values.at(i);
-                int bound = SQLITE_OK;
-                if (value.isNull()) {
-                    bound = sqlite3_bind_null(insertRow, i + 1);
-                } else if (value.typeId() == QMetaType::LongLong
-                           || value.typeId() == QMetaType::Int) {
-                    bound = sqlite3_bind_int64(insertRow, i + 1, value.toLongLong());
-                } else {
-                    utf8 = value.toString().toUtf8();
-                    bound = sqlite3_bind_text(insertRow, i + 1, utf8.constData(), int(utf8.size()),
-                                              SQLITE_TRANSIENT);
-                }
-                if (bound != SQLITE_OK)
-                    return databaseFailure(sqliteError(handle));
-            }
-            const int stepped = sqlite3_step(insertRow);
-            sqlite3_reset(insertRow);
-            if (stepped != SQLITE_DONE)
-                return databaseFailure(sqliteError(handle));
-        } else {
-            for (qsizetype i = 0; i < row.values.size(); ++i)
-                insert.bindValue(int(i), row.values.at(i));
-            if (!insert.exec())
-                return databaseFailure(failureOf(insert));
-        }
+        if (!inserter.insert(row.values))
+            return databaseFailure(inserter.error());
         ++count.imported;
         ++m_result.summary.imported;
         ++m_done;
@@ -585,9 +768,8 @@ bool ImportRun::store(const Schema::Declaration &table, const QList<ImportedRow>
 
 LegacyImport::Result ImportRun::run(const QString &file, bool merge)
 {
-    if (!read(file))
-        return m_result;
-
+    // The transaction is open while the file is read: visits are stored as they come. A file
+    // that cannot be read is still told before a desk that holds visits is refused.
     Transaction tx(m_db);
     if (!tx.begin()) {
         fail(Outcome::DatabaseError, tx.error().text());
@@ -599,16 +781,18 @@ LegacyImport::Result ImportRun::run(const QString &file, bool merge)
         return m_result;
     }
     m_deskHasVisits = held.value.toLongLong() > 0;
-    if (m_deskHasVisits && !merge) {
-        fail(Outcome::Refused,
-             tr("The desk database already holds visits: nothing was imported. Import "
-                "with merging to add the old visits to them."));
-        return m_result;
-    }
     const auto largest =
         queryValue(m_db, QStringLiteral("select max(gatepass_num) from visitor_information"));
     if (!largest.ok()) {
         databaseFailure(largest.error);
+        return m_result;
+    }
+    if (!read(file))
+        return m_result;
+    if (m_deskHasVisits && !merge) {
+        fail(Outcome::Refused,
+             tr("The desk database already holds visits: nothing was imported. Import "
+                "with merging to add the old visits to them."));
         return m_result;
     }
 

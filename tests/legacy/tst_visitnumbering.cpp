@@ -168,14 +168,26 @@ void VisitNumberingTest::visitsAreNumberedAndCopiesFolded()
     QFETCH(int, folded);
     QFETCH(qint64, firstNewNumber);
 
-    const VisitNumbering numbering = numberVisits(visitRows(rows), largestStored);
-    QCOMPARE(numberedRows(numbering.numbered), numbered);
-    QList<int> unnumberedRows;
-    for (const ImportedRow &row : numbering.unnumbered)
-        unnumberedRows << row.fileRow;
-    QCOMPARE(unnumberedRows, unnumbered);
-    QCOMPARE(numbering.folded, folded);
-    QCOMPARE(numbering.firstNewNumber, firstNewNumber);
+    // The fold keys' hashes made inside, made as the reader makes them, and all alike (as if
+    // every row's values shared one hash): the rows are numbered and folded the same.
+    const Schema::Declaration &table = deskTable(QStringLiteral("visitor_information"));
+    for (const int hashing : {0, 1, 2}) {
+        QList<ImportedRow> read = visitRows(rows);
+        for (ImportedRow &row : read) {
+            if (hashing == 1)
+                row.copiedHash = copiedHash(table, row.values);
+            else if (hashing == 2)
+                row.copiedHash = 7;
+        }
+        const VisitNumbering numbering = numberVisits(read, largestStored);
+        QCOMPARE(numberedRows(numbering.numbered), numbered);
+        QList<int> unnumberedRows;
+        for (const ImportedRow &row : numbering.unnumbered)
+            unnumberedRows << row.fileRow;
+        QCOMPARE(unnumberedRows, unnumbered);
+        QCOMPARE(numbering.folded, folded);
+        QCOMPARE(numbering.firstNewNumber, firstNewNumber);
+    }
 }
 
 QTEST_APPLESS_MAIN(VisitNumberingTest)
