@@ -502,6 +502,14 @@ bool ImportRun::readTable(const QString &file, const QString &name)
                 m_numbersStored.insert(pass.toLongLong());
                 ++count.imported;
                 ++summary.imported;
+                // How many rows there are is known once the file is read: until then the
+                // progress has no total.
+                if (m_progress && !m_progress(++m_done, 0)) {
+                    cancelled();
+                    batches.abandon();
+                    stored = false;
+                    break;
+                }
             }
             rows.rows << std::move(converted.row);
         }
@@ -806,7 +814,9 @@ LegacyImport::Result ImportRun::run(const QString &file, bool merge)
             : mergeRows(rows, count);
         if (!toStore)
             return m_result;
-        m_done += int(rows.rows.size() - toStore->size());
+        // Rows looked at and not stored now; the visits stored as they were read were told.
+        m_done += int(rows.rows.size() - toStore->size())
+            - (rows.numberedStored ? int(m_numbersStored.size()) : 0);
         if (!store(*rows.table, *toStore, count))
             return m_result;
     }

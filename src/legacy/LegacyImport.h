@@ -65,7 +65,8 @@ public:
         QString text() const;
     };
 
-    // Told how far the import is (rows stored or looked at of all rows); returning false cancels.
+    // Told how far the import is (rows stored or looked at of all rows; a total of 0 while the
+    // file is still read and visits are stored as they come); returning false cancels.
     using Progress = std::function<bool(int done, int total)>;
 
     // `user`: who imports, named in the audit entry of the import (none from the command line).

@@ -31,6 +31,7 @@ class LegacyImportCommandTest : public QObject
 private Q_SLOTS:
     void initTestCase();
     void importShowsTheSummary();
+    void cancelOnTheProgressBarImportsNothing_data();
     void cancelOnTheProgressBarImportsNothing();
     void aDeskWithVisitsIsAskedBeforeMerging_data();
     void aDeskWithVisitsIsAskedBeforeMerging();
@@ -58,19 +59,28 @@ void LegacyImportCommandTest::importShowsTheSummary()
     QCOMPARE(visits(desk), 6);
 }
 
+void LegacyImportCommandTest::cancelOnTheProgressBarImportsNothing_data()
+{
+    QTest::addColumn<int>("cancelAt");
+    // The file's six numbered visits are stored as they are read, the other rows after.
+    QTest::newRow("while the visits are read") << 3;
+    QTest::newRow("while the other tables are stored") << 8;
+}
+
 void LegacyImportCommandTest::cancelOnTheProgressBarImportsNothing()
 {
     TestDesk desk;
     QWidget window;
     LegacyImportCommand command(desk.ctx, &window, MdbTableReader(kReaderProgram));
+    QFETCH(int, cancelAt);
     int steps = 0;
     command.setStepObserver([&] {
-        if (++steps == 8)
+        if (++steps == cancelAt)
             window.findChild<QProgressDialog *>(QStringLiteral("importProgress"))->cancel();
     });
     const auto result = command.importFrom(kDeskFile);
     QCOMPARE(result.outcome, LegacyImport::Outcome::Cancelled);
-    QCOMPARE(steps, 8);
+    QCOMPARE(steps, cancelAt);
     QVERIFY(desk.messenger.lastText().contains(QStringLiteral("cancelled")));
     for (const char *table : {"visitor_information", "empmast", "dept_mast", "login", "itemdetail"})
         QCOMPARE(desk.database
