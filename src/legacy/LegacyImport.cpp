@@ -224,6 +224,8 @@ public:
             return true;
         }
         sqlite3_stmt *statement = m_prepared.get();
+        // Each text's bytes stay here until the row is stored, so SQLite need not copy them.
+        m_utf8.resize(values.size());
         for (int i = 0; i < int(values.size()); ++i) {
             const QVariant &value = values.at(i);
             int bound = SQLITE_OK;
@@ -232,9 +234,10 @@ public:
             } else if (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int) {
                 bound = sqlite3_bind_int64(statement, i + 1, value.toLongLong());
             } else {
-                m_utf8 = value.toString().toUtf8();
-                bound = sqlite3_bind_text(statement, i + 1, m_utf8.constData(), int(m_utf8.size()),
-                                          SQLITE_TRANSIENT);
+                QByteArray &utf8 = m_utf8[i];
+                utf8 = value.toString().toUtf8();
+                bound = sqlite3_bind_text(statement, i + 1, utf8.constData(), int(utf8.size()),
+                                          SQLITE_STATIC);
             }
             if (bound != SQLITE_OK) {
                 m_error = sqliteError(m_handle);
@@ -243,6 +246,7 @@ public:
         }
         const int stepped = sqlite3_step(statement);
         sqlite3_reset(statement);
+        sqlite3_clear_bindings(statement);
         if (stepped != SQLITE_DONE) {
             m_error = sqliteError(m_handle);
             return false;
@@ -257,7 +261,7 @@ private:
     sqlite3 *m_handle = nullptr;
     std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> m_prepared{nullptr, sqlite3_finalize};
     QSqlQuery m_query;
-    QByteArray m_utf8;
+    QList<QByteArray> m_utf8;
     QSqlError m_error;
 };
 
