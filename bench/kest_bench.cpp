@@ -31,6 +31,7 @@
 #include "desk/Clock.h"
 #include "desk/DeskContext.h"
 #include "desk/Messenger.h"
+#include "desk/Session.h"
 #include "desk/Settings.h"
 #include "gate/OnSite.h"
 #include "gate/RollCall.h"
@@ -44,6 +45,7 @@
 #include "search/VisitGridModel.h"
 #include "search/VisitSearch.h"
 #include "session/UserAccounts.h"
+#include "visitors/GatePassIssue.h"
 #include "visitors/PassCode.h"
 #include "visitors/VisitStore.h"
 
@@ -768,8 +770,56 @@ VisitEntry passEntry()
     return entry;
 }
 
-// Child process: issues `passes` gate passes (the program's or the floor's way) and exits.
-int issuePasses(const QString &path, int passes, bool floorWay)
+// The gate pass form as the visitor entry panel hands it over.
+VisitForm passForm()
+{
+    VisitForm form;
+    form.firstName = QStringLiteral("Asha");
+    form.middleName = QStringLiteral("M");
+    form.lastName = QStringLiteral("Rao");
+    form.address = QStringLiteral("5 Hill Road");
+    form.company = QStringLiteral("Acme");
+    form.telephone = QStringLiteral("9811111111");
+    form.cardNumber = QStringLiteral("0001");
+    form.purpose = QStringLiteral("Official");
+    form.employeeFirstName = QStringLiteral("Ravi");
+    form.employeeLastName = QStringLiteral("Nair");
+    form.email = QStringLiteral("ravi.nair@example.com");
+    form.departmentName = QStringLiteral("Finance");
+    form.employeeId = QStringLiteral("E001");
+    return form;
+}
+
+// A gate pass as the window issues it: the checks, the code's key, the pass, then the two items
+// carried with their total, then the printed slip's record: three stored actions. False on a
+// failure, told on standard output.
+bool issueAsTheWindowDoes(GatePassIssue &issue, const VisitForm &form)
+{
+    const GatePassIssue::Result issued = issue.issue(form);
+    if (!issued.ok()) {
+        out() << "the window's gate pass failed: "
+              << (issued.refused() ? QStringLiteral("a check refused it") : issued.error.text())
+              << Qt::endl;
+        return false;
+    }
+    const QList<CarriedItem> items = {{QStringLiteral("LT-1"), QStringLiteral("Laptop")},
+                                      {QStringLiteral("BG-2"), QStringLiteral("Bag")}};
+    const GatePassIssue::ItemsResult recorded =
+        issue.recordItems(issued.value.slip, items, QStringLiteral("2"));
+    if (!recorded.ok()) {
+        out() << "the window's items failed" << Qt::endl;
+        return false;
+    }
+    if (!issue.recordPrinted(recorded.value.slip, recorded.value.itemQuantity).ok()) {
+        out() << "the window's printed slip failed" << Qt::endl;
+        return false;
+    }
+    return true;
+}
+
+// Child process: issues `passes` gate passes (the program's or the floor's way, or as the
+// window does) and exits.
+int issuePasses(const QString &path, int passes, bool floorWay, bool windowWay = false)
 {
     if (floorWay) {
         bench::FloorDatabase floor(path);
@@ -782,6 +832,16 @@ int issuePasses(const QString &path, int passes, bool floorWay)
     const auto opened = Database::open(DatabaseLocation::parse(path), QStringLiteral("passes"));
     if (!opened.ok())
         return 1;
+    if (windowWay) {
+        const SystemClock clock;
+        const Session session{true, QStringLiteral("DESK")};
+        GatePassIssue issue(opened.db, clock, session);
+        for (int i = 0; i < passes; ++i) {
+            if (!issueAsTheWindowDoes(issue, passForm()))
+                return 1;
+        }
+        return 0;
+    }
     const VisitStore store(opened.db);
     for (int i = 0; i < passes; ++i) {
         if (!store.issue(passEntry()).ok())
@@ -791,7 +851,7 @@ int issuePasses(const QString &path, int passes, bool floorWay)
 }
 
 // fdatasync and fsync calls of a child issuing passes, counted by strace; -1 without strace.
-double syncCallsPerPass(const QString &path, bool floorWay)
+double syncCallsPerPass(const QString &path, bool floorWay, bool windowWay = false)
 {
     const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
     if (strace.isEmpty())
@@ -812,6 +872,8 @@ double syncCallsPerPass(const QString &path, bool floorWay)
                                  path};
         if (floorWay)
             arguments << QStringLiteral("--floor");
+        if (windowWay)
+            arguments << QStringLiteral("--as-window");
         QProcess child;
         child.start(strace, arguments);
         if (!child.waitForFinished(120000) || child.exitCode() != 0)
@@ -857,6 +919,23 @@ void gatePassFigures(const QSqlDatabase &db, const bench::FloorDatabase &floor, 
     Figure figure{QStringLiteral("fdatasync and fsync calls per gate pass"),
                   QStringLiteral("calls"), program, floorCalls, QStringLiteral("≤ 2")};
     report(figure);
+
+    // As the window issues a pass: three stored actions, each its own transaction. The floor
+    // stores the pass alone: one action.
+    const SystemClock clock;
+    const Session session{true, QStringLiteral("DESK")};
+    GatePassIssue issue(db, clock, session);
+    std::vector<double> times;
+    for (int round = 0; round < std::max(rounds, 5); ++round)
+        times.push_back(msOf([&] { issueAsTheWindowDoes(issue, passForm()); }));
+    report({QStringLiteral("gate pass as the window issues it (checks, code key, pass, two items, "
+                           "printed slip: three stored actions)"),
+            QStringLiteral("ms"), median(times), 0, QString()});
+    const double perAction = syncCallsPerPass(path, false, true);
+    if (perAction >= 0)
+        report({QStringLiteral("fdatasync and fsync calls per stored action of a gate pass as the "
+                               "window issues it (floor: the pass alone)"),
+                QStringLiteral("calls"), perAction / 3, floorCalls, QStringLiteral("≤ 1.1")});
 }
 
 class SilentMessenger final : public Messenger
@@ -1419,7 +1498,8 @@ int main(int argc, char **argv)
         QCoreApplication app(argc, argv);
         return issuePasses(argumentAfter(arguments, QStringLiteral("--database")),
                            argumentAfter(arguments, QStringLiteral("--issue-passes")).toInt(),
-                           arguments.contains(QStringLiteral("--floor")));
+                           arguments.contains(QStringLiteral("--floor")),
+                           arguments.contains(QStringLiteral("--as-window")));
     }
 
     // As the program runs.
