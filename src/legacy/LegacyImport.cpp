@@ -187,8 +187,7 @@ class RowInserter
 {
 public:
     RowInserter(const QSqlDatabase &db, const QString &statement)
-        : m_statement(statement)
-        , m_handle(sqliteHandle(db))
+        : m_handle(sqliteHandle(db))
         , m_query(db)
     {
         if (m_handle) {
@@ -205,15 +204,13 @@ public:
         }
     }
 
-    // False, with error() set, when the row was not stored.
-    bool insert(const QVariantList &values)
+    // False, with error() set, when the row was not stored. The texts were checked for
+    // control characters as they were converted. `utf8`, when given, holds each text value's
+    // bytes already (made on the reading thread); other values are bound as they are.
+    bool insert(const QVariantList &values, const std::vector<QByteArray> *utf8 = nullptr)
     {
         if (m_error.isValid())
             return false;
-        if (const QSqlError refused = refusedText(m_statement, values); refused.isValid()) {
-            m_error = refused;
-            return false;
-        }
         if (!m_handle) {
             for (qsizetype i = 0; i < values.size(); ++i)
                 m_query.bindValue(int(i), values.at(i));
@@ -234,9 +231,10 @@ public:
             } else if (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int) {
                 bound = sqlite3_bind_int64(statement, i + 1, value.toLongLong());
             } else {
-                QByteArray &utf8 = m_utf8[i];
-                utf8 = value.toString().toUtf8();
-                bound = sqlite3_bind_text(statement, i + 1, utf8.constData(), int(utf8.size()),
+                QByteArray &bytes = m_utf8[i];
+                bytes = utf8 && value.typeId() == QMetaType::QString ? utf8->at(size_t(i))
+                                                                     : value.toString().toUtf8();
+                bound = sqlite3_bind_text(statement, i + 1, bytes.constData(), int(bytes.size()),
                                           SQLITE_STATIC);
             }
             if (bound != SQLITE_OK) {
@@ -246,7 +244,6 @@ public:
         }
         const int stepped = sqlite3_step(statement);
         sqlite3_reset(statement);
-        sqlite3_clear_bindings(statement);
         if (stepped != SQLITE_DONE) {
             m_error = sqliteError(m_handle);
             return false;
@@ -257,7 +254,6 @@ public:
     QSqlError error() const { return m_error; }
 
 private:
-    QString m_statement;
     sqlite3 *m_handle = nullptr;
     std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> m_prepared{nullptr, sqlite3_finalize};
     QSqlQuery m_query;
@@ -270,6 +266,8 @@ struct ConvertedRow
 {
     ImportedRow row;
     QString problem;
+    // A visit to be stored as it arrives: each text value's UTF-8 bytes, made beside the storing.
+    std::vector<QByteArray> utf8;
 };
 
 // Converted rows handed from the reading thread to the importing one a batch at a time. The
@@ -464,9 +462,17 @@ bool ImportRun::readTable(const QString &file, const QString &name)
                     problem =
                         tr("%1 row %2: %3 %4").arg(name).arg(fileRow).arg(column.name, problem);
             }
-            // The visits' fold keys are made here, beside the storing.
-            if (hashVisits && problem.isEmpty())
+            // The visits' fold keys, and the bytes SQLite stores, are made here, beside the
+            // storing.
+            if (hashVisits && problem.isEmpty()) {
                 row.copiedHash = copiedHash(table, row.values);
+                converted.utf8.resize(size_t(row.values.size()));
+                for (qsizetype i = 0; i < row.values.size(); ++i) {
+                    const QVariant &value = row.values.at(i);
+                    if (value.typeId() == QMetaType::QString)
+                        converted.utf8[size_t(i)] = value.toString().toUtf8();
+                }
+            }
             batch.push_back(std::move(converted));
             if (batch.size() == ConvertedBatches::kRows) {
                 batches.push(std::move(batch));
@@ -497,7 +503,7 @@ bool ImportRun::readTable(const QString &file, const QString &name)
             }
             const QVariant &pass = storeNumbered ? converted.row.values.at(number) : QVariant();
             if (stored && !pass.isNull() && !m_numbersStored.contains(pass.toLongLong())) {
-                stored = inserter->insert(converted.row.values);
+                stored = inserter->insert(converted.row.values, &converted.utf8);
                 if (!stored) {
                     databaseFailure(inserter->error());
                     batches.abandon(); // the rest of the file is read and dropped
