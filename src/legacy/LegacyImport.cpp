@@ -433,8 +433,11 @@ bool ImportRun::readTable(const QString &file, const QString &name)
     ConvertedBatches batches;
     MdbTableReader::Result read;
     const Schema::Declaration &table = *rows.table;
-    const bool hashVisits = name == kVisits;
-    QThread *reading = QThread::create([&] {
+    const bool visits = name == kVisits;
+    // Visits that keep their number (the first row of each number in the file) are stored as
+    // they arrive when the desk has no visits yet.
+    const bool storeNumbered = visits && !m_deskHasVisits;
+    const std::unique_ptr<QThread> reading(QThread::create([&] {
         // Each row is converted as it is read: the file's own values are never held.
         QList<int> sourceColumns;
         int fileRow = 0;
@@ -464,8 +467,9 @@ bool ImportRun::readTable(const QString &file, const QString &name)
             }
             // The visits' fold keys, and the bytes SQLite stores, are made here, beside the
             // storing.
-            if (hashVisits && problem.isEmpty()) {
+            if (visits && problem.isEmpty())
                 row.copiedHash = copiedHash(table, row.values);
+            if (storeNumbered && problem.isEmpty()) {
                 converted.utf8.resize(size_t(row.values.size()));
                 for (qsizetype i = 0; i < row.values.size(); ++i) {
                     const QVariant &value = row.values.at(i);
@@ -484,10 +488,8 @@ bool ImportRun::readTable(const QString &file, const QString &name)
         if (!batch.empty())
             batches.push(std::move(batch));
         batches.finish();
-    });
+    }));
     reading->start();
-    // Visits that keep their number: the first row of each number in the file.
-    const bool storeNumbered = name == kVisits && !m_deskHasVisits;
     const int number = storeNumbered ? columnOf(table, QStringLiteral("gatepass_num")) : -1;
     std::optional<RowInserter> inserter;
     if (storeNumbered)
@@ -525,7 +527,6 @@ bool ImportRun::readTable(const QString &file, const QString &name)
         }
     }
     reading->wait();
-    delete reading;
     if (!stored)
         return false;
     rows.numberedStored = storeNumbered;
