@@ -14,7 +14,9 @@
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStringEncoder>
 #include <QThread>
+#include <QVarLengthArray>
 #include <cmath>
 #include <condition_variable>
 #include <deque>
@@ -181,6 +183,46 @@ DbResult<QList<QVariantList>> storedRows(const QSqlDatabase &db, const Schema::D
     });
 }
 
+// The UTF-8 bytes of a row's texts in one buffer, made in one allocation: column i's text is
+// bytes[starts[i], starts[i + 1]); a column that holds no text has none.
+struct RowTexts
+{
+    QByteArray bytes;
+    QVarLengthArray<qsizetype, 24> starts;
+
+    static RowTexts of(const QVariantList &values)
+    {
+        const auto textOf = [](const QVariant &value) -> const QString * {
+            return value.typeId() == QMetaType::QString
+                ? static_cast<const QString *>(value.constData())
+                : nullptr;
+        };
+        QStringEncoder encoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        qsizetype room = 0;
+        for (const QVariant &value : values) {
+            if (const QString *text = textOf(value))
+                room += encoder.requiredSpace(text->size());
+        }
+        RowTexts texts;
+        texts.bytes.resize(room);
+        char *const first = texts.bytes.data();
+        char *out = first;
+        texts.starts.append(0);
+        for (const QVariant &value : values) {
+            if (const QString *text = textOf(value))
+                out = encoder.appendToBuffer(out, *text);
+            texts.starts.append(out - first);
+        }
+        texts.bytes.truncate(out - first);
+        return texts;
+    }
+    QByteArrayView at(qsizetype column) const
+    {
+        return QByteArrayView(bytes.constData() + starts.at(column),
+                              starts.at(column + 1) - starts.at(column));
+    }
+};
+
 // Inserts rows into one desk table through a statement prepared once and bound by position;
 // on SQLite through its own interface, which binds without a QVariant's round trip.
 class RowInserter
@@ -205,9 +247,9 @@ public:
     }
 
     // False, with error() set, when the row was not stored. The texts were checked for
-    // control characters as they were converted. `utf8`, when given, holds each text value's
-    // bytes already (made on the reading thread); other values are bound as they are.
-    bool insert(const QVariantList &values, const std::vector<QByteArray> *utf8 = nullptr)
+    // control characters as they were converted. `texts`, when given, holds the texts' bytes
+    // already (made on the reading thread, kept until the row is stored).
+    bool insert(const QVariantList &values, const RowTexts *texts = nullptr)
     {
         if (m_error.isValid())
             return false;
@@ -230,10 +272,13 @@ public:
                 bound = sqlite3_bind_null(statement, i + 1);
             } else if (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int) {
                 bound = sqlite3_bind_int64(statement, i + 1, value.toLongLong());
+            } else if (texts && value.typeId() == QMetaType::QString) {
+                const QByteArrayView bytes = texts->at(i);
+                bound = sqlite3_bind_text(statement, i + 1, bytes.data(), int(bytes.size()),
+                                          SQLITE_STATIC);
             } else {
                 QByteArray &bytes = m_utf8[i];
-                bytes = utf8 && value.typeId() == QMetaType::QString ? utf8->at(size_t(i))
-                                                                     : value.toString().toUtf8();
+                bytes = value.toString().toUtf8();
                 bound = sqlite3_bind_text(statement, i + 1, bytes.constData(), int(bytes.size()),
                                           SQLITE_STATIC);
             }
@@ -266,8 +311,8 @@ struct ConvertedRow
 {
     ImportedRow row;
     QString problem;
-    // A visit to be stored as it arrives: each text value's UTF-8 bytes, made beside the storing.
-    std::vector<QByteArray> utf8;
+    // A visit to be stored as it arrives: its texts' UTF-8 bytes, made beside the storing.
+    RowTexts texts;
 };
 
 // Converted rows handed from the reading thread to the importing one a batch at a time. The
@@ -469,14 +514,8 @@ bool ImportRun::readTable(const QString &file, const QString &name)
             // storing.
             if (visits && problem.isEmpty())
                 row.copiedHash = copiedHash(table, row.values);
-            if (storeNumbered && problem.isEmpty()) {
-                converted.utf8.resize(size_t(row.values.size()));
-                for (qsizetype i = 0; i < row.values.size(); ++i) {
-                    const QVariant &value = row.values.at(i);
-                    if (value.typeId() == QMetaType::QString)
-                        converted.utf8[size_t(i)] = value.toString().toUtf8();
-                }
-            }
+            if (storeNumbered && problem.isEmpty())
+                converted.texts = RowTexts::of(row.values);
             batch.push_back(std::move(converted));
             if (batch.size() == ConvertedBatches::kRows) {
                 batches.push(std::move(batch));
@@ -505,7 +544,7 @@ bool ImportRun::readTable(const QString &file, const QString &name)
             }
             const QVariant &pass = storeNumbered ? converted.row.values.at(number) : QVariant();
             if (stored && !pass.isNull() && !m_numbersStored.contains(pass.toLongLong())) {
-                stored = inserter->insert(converted.row.values, &converted.utf8);
+                stored = inserter->insert(converted.row.values, &converted.texts);
                 if (!stored) {
                     databaseFailure(inserter->error());
                     batches.abandon(); // the rest of the file is read and dropped
