@@ -482,11 +482,14 @@ void VisitSearchTest::idleSearchLetsGoOfItsTransaction()
                      {sessions.at(0)})
             .toString();
     };
-    while (model.canFetchMore()) {
+    // Three full windows and the last 50 rows, each after the transaction has ended.
+    for (int window = 0; window < 4; ++window) {
+        QVERIFY(model.canFetchMore());
         QCOMPARE(state(), QStringLiteral("idle in transaction"));
         QTRY_COMPARE(state(), QStringLiteral("idle"));
         model.fetchMore();
     }
+    QVERIFY(!model.canFetchMore());
     QCOMPARE(failed.count(), 0);
     QCOMPARE(model.rowCount(), whole.value.rowCount());
     for (int row = 0; row < model.rowCount(); ++row)
