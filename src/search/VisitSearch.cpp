@@ -319,7 +319,8 @@ bool VisitCursor::fetchPostgres(int maxRows, VisitRows *rows)
             m_error = QSqlError();
             continue;
         }
-        if (link == Link::Down)
+        // Lost again on the reopened connection, or no server answers.
+        if (link != Link::Alive)
             m_error = connectionLostError();
         closePostgres();
         return false;
