@@ -5,6 +5,7 @@
 #include "app/MessageBoxMessenger.h"
 #include "app/SplashWindow.h"
 #include "data/Database.h"
+#include "data/SearchConnection.h"
 #include "desk/Clock.h"
 #include "desk/DeskContext.h"
 #include "desk/Settings.h"
@@ -185,7 +186,9 @@ int runApplication(int argc, char *argv[])
                                  }
                              });
                          });
-        return app.exec();
+        const int code = app.exec();
+        SearchConnection::close(ctx.db);
+        return code;
     }
 
     // The window is shown but takes no input until the splash has closed.
@@ -197,7 +200,10 @@ int runApplication(int argc, char *argv[])
     QCoreApplication::processEvents();
     window.prepareWorkingPanels();
     splash.markReady();
-    return app.exec();
+    const int code = app.exec();
+    // The search's connection ends with the desk's: before the program's objects go.
+    SearchConnection::close(ctx.db);
+    return code;
 }
 
 } // namespace kest

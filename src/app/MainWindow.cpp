@@ -7,6 +7,7 @@
 #include "data/Database.h"
 #include "data/IntegrityCheck.h"
 #include "data/Logging.h"
+#include "data/SearchConnection.h"
 #include "desk/Clock.h"
 #include "desk/DeskContext.h"
 #include "desk/FileDialogs.h"
@@ -629,6 +630,9 @@ void MainWindow::logoff()
         undecided->close();
     applyMenuState();
     m_host->hideAll();
+    // The search's own connection is not kept for a desk nobody is logged in to; a result
+    // still on screen declares its search again on a new one when it is scrolled.
+    SearchConnection::close(m_ctx.db);
 }
 
 void MainWindow::showUndecidedInvitations()

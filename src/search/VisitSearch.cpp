@@ -3,7 +3,7 @@
 #include "data/Connection.h"
 
 #include "data/Database.h"
-#include "data/PostgresHandle.h"
+#include "data/SearchConnection.h"
 #include "data/SqliteHandle.h"
 #include "data/Values.h"
 
@@ -212,19 +212,7 @@ VisitCursor::VisitCursor(const QSqlDatabase &db, const QString &sql, const QVari
     for (const QVariant &value : values)
         m_values << (value.isNull() ? QByteArray() : value.toString().toUtf8());
     m_cursorName = newCursorName();
-    if (declarePostgres())
-        return;
-    // A search may run again on a connection the server dropped and that is now reopened.
-    const Link link = restoreConnection(m_db);
-    if (link == Link::Reopened) {
-        m_error = QSqlError();
-        if (declarePostgres())
-            return;
-    } else if (link == Link::Down) {
-        m_error = connectionLostError();
-    }
-    m_cursorName.clear();
-    m_atEnd = true;
+    fetchPostgres(0, nullptr);
 }
 
 VisitCursor::~VisitCursor()
@@ -235,34 +223,45 @@ VisitCursor::~VisitCursor()
 
 bool VisitCursor::declarePostgres()
 {
-    pg_conn *conn = postgresHandle(m_db);
-    if (!conn) {
-        m_error = connectionLostError();
+    m_transaction = 0;
+    SearchConnection *connection = SearchConnection::of(m_db, m_error);
+    m_connection = connection;
+    if (!connection || !connection->begin(m_error))
         return false;
-    }
-    // "with hold": the rows stay readable after the statement's own transaction, so other
-    // statements, and changes in transactions of their own, run between two windows.
-    const QByteArray declare =
-        "declare " + m_cursorName + " no scroll cursor with hold for " + m_sql;
+    pg_conn *conn = connection->handle();
+    // No hold: the cursor lives in the search connection's transaction, and the server runs
+    // the query only as far as the rows fetched so far.
+    const QByteArray declare = "declare " + m_cursorName + " no scroll cursor for " + m_sql;
     std::vector<const char *> values;
     values.reserve(size_t(m_values.size()));
     for (const QByteArray &value : std::as_const(m_values))
         values.push_back(value.isNull() ? nullptr : value.constData());
     PGresult *result = PQexecParams(conn, declare.constData(), int(values.size()), nullptr,
                                     values.data(), nullptr, nullptr, 0);
-    const bool declared = PQresultStatus(result) == PGRES_COMMAND_OK;
+    bool declared = PQresultStatus(result) == PGRES_COMMAND_OK;
+    if (declared && m_rowsRead > 0) {
+        // Declared again: the rows already read are passed over.
+        PQclear(result);
+        const QByteArray skip =
+            "move forward " + QByteArray::number(m_rowsRead) + " in " + m_cursorName;
+        result = PQexec(conn, skip.constData());
+        declared = PQresultStatus(result) == PGRES_COMMAND_OK;
+    }
     if (!declared)
         m_error = postgresError(conn, result);
     PQclear(result);
-    return declared;
+    if (!declared)
+        return false;
+    m_transaction = connection->transaction();
+    connection->cursorDeclared();
+    return true;
 }
 
 void VisitCursor::closePostgres()
 {
-    if (!m_cursorName.isEmpty() && m_db.isOpen()) {
-        if (pg_conn *conn = postgresHandle(m_db))
-            PQclear(PQexec(conn, QByteArray("close " + m_cursorName).constData()));
-    }
+    if (m_connection)
+        m_connection->endCursor(m_transaction, m_cursorName);
+    m_transaction = 0;
     m_cursorName.clear();
     m_atEnd = true;
 }
@@ -280,45 +279,56 @@ bool VisitCursor::fetch(int maxRows, VisitRows &rows)
     if (m_statement)
         return fetchSqlite(maxRows, rows);
     if (!m_cursorName.isEmpty())
-        return fetchPostgres(maxRows, rows);
+        return fetchPostgres(maxRows, &rows);
     return m_error.type() == QSqlError::NoError;
 }
 
-bool VisitCursor::fetchPostgres(int maxRows, VisitRows &rows)
+bool VisitCursor::fetchPostgres(int maxRows, VisitRows *rows)
 {
-    if (maxRows == 0)
-        return true;
     const QByteArray fetch = "fetch forward "
         + (maxRows < 0 ? QByteArrayLiteral("all") : QByteArray::number(maxRows)) + " from "
         + m_cursorName;
-    PGresult *result = nullptr;
     for (int attempt = 0;; ++attempt) {
-        pg_conn *conn = postgresHandle(m_db);
-        result = conn ? PQexec(conn, fetch.constData()) : nullptr;
-        if (PQresultStatus(result) == PGRES_TUPLES_OK)
-            break;
-        m_error = conn ? postgresError(conn, result) : connectionLostError();
-        PQclear(result);
-        // The server dropped the connection: the cursor went with it. On the reopened
-        // connection the search runs again, and the rows already read are passed over.
-        const Link link = attempt == 0 ? restoreConnection(m_db) : Link::Alive;
-        if (link == Link::Reopened && declarePostgres()) {
-            const QByteArray skip =
-                "move forward " + QByteArray::number(m_rowsRead) + " in " + m_cursorName;
-            if (m_rowsRead == 0
-                || PQresultStatus(result = PQexec(postgresHandle(m_db), skip.constData()))
-                    == PGRES_COMMAND_OK) {
+        // The cursor is declared (again) unless it is open in the current transaction: the
+        // first time, after an idle transaction was ended, after its connection was reopened.
+        const bool open =
+            m_connection && m_transaction != 0 && m_connection->transaction() == m_transaction;
+        if (open || declarePostgres()) {
+            if (maxRows == 0)
+                return true;
+            PGresult *result = PQexec(m_connection->handle(), fetch.constData());
+            if (PQresultStatus(result) == PGRES_TUPLES_OK) {
+                m_connection->touched();
+                const int count = PQntuples(result);
+                readPostgres(result, *rows);
                 PQclear(result);
-                m_error = QSqlError();
-                continue;
+                m_rowsRead += count;
+                if (maxRows < 0 || count < maxRows)
+                    closePostgres();
+                return true;
             }
+            m_error = postgresError(m_connection->handle(), result);
             PQclear(result);
         }
-        if (link == Link::Down)
+        // The server dropped the connection, the cursor with it: on the reopened connection
+        // the search runs again, and the rows already read are passed over. A failure of the
+        // statement itself ends its transaction.
+        m_transaction = 0;
+        const Link link = m_connection ? m_connection->restore() : Link::Down;
+        if (link == Link::Reopened && attempt == 0) {
+            m_error = QSqlError();
+            continue;
+        }
+        // Lost again on the reopened connection, or no server answers.
+        if (link != Link::Alive)
             m_error = connectionLostError();
         closePostgres();
         return false;
     }
+}
+
+void VisitCursor::readPostgres(const PGresult *result, VisitRows &rows)
+{
     const int count = PQntuples(result);
     for (int row = 0; row < count; ++row) {
         rows.startRow();
@@ -340,11 +350,6 @@ bool VisitCursor::fetchPostgres(int maxRows, VisitRows &rows)
                 ? 0
                 : std::strtoll(PQgetvalue(result, row, VisitRows::kColumns), nullptr, 10));
     }
-    PQclear(result);
-    m_rowsRead += count;
-    if (maxRows < 0 || count < maxRows)
-        closePostgres();
-    return true;
 }
 
 bool VisitCursor::fetchSqlite(int maxRows, VisitRows &rows)

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QPointer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -13,6 +14,7 @@
 #include <string>
 
 struct sqlite3_stmt;
+struct pg_result;
 
 namespace kest {
 
@@ -36,6 +38,7 @@ enum class SearchCase {
     Telephone, // the visitor's telephone number
 };
 
+class SearchConnection;
 class VisitCursor;
 
 // The rows of a search: those read so far, and the open statement for the rest.
@@ -57,9 +60,12 @@ struct SearchResult
 // The rows of a search still to be read, in the order the search gives them. In SQLite the
 // statement stays open and is stepped as rows are asked for, straight through SQLite's own
 // interface so a cell costs no more than SQLite takes to hand it over; other statements on the
-// same connection do not disturb it. In PostgreSQL the server holds the result in a cursor that
-// outlives the statement's own transaction, and the rows come a window at a time through libpq:
-// the desk holds only the rows read so far, and the connection is free between two windows.
+// same connection do not disturb it. In PostgreSQL the rows come a window at a time through
+// libpq from a cursor on the search's own connection (SearchConnection), read while the server
+// runs the query: the desk holds only the rows read so far, and its own connection is free
+// between two windows. A cursor whose transaction ended (idle too long, its connection dropped
+// or ended) is declared again when more rows are wanted, and the rows already read are passed
+// over.
 class VisitCursor
 {
 public:
@@ -79,14 +85,18 @@ private:
     bool fetchSqlite(int maxRows, VisitRows &rows);
     void finishSqlite();
     bool declarePostgres();
-    bool fetchPostgres(int maxRows, VisitRows &rows);
+    bool fetchPostgres(int maxRows, VisitRows *rows);
+    void readPostgres(const pg_result *result, VisitRows &rows);
     void closePostgres();
 
-    // PostgreSQL: the connection, the statement with its values, and the server's cursor.
+    // PostgreSQL: the desk's connection, the statement with its values, and the server's
+    // cursor: its name (empty once every row is read) and where it is declared.
     QSqlDatabase m_db;
     QByteArray m_sql;
     QList<QByteArray> m_values;
     QByteArray m_cursorName;
+    QPointer<SearchConnection> m_connection;
+    quint64 m_transaction = 0;
     qint64 m_rowsRead = 0;
     sqlite3_stmt *m_statement = nullptr; // SQLite
     std::u16string m_text; // a text cell, made UTF-16

@@ -1,11 +1,15 @@
 // The search of stored visits: which case applies, which rows come back, headings and column
 // order, the date range, the joins, and values shown as the desk shows them.
 #include "VisitFixture.h"
+#include "data/Connection.h"
 #include "data/Database.h"
+#include "data/SearchConnection.h"
 #include "search/SearchLookups.h"
 #include "search/VisitGridModel.h"
 #include "search/VisitSearch.h"
+#include "support/DropProxy.h"
 #include "support/TestDesk.h"
+#include "visitors/VisitStore.h"
 
 #include <QBuffer>
 #include <QSqlQuery>
@@ -33,7 +37,11 @@ private Q_SLOTS:
     void searchesReadTheirIndex();
     void gridReadsLargeResultsAsItScrolls();
     void sortingAndExportSeeEveryRow();
-    void scrollingGoesOnWhenTheServerEndsTheSession();
+    void passesStoredBetweenWindowsLeaveTheRowsAlone();
+    void idleSearchLetsGoOfItsTransaction();
+    void searchConnectionLost_data();
+    void searchConnectionLost();
+    void searchConnectionGoesWithTheDesk();
 
 private:
     // Adds `count` visits of "Zed" on the fixture's first day, numbered from 101, each a second
@@ -41,6 +49,13 @@ private:
     bool addManyVisits(int count) const;
     // The times in of a result's rows, which tell the fixture's visits apart.
     static QStringList timesIn(const SearchResult &result);
+    // Every row's times in as the grid shows them.
+    static QStringList timesIn(const VisitGridModel &model);
+    // The times in of the "Zed" visits addManyVisits() stored, in the order of the search.
+    static QStringList zedTimes(int count);
+    // The sessions on the test's database other than the test's own connection and `desk`'s:
+    // the search connections.
+    QList<qint64> searchSessions(const QSqlDatabase &desk) const;
     std::unique_ptr<TestDatabase> m_db;
 };
 
@@ -51,7 +66,44 @@ void VisitSearchTest::init()
     QVERIFY(addVisitFixture(*m_db));
 }
 
-void VisitSearchTest::cleanup() { m_db.reset(); }
+void VisitSearchTest::cleanup()
+{
+    SearchConnection::setIdleLimit(std::chrono::seconds(30));
+    QSqlDatabase::database(QStringLiteral("desk"), false).close();
+    QSqlDatabase::removeDatabase(QStringLiteral("desk"));
+    m_db.reset();
+}
+
+QStringList VisitSearchTest::timesIn(const VisitGridModel &model)
+{
+    QStringList times;
+    for (int row = 0; row < model.rowCount(); ++row)
+        times << model.index(row, 12).data().toString();
+    return times;
+}
+
+QStringList VisitSearchTest::zedTimes(int count)
+{
+    QStringList times;
+    for (int row = 0; row < count; ++row)
+        times << QTime(8, 0).addSecs(row).toString(QStringLiteral("HH:mm:ss"));
+    return times;
+}
+
+QList<qint64> VisitSearchTest::searchSessions(const QSqlDatabase &desk) const
+{
+    QSqlQuery own(desk);
+    if (!own.exec(QStringLiteral("select pg_backend_pid()")) || !own.next())
+        return {};
+    QList<qint64> sessions;
+    for (const QStringList &row : m_db->rows(
+             QStringLiteral("select pid from pg_stat_activity where datname = current_database() "
+                            "and backend_type = 'client backend' and pid <> pg_backend_pid() "
+                            "and pid <> ? order by pid"),
+             {own.value(0)}))
+        sessions << row.at(0).toLongLong();
+    return sessions;
+}
 
 QStringList VisitSearchTest::timesIn(const SearchResult &result)
 {
@@ -371,29 +423,162 @@ void VisitSearchTest::sortingAndExportSeeEveryRow()
     QCOMPARE(exported.rowCount(), count);
 }
 
-// PostgreSQL keeps the rows not read yet on the server; a session the server ends between two
-// windows takes them with it. The next window comes from the reopened connection, each row once.
-void VisitSearchTest::scrollingGoesOnWhenTheServerEndsTheSession()
+// The desk stores passes on its own connection while a result is read a window at a time; the
+// rows not read yet stay readable, each once, and the new pass (of another visitor) is no row
+// of the result.
+void VisitSearchTest::passesStoredBetweenWindowsLeaveTheRowsAlone()
 {
-    if (Database::backendOf(m_db->db()) != Backend::PostgreSQL)
-        QSKIP("a SQLite file has no session to lose");
     const int count = VisitGridModel::kFirstRows + VisitGridModel::kFetchRows + 50;
     QVERIFY(addManyVisits(count));
     const SearchCriteria criteria{QStringLiteral("Zed"), {}, {}, {}, kRangeFrom, kRangeTo};
     VisitGridModel model;
     model.setResult(VisitSearch(m_db->db()).start(criteria, VisitGridModel::kFirstRows).value);
+    QSignalSpy failed(&model, &VisitGridModel::fetchFailed);
     QCOMPARE(model.rowCount(), VisitGridModel::kFirstRows);
 
-    QSqlQuery ended(m_db->db());
-    QVERIFY(!ended.exec(QStringLiteral("select pg_terminate_backend(pg_backend_pid())")));
-    QSignalSpy failed(&model, &VisitGridModel::fetchFailed);
+    VisitEntry visit;
+    visit.firstName = QStringLiteral("Asha");
+    visit.lastName = QStringLiteral("Rao");
+    visit.employeeId = QStringLiteral("E1");
+    visit.purpose = QStringLiteral("Official");
+    visit.meetingDate = kRangeFrom;
+    visit.timeIn = QTime(7, 0);
+    const VisitStore store(m_db->db());
+    const auto first = store.issue(visit);
+    QVERIFY2(first.ok(), qPrintable(first.error.text()));
+    model.fetchMore();
+    QCOMPARE(model.rowCount(), VisitGridModel::kFirstRows + VisitGridModel::kFetchRows);
+    const auto second = store.issue(visit);
+    QVERIFY2(second.ok(), qPrintable(second.error.text()));
     QVERIFY(model.fetchAll());
+
     QCOMPARE(failed.count(), 0);
-    QCOMPARE(model.rowCount(), count);
-    for (int row = 0; row < count; ++row) {
-        QCOMPARE(model.index(row, 12).data().toString(),
-                 QTime(8, 0).addSecs(row).toString(QStringLiteral("HH:mm:ss")));
+    QCOMPARE(timesIn(model), zedTimes(count));
+}
+
+// A result left on screen ends its transaction once no rows have been read from it for a
+// while; reading on declares the search again past the rows read, and gives what one read
+// gives.
+void VisitSearchTest::idleSearchLetsGoOfItsTransaction()
+{
+    if (Database::backendOf(m_db->db()) != Backend::PostgreSQL)
+        QSKIP("a SQLite statement holds no transaction on a server");
+    const int count = VisitGridModel::kFirstRows + 3 * VisitGridModel::kFetchRows + 50;
+    QVERIFY(addManyVisits(count));
+    const SearchCriteria criteria{QStringLiteral("Zed"), {}, {}, {}, kRangeFrom, kRangeTo};
+    const auto whole = VisitSearch(m_db->db()).run(criteria);
+    QVERIFY2(whole.ok(), qPrintable(whole.error.text()));
+    QCOMPARE(whole.value.rowCount(), count);
+
+    SearchConnection::setIdleLimit(std::chrono::milliseconds(0));
+    VisitGridModel model;
+    model.setResult(VisitSearch(m_db->db()).start(criteria, VisitGridModel::kFirstRows).value);
+    QSignalSpy failed(&model, &VisitGridModel::fetchFailed);
+    const QList<qint64> sessions = searchSessions(m_db->db());
+    QCOMPARE(sessions.size(), 1);
+    const auto state = [&] {
+        return m_db
+            ->scalar(QStringLiteral("select state from pg_stat_activity where pid = ?"),
+                     {sessions.at(0)})
+            .toString();
+    };
+    // Three full windows and the last 50 rows, each after the transaction has ended.
+    for (int window = 0; window < 4; ++window) {
+        QVERIFY(model.canFetchMore());
+        QCOMPARE(state(), QStringLiteral("idle in transaction"));
+        QTRY_COMPARE(state(), QStringLiteral("idle"));
+        model.fetchMore();
     }
+    QVERIFY(!model.canFetchMore());
+    QCOMPARE(failed.count(), 0);
+    QCOMPARE(model.rowCount(), whole.value.rowCount());
+    for (int row = 0; row < model.rowCount(); ++row)
+        QCOMPARE(model.index(row, 12).data().toString(), whole.value.cell(row, 12));
+}
+
+Q_DECLARE_METATYPE(std::function<void(kest::test::DropProxy &, qint64)>)
+
+void VisitSearchTest::searchConnectionLost_data()
+{
+    using Cut = std::function<void(DropProxy &, qint64)>;
+    QTest::addColumn<Cut>("cut");
+    QTest::addColumn<bool>("readOn");
+    const Cut ended = [this](DropProxy &, qint64 session) {
+        QVERIFY(m_db->exec(QStringLiteral("select pg_terminate_backend(?)"), {session}));
+    };
+    QTest::newRow("session ended by the server") << ended << true;
+    QTest::newRow("connection dropped on the way")
+        << Cut([](DropProxy &proxy, qint64) { proxy.dropAll(); }) << true;
+    QTest::newRow("no server answers")
+        << Cut([](DropProxy &proxy, qint64) { proxy.setRefusing(true); }) << false;
+}
+
+// The server keeps the rows not read yet in the search connection's session; when that
+// connection is lost between two windows, the next window comes from a reopened connection,
+// each row once. With no server to answer, the grid keeps the rows it has and says so.
+void VisitSearchTest::searchConnectionLost()
+{
+    if (Database::backendOf(m_db->db()) != Backend::PostgreSQL)
+        QSKIP("a SQLite file has no connection to lose");
+    QFETCH(std::function<void(DropProxy &, qint64)>, cut);
+    QFETCH(bool, readOn);
+    const int count = VisitGridModel::kFirstRows + VisitGridModel::kFetchRows + 50;
+    QVERIFY(addManyVisits(count));
+    DropProxy proxy(quint16(DatabaseLocation::parse(m_db->location()).port));
+    DatabaseLocation where = DatabaseLocation::parse(m_db->location());
+    where.port = proxy.port();
+    const Database::Opened desk = Database::open(where, QStringLiteral("desk"));
+    QVERIFY2(desk.ok(), qPrintable(desk.error));
+
+    const SearchCriteria criteria{QStringLiteral("Zed"), {}, {}, {}, kRangeFrom, kRangeTo};
+    VisitGridModel model;
+    model.setResult(VisitSearch(desk.db).start(criteria, VisitGridModel::kFirstRows).value);
+    QCOMPARE(model.rowCount(), VisitGridModel::kFirstRows);
+    QSignalSpy failed(&model, &VisitGridModel::fetchFailed);
+    const QList<qint64> sessions = searchSessions(desk.db);
+    QCOMPARE(sessions.size(), 1);
+    cut(proxy, sessions.at(0));
+
+    QCOMPARE(model.fetchAll(), readOn);
+    if (readOn) {
+        QCOMPARE(failed.count(), 0);
+        QCOMPARE(timesIn(model), zedTimes(count));
+        return;
+    }
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(failed.at(0).at(0).toString(), connectionLostError().text());
+    QCOMPARE(timesIn(model), zedTimes(VisitGridModel::kFirstRows));
+    QVERIFY(!model.canFetchMore());
+}
+
+// The search's connection is the desk's second one: it ends when it is closed (as logoff closes
+// it), and with the desk's connection.
+void VisitSearchTest::searchConnectionGoesWithTheDesk()
+{
+    if (Database::backendOf(m_db->db()) != Backend::PostgreSQL)
+        QSKIP("a SQLite file has no connection to end");
+    const SearchCriteria criteria{QStringLiteral("Rahul"), {}, {}, {}, kRangeFrom, kRangeTo};
+    const auto none = [this] {
+        return m_db
+            ->scalar(QStringLiteral("select count(*) from pg_stat_activity where datname = "
+                                    "current_database() and backend_type = 'client backend' and "
+                                    "pid <> pg_backend_pid()"))
+            .toInt();
+    };
+    {
+        const Database::Opened desk =
+            Database::open(DatabaseLocation::parse(m_db->location()), QStringLiteral("desk"));
+        QVERIFY2(desk.ok(), qPrintable(desk.error));
+        QVERIFY(VisitSearch(desk.db).run(criteria).ok());
+        QVERIFY(VisitSearch(desk.db).run(criteria).ok());
+        QCOMPARE(searchSessions(desk.db).size(), 1); // one, kept for the searches after
+        SearchConnection::close(desk.db);
+        QTRY_COMPARE(searchSessions(desk.db).size(), 0);
+        QVERIFY(VisitSearch(desk.db).run(criteria).ok());
+        QCOMPARE(searchSessions(desk.db).size(), 1);
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("desk"));
+    QTRY_COMPARE(none(), 0);
 }
 
 QTEST_GUILESS_MAIN(VisitSearchTest)
