@@ -398,7 +398,9 @@ bool fillPostgres(const QSqlDatabase &db, qint64 visits, bool oneFirstName)
             .arg(kVisitors)
             .arg(visits - 1)
             .replace(QLatin1String("%%"), QLatin1String("%")),
-        QStringLiteral("analyze"),
+        // As a database in use stands: its rows frozen and counted, its visibility map set, so
+        // neither side pays for the first reading after the bulk insert.
+        QStringLiteral("vacuum (freeze, analyze)"),
     };
     QSqlQuery query(db);
     for (const QString &statement : statements) {

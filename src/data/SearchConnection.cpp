@@ -120,8 +120,11 @@ bool SearchConnection::connectToServer()
     if (PQstatus(m_conn) != CONNECTION_OK)
         return false;
     PQsetNoticeProcessor(m_conn, ignoreNotice, nullptr);
-    // Dates as the desk's connection has them (Qt's driver sets the same).
-    return run(m_conn, "set datestyle to 'ISO'");
+    // Dates as the desk's connection has them (Qt's driver sets the same). A cursor is planned
+    // for all its rows, as the query alone would be: the grid reads them all as it is scrolled,
+    // sorted or exported, and a plan made for the first tenth (the server's default for
+    // cursors) read the 50,000 rows of a search by first name in twice the query's time.
+    return run(m_conn, "set datestyle to 'ISO'") && run(m_conn, "set cursor_tuple_fraction = 1");
 }
 
 bool SearchConnection::begin(QSqlError &error)
