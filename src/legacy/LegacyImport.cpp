@@ -223,12 +223,13 @@ struct RowTexts
     }
 };
 
-// Inserts rows into one desk table through a statement prepared once and bound by position;
-// on SQLite through its own interface, which binds without a QVariant's round trip.
-class RowInserter
+// A statement that writes one row at a time (an insert, or the update of a folded visit),
+// prepared once and bound by position; on SQLite through its own interface, which binds without
+// a QVariant's round trip.
+class RowStatement
 {
 public:
-    RowInserter(const QSqlDatabase &db, const QString &statement)
+    RowStatement(const QSqlDatabase &db, const QString &statement)
         : m_handle(sqliteHandle(db))
         , m_query(db)
     {
@@ -249,7 +250,7 @@ public:
     // False, with error() set, when the row was not stored. The texts were checked for
     // control characters as they were converted. `texts`, when given, holds the texts' bytes
     // already (made on the reading thread, kept until the row is stored).
-    bool insert(const QVariantList &values, const RowTexts *texts = nullptr)
+    bool run(const QVariantList &values, const RowTexts *texts = nullptr)
     {
         if (m_error.isValid())
             return false;
@@ -444,12 +445,15 @@ private:
     QList<std::pair<qint64, QString>> m_renumbered;
     // Keeps each renumbered visit's old number beside its new one, in the import's transaction.
     bool storeRenumbered();
+    // The visits stored as they were read that took a copy's items: the items written now.
+    bool storeFoldedItems(const Schema::Declaration &table, const QList<ImportedRow> &numbered);
     int m_done = 0; // rows stored or looked at
     int m_total = 0;
 };
 
-// Reads and converts every table first: a file that cannot be read is told before the database
-// is touched.
+// Reads and converts every table first (storing only the numbered visits of a desk without
+// visits meanwhile, in the import's transaction): a file that cannot be read leaves the database
+// as it was.
 bool ImportRun::read(const QString &file)
 {
     // A Jet file is made of whole pages (2048 or 4096 bytes): anything else was cut short,
@@ -530,7 +534,7 @@ bool ImportRun::readTable(const QString &file, const QString &name)
     }));
     reading->start();
     const int number = storeNumbered ? columnOf(table, QStringLiteral("gatepass_num")) : -1;
-    std::optional<RowInserter> inserter;
+    std::optional<RowStatement> inserter;
     if (storeNumbered)
         inserter.emplace(m_db, insertInto(table));
     bool stored = true;
@@ -544,7 +548,7 @@ bool ImportRun::readTable(const QString &file, const QString &name)
             }
             const QVariant &pass = storeNumbered ? converted.row.values.at(number) : QVariant();
             if (stored && !pass.isNull() && !m_numbersStored.contains(pass.toLongLong())) {
-                stored = inserter->insert(converted.row.values, &converted.texts);
+                stored = inserter->run(converted.row.values, &converted.texts);
                 if (!stored) {
                     databaseFailure(inserter->error());
                     batches.abandon(); // the rest of the file is read and dropped
@@ -635,43 +639,21 @@ std::optional<QList<ImportedRow>> ImportRun::mergeVisits(const TableRows &rows,
     summary.folded += numbering.folded;
     QList<ImportedRow> toStore;
     if (rows.numberedStored) {
-        // Stored as they were read: a visit that took a copy's items gets them now (columns
-        // no index holds, so the update is cheap).
-        QStringList columns;
-        QList<int> folded;
-        for (const QString &column : foldedColumns()) {
-            columns << column + QStringLiteral(" = ?");
-            folded << columnOf(table, column);
-        }
-        RowInserter update(m_db,
-                           QStringLiteral("update %1 set %2 where gatepass_num = ?")
-                               .arg(table.name, columns.join(QLatin1String(", "))));
-        QVariantList values;
+        if (!storeFoldedItems(table, numbering.numbered))
+            return std::nullopt;
+    } else {
         for (const ImportedRow &visit : numbering.numbered) {
-            if (!visit.folded)
-                continue;
-            values.clear();
-            for (const int column : std::as_const(folded))
-                values << visit.values.at(column);
-            values << visit.values.at(number);
-            if (!update.insert(values)) {
-                databaseFailure(update.error());
-                return std::nullopt;
+            const qint64 pass = visit.values.at(number).toLongLong();
+            const auto desk = deskVisitByNumber.constFind(pass);
+            if (desk == deskVisitByNumber.cend()) {
+                toStore << visit;
+            } else if (*desk == copiedKey(table, visit.values)) {
+                skip(count, tr("gate pass %1: already present").arg(pass));
+            } else {
+                skip(count,
+                     tr("gate pass %1: conflict, the number is held by another visit").arg(pass));
+                m_leftOutPasses.insert(pass);
             }
-        }
-    }
-    for (const ImportedRow &visit :
-         rows.numberedStored ? QList<ImportedRow>() : numbering.numbered) {
-        const qint64 pass = visit.values.at(number).toLongLong();
-        const auto desk = deskVisitByNumber.constFind(pass);
-        if (desk == deskVisitByNumber.cend()) {
-            toStore << visit;
-        } else if (*desk == copiedKey(table, visit.values)) {
-            skip(count, tr("gate pass %1: already present").arg(pass));
-        } else {
-            skip(count,
-                 tr("gate pass %1: conflict, the number is held by another visit").arg(pass));
-            m_leftOutPasses.insert(pass);
         }
     }
     qint64 next = numbering.firstNewNumber;
@@ -703,6 +685,34 @@ std::optional<QList<ImportedRow>> ImportRun::mergeVisits(const TableRows &rows,
         toStore << visit;
     }
     return toStore;
+}
+
+bool ImportRun::storeFoldedItems(const Schema::Declaration &table,
+                                 const QList<ImportedRow> &numbered)
+{
+    // Only the item columns are set: no index holds them, so the update is cheap.
+    const int number = columnOf(table, QStringLiteral("gatepass_num"));
+    QStringList columns;
+    QList<int> folded;
+    for (const QString &column : foldedColumns()) {
+        columns << column + QStringLiteral(" = ?");
+        folded << columnOf(table, column);
+    }
+    RowStatement update(m_db,
+                        QStringLiteral("update %1 set %2 where gatepass_num = ?")
+                            .arg(table.name, columns.join(QLatin1String(", "))));
+    QVariantList values;
+    for (const ImportedRow &visit : numbered) {
+        if (!visit.folded)
+            continue;
+        values.clear();
+        for (const int column : std::as_const(folded))
+            values << visit.values.at(column);
+        values << visit.values.at(number);
+        if (!update.run(values))
+            return databaseFailure(update.error());
+    }
+    return true;
 }
 
 bool ImportRun::storeRenumbered()
@@ -811,9 +821,9 @@ std::optional<QList<ImportedRow>> ImportRun::mergeRows(const TableRows &rows,
 bool ImportRun::store(const Schema::Declaration &table, const QList<ImportedRow> &rows,
                       LegacyImport::TableCount &count)
 {
-    RowInserter inserter(m_db, insertInto(table));
+    RowStatement inserter(m_db, insertInto(table));
     for (const ImportedRow &row : rows) {
-        if (!inserter.insert(row.values))
+        if (!inserter.run(row.values))
             return databaseFailure(inserter.error());
         ++count.imported;
         ++m_result.summary.imported;
