@@ -3,6 +3,8 @@
 #include <QAbstractItemModel>
 #include <QIODevice>
 
+#include <cstring>
+
 namespace kest {
 
 namespace {
@@ -14,6 +16,7 @@ constexpr qsizetype kChunkBytes = 1 << 16;
 
 QString csvField(const QString &text)
 {
+    // The careful way, for the fields appendCsvField() does not write in its one pass.
     // Control characters (NUL, ESC ...) have no place in a cell; tab and line breaks are text.
     QString cell;
     cell.reserve(text.size() + 1);
@@ -40,17 +43,28 @@ QString csvField(const QString &text)
 void appendCsvField(QByteArray &out, QStringView text)
 {
     const qsizetype start = out.size();
-    // At most three bytes of UTF-8 for each UTF-16 unit taken here.
-    out.resize(start + 3 * text.size());
-    char *to = out.data() + start;
+    // At most three bytes of UTF-8 for each UTF-16 unit taken here (a doubled quote takes
+    // two), and the two quotes around the field.
+    out.resize(start + 3 * text.size() + 2);
+    char *const first = out.data() + start;
+    char *to = first;
     bool plain = true;
+    bool quoted = false;
     for (const QChar qc : text) {
         const char16_t c = qc.unicode();
         if (c < 0x80) {
-            // Controls, and what makes a field quoted.
-            if (c < 0x20 || c == 0x7f || c == u',' || c == u'"') {
-                plain = false;
-                break;
+            if (c < 0x20 || c == 0x7f) {
+                // Tab and line breaks are text; the other controls are dropped below.
+                if (c != u'\t' && c != u'\n' && c != u'\r') {
+                    plain = false;
+                    break;
+                }
+                quoted = quoted || c != u'\t';
+            } else if (c == u',') {
+                quoted = true;
+            } else if (c == u'"') {
+                quoted = true;
+                *to++ = '"';
             }
             *to++ = char(c);
         } else if (c < 0x800) {
@@ -70,16 +84,26 @@ void appendCsvField(QByteArray &out, QStringView text)
         }
     }
     if (plain && !text.isEmpty()) {
-        const QChar first = text.front();
-        plain = first != u'=' && first != u'+' && first != u'-' && first != u'@' && !first.isSpace()
-            && !text.back().isSpace();
+        // A cell a spreadsheet would take for a formula gets its leading quote the careful way.
+        const QChar lead = text.front();
+        plain = lead != u'=' && lead != u'+' && lead != u'-' && lead != u'@' && lead != u'\t'
+            && lead != u'\r';
+        quoted = quoted || lead.isSpace() || text.back().isSpace();
     }
-    if (plain) {
-        out.resize(to - out.constData());
+    if (!plain) {
+        out.resize(start);
+        out += csvField(text.toString()).toUtf8();
         return;
     }
-    out.resize(start);
-    out += csvField(text.toString()).toUtf8();
+    const qsizetype length = to - first;
+    if (quoted) {
+        std::memmove(first + 1, first, size_t(length));
+        first[0] = '"';
+        first[length + 1] = '"';
+        out.resize(start + length + 2);
+    } else {
+        out.resize(start + length);
+    }
 }
 
 CsvWriter::CsvWriter(QIODevice &device)

@@ -178,6 +178,14 @@ void VisitGridTest::csvQuotesWhatNeedsIt_data()
     QTest::newRow("beyond the first plane kept")
         << QString::fromUtf8("Caf\u00e9 \U0001F600") << QString::fromUtf8("Caf\u00e9 \U0001F600");
     QTest::newRow("C1 control dropped") << QString::fromUtf8("A\u0085B") << QStringLiteral("AB");
+    QTest::newRow("comma beside non-ASCII")
+        << QString::fromUtf8("Gonçalves, Sá") << QString::fromUtf8("\"Gonçalves, Sá\"");
+    QTest::newRow("quote last") << QStringLiteral("6\"") << QStringLiteral("\"6\"\"\"");
+    QTest::newRow("blank first") << QStringLiteral(" Pune") << QStringLiteral("\" Pune\"");
+    QTest::newRow("line feed alone") << QStringLiteral("a\nb") << QStringLiteral("\"a\nb\"");
+    QTest::newRow("tab last quoted") << QStringLiteral("a\t") << QStringLiteral("\"a\t\"");
+    QTest::newRow("wide blank last quoted")
+        << QString::fromUtf8("Tokyo\u3000") << QString::fromUtf8("\"Tokyo\u3000\"");
     QTest::newRow("wide blank first quoted")
         << QString::fromUtf8("\u3000Tokyo") << QString::fromUtf8("\"\u3000Tokyo\"");
 }
