@@ -1,10 +1,10 @@
 #include "data/SearchConnection.h"
 
 #include "data/Database.h"
+#include "data/PostgresClient.h"
 #include "data/PostgresHandle.h"
 
 #include <QSqlDriver>
-#include <libpq-fe.h>
 
 namespace kest {
 

@@ -1,5 +1,6 @@
 #include "mail/MailClient.h"
 
+#include "mail/Curl.h"
 #include "mail/MailNotice.h"
 
 #include <QCoreApplication>
@@ -8,7 +9,6 @@
 #include <QTimeZone>
 #include <QUrl>
 
-#include <curl/curl.h>
 #include <sys/socket.h>
 
 #include <algorithm>

@@ -3,6 +3,7 @@
 #include "data/Connection.h"
 
 #include "data/Database.h"
+#include "data/PostgresClient.h"
 #include "data/SearchConnection.h"
 #include "data/SqliteHandle.h"
 #include "data/Values.h"
@@ -11,7 +12,6 @@
 #include <array>
 #include <atomic>
 #include <cstdlib>
-#include <libpq-fe.h>
 #include <optional>
 #include <sqlite3.h>
 #include <vector>

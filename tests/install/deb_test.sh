@@ -24,14 +24,14 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ -n "$(field Maintainer)" ] || fail "no Maintainer"
 [ -n "$(field Description)" ] || fail "no Description"
 
-# Dependencies: every library the program links, from shlibdeps with versions, and the
-# plugins Qt loads at run time.
+# Dependencies: every library the program links, from shlibdeps with versions, the plugins Qt
+# loads at run time, and the libraries the program opens on first use.
 depends=$(field Depends)
 echo "Depends: $depends"
 names=$(sed 's/([^)]*)//g; s/|/,/g; s/,/ /g' <<<"$depends" | tr -s ' ' '\n')
 for package in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6sql6 \
                libqt6printsupport6 libsodium23 libsqlite3-0 libqt6sql6-sqlite qt6-qpa-plugins \
-               libmdb3; do
+               libmdb3 libpq5 libcurl4 libgmime-3.0-0; do
   grep -Fqx "$package" <<<"$names" || fail "Depends lacks $package"
 done
 grep -Eq 'libqt6core6 \(>= 6\.[0-9.]+\)' <<<"$depends" || fail "Depends has no Qt version"
