@@ -3,15 +3,93 @@
 #include "desk/Palette.h"
 
 #include <QApplication>
+#include <QIconEngine>
+#include <QPainter>
 #include <QPalette>
+#include <QProxyStyle>
 #include <QStyle>
 #include <QStyleFactory>
 
 namespace kest {
 
+namespace {
+
+// One of the style's own icons, read when it is first drawn or measured. Qt reads a standard
+// icon's picture through every image format plugin it has (TIFF, WebP, JPEG ...), each loaded
+// with its libraries, and the menu bar asks for one (its overflow button) as it is built: the
+// first window waited for plugins it does not draw with.
+class StandardIconOnFirstUse : public QIconEngine
+{
+public:
+    StandardIconOnFirstUse(const QStyle *style, QStyle::StandardPixmap which)
+        : m_style(style)
+        , m_which(which)
+    {
+    }
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().pixmap(size, mode, state);
+    }
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state,
+                         qreal scale) override
+    {
+        return icon().pixmap(size, scale, mode, state);
+    }
+    QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().actualSize(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().availableSizes(mode, state);
+    }
+    bool isNull() override { return icon().isNull(); }
+    QString key() const override { return QStringLiteral("kest.standardIconOnFirstUse"); }
+    QIconEngine *clone() const override { return new StandardIconOnFirstUse(*this); }
+
+private:
+    const QIcon &icon()
+    {
+        if (!m_loaded) {
+            m_loaded = true;
+            // Asked for without the widget, which may be gone by now: Fusion's icons do not
+            // depend on it.
+            m_icon = m_style->standardIcon(m_which);
+        }
+        return m_icon;
+    }
+
+    const QStyle *m_style;
+    QStyle::StandardPixmap m_which;
+    bool m_loaded = false;
+    QIcon m_icon;
+};
+
+// Fusion, with its icons read on first use.
+class DeskStyle : public QProxyStyle
+{
+public:
+    DeskStyle()
+        : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion")))
+    {
+    }
+
+    QIcon standardIcon(StandardPixmap which, const QStyleOption *, const QWidget *) const override
+    {
+        return QIcon(new StandardIconOnFirstUse(baseStyle(), which));
+    }
+};
+
+} // namespace
+
 void applyDeskStyle(QApplication &app)
 {
-    app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    app.setStyle(new DeskStyle);
     QPalette colors = app.style()->standardPalette();
     colors.setColor(QPalette::Window, palette::kPanelBack);
     colors.setColor(QPalette::Base, Qt::white);

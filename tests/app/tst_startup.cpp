@@ -3,12 +3,18 @@
 #include "app/CommandLine.h"
 #include "app/SplashGate.h"
 #include "app/SplashWindow.h"
+#include "desk/Style.h"
 #include "support/RecordingMessenger.h"
 
+#include <QFile>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QProcess>
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QSqlDatabase>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QtTest>
@@ -20,6 +26,9 @@ class StartupTest : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    // First: it looks at what the process has loaded so far.
+    void menuBarLoadsNoImagePluginsYetItsIconsDraw_data();
+    void menuBarLoadsNoImagePluginsYetItsIconsDraw();
     void commandLine_data();
     void commandLine();
     void programAnswersOnTheTerminal_data();
@@ -30,6 +39,42 @@ private Q_SLOTS:
     void splashWaitsForItsTimeWhenReadyEarly();
     void splashClosesAtOnceWhenReadyLate();
 };
+
+namespace {
+
+bool imagePluginLoaded()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/imageformats/");
+}
+
+} // namespace
+
+void StartupTest::menuBarLoadsNoImagePluginsYetItsIconsDraw_data()
+{
+    QTest::addColumn<int>("which");
+    QTest::newRow("menu bar overflow") << int(QStyle::SP_ToolBarHorizontalExtensionButton);
+    QTest::newRow("message box warning") << int(QStyle::SP_MessageBoxWarning);
+    QTest::newRow("dialog open") << int(QStyle::SP_DialogOpenButton);
+}
+
+// Qt reads a style's icon through every image format plugin; the window's menu bar asks for
+// one as it is built. The desk's style reads it when it is drawn, so the first window waits
+// for no plugin, and the icon is still the style's own.
+void StartupTest::menuBarLoadsNoImagePluginsYetItsIconsDraw()
+{
+    QFETCH(int, which);
+    applyDeskStyle(*qApp);
+    QMainWindow window;
+    window.menuBar()->addMenu(QStringLiteral("&File"));
+    const QIcon icon = QApplication::style()->standardIcon(QStyle::StandardPixmap(which));
+    if (QByteArray(QTest::currentDataTag()) == "menu bar overflow")
+        QVERIFY(!imagePluginLoaded());
+    const QImage drawn = icon.pixmap(16, 16).toImage();
+    QVERIFY(!drawn.isNull());
+    const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+    QCOMPARE(drawn, fusion->standardIcon(QStyle::StandardPixmap(which)).pixmap(16, 16).toImage());
+}
 
 void StartupTest::commandLine_data()
 {
