@@ -1459,9 +1459,11 @@ void startUpFigures(const QString &path, const QString &dir, qint64 visits, int 
                                        QStringLiteral("--database"), path,
                                        QStringLiteral("--settings"), settings};
     const QString floorProgram = QStringLiteral(KEST_FLOOR_WINDOW);
-    std::vector<double> programTimes, panelTimes, floorTimes, floorDone;
+    const QStringList loginForm{QStringLiteral("--login-form")};
+    std::vector<double> programTimes, panelTimes, floorTimes, floorDone, formTimes;
     readyAfter(kest, kestArguments);
     readyAfter(floorProgram, {});
+    readyAfter(floorProgram, loginForm);
     for (int round = 0; round < std::max(rounds, 5); ++round) {
         const auto [ready, panels] = readyAfter(kest, kestArguments);
         programTimes.push_back(ready);
@@ -1469,12 +1471,22 @@ void startUpFigures(const QString &path, const QString &dir, qint64 visits, int 
         const auto [floorReady, floorEnd] = readyAfter(floorProgram, {});
         floorTimes.push_back(floorReady);
         floorDone.push_back(floorEnd);
+        formTimes.push_back(readyAfter(floorProgram, loginForm).first);
     }
     report({QStringLiteral("start-up to the first paint of the main window, %1 visits (floor: a "
                            "Qt program showing a QMainWindow)")
                 .arg(sizeName(visits)),
             QStringLiteral("ms"), median(programTimes), median(floorTimes),
             QStringLiteral("≤ 1.5 × floor")});
+    // For scale: what the same Qt program takes with a menu bar and a login form, the least
+    // any first window with text pays, beside the same floor; and kest beside it.
+    report({QStringLiteral("start-up of that Qt program with a menu bar (5 menus, 41 items) and "
+                           "a login form (7 widgets), beside the same floor"),
+            QStringLiteral("ms"), median(formTimes), median(floorTimes), QString()});
+    report({QStringLiteral("start-up to the first paint of the main window, %1 visits, beside "
+                           "the Qt program with a menu bar and a login form")
+                .arg(sizeName(visits)),
+            QStringLiteral("ms"), median(programTimes), median(formTimes), QString()});
     report({QStringLiteral("start-up until every panel is built and prepared, %1 visits")
                 .arg(sizeName(visits)),
             QStringLiteral("ms"), median(panelTimes), median(floorDone), QString()});
