@@ -6,9 +6,12 @@
 #include <QIconEngine>
 #include <QPainter>
 #include <QPalette>
+#include <QPointer>
 #include <QProxyStyle>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QStyleOption>
+#include <QWidget>
 
 namespace kest {
 
@@ -21,9 +24,11 @@ namespace {
 class StandardIconOnFirstUse : public QIconEngine
 {
 public:
-    StandardIconOnFirstUse(const QStyle *style, QStyle::StandardPixmap which)
+    StandardIconOnFirstUse(const QStyle *style, QStyle::StandardPixmap which,
+                           Qt::LayoutDirection direction)
         : m_style(style)
         , m_which(which)
+        , m_direction(direction)
     {
     }
 
@@ -57,15 +62,20 @@ private:
     {
         if (!m_loaded) {
             m_loaded = true;
-            // Asked for without the widget, which may be gone by now: Fusion's icons do not
-            // depend on it.
-            m_icon = m_style->standardIcon(m_which);
+            // Asked for without the widget, which may be gone by now: of what the widget gave,
+            // Fusion's icons depend on the direction only. A style replaced since gives way
+            // to the one in use.
+            QStyleOption option;
+            option.direction = m_direction;
+            const QStyle *style = m_style ? m_style.get() : QApplication::style();
+            m_icon = style->standardIcon(m_which, &option);
         }
         return m_icon;
     }
 
-    const QStyle *m_style;
+    QPointer<const QStyle> m_style;
     QStyle::StandardPixmap m_which;
+    Qt::LayoutDirection m_direction;
     bool m_loaded = false;
     QIcon m_icon;
 };
@@ -79,9 +89,13 @@ public:
     {
     }
 
-    QIcon standardIcon(StandardPixmap which, const QStyleOption *, const QWidget *) const override
+    QIcon standardIcon(StandardPixmap which, const QStyleOption *option,
+                       const QWidget *widget) const override
     {
-        return QIcon(new StandardIconOnFirstUse(baseStyle(), which));
+        const Qt::LayoutDirection direction = option ? option->direction
+            : widget                                 ? widget->layoutDirection()
+                                                     : QGuiApplication::layoutDirection();
+        return QIcon(new StandardIconOnFirstUse(baseStyle(), which, direction));
     }
 };
 

@@ -73,7 +73,12 @@ void StartupTest::menuBarLoadsNoImagePluginsYetItsIconsDraw()
     const QImage drawn = icon.pixmap(16, 16).toImage();
     QVERIFY(!drawn.isNull());
     const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
-    QCOMPARE(drawn, fusion->standardIcon(QStyle::StandardPixmap(which)).pixmap(16, 16).toImage());
+    const QImage own = fusion->standardIcon(QStyle::StandardPixmap(which)).pixmap(16, 16).toImage();
+    QCOMPARE(drawn, own);
+    // An icon not drawn yet when the style is replaced is drawn by the style in use.
+    const QIcon unread = QApplication::style()->standardIcon(QStyle::StandardPixmap(which));
+    applyDeskStyle(*qApp);
+    QCOMPARE(unread.pixmap(16, 16).toImage(), own);
 }
 
 void StartupTest::commandLine_data()
