@@ -140,14 +140,63 @@ QString rowKey(const Schema::Declaration &table, const QVariantList &row,
     return key;
 }
 
+namespace {
+
+// The places of the copied columns in `table`, in the table's order; the visits' worked out once.
+QList<int> copiedPlacesIn(const Schema::Declaration &table)
+{
+    QList<int> places;
+    for (int i = 0; i < table.columns.size(); ++i) {
+        if (kCopiedColumns.contains(table.columns.at(i).name))
+            places << i;
+    }
+    return places;
+}
+
+QList<int> copiedPlaces(const Schema::Declaration &table)
+{
+    static const Schema::Declaration &visits = deskTable(QStringLiteral("visitor_information"));
+    static const QList<int> visitPlaces = copiedPlacesIn(visits);
+    return &table == &visits ? visitPlaces : copiedPlacesIn(table);
+}
+
+} // namespace
+
 QString copiedKey(const Schema::Declaration &table, const QVariantList &row)
 {
-    return rowKey(table, row, kCopiedColumns);
+    QString key;
+    key.reserve(256);
+    bool first = true;
+    for (const int at : copiedPlaces(table)) {
+        if (!first)
+            key += QChar(0x1f);
+        first = false;
+        key += comparable(row.at(at), table.columns.at(at).type);
+    }
+    return key;
 }
 
 size_t copiedHash(const Schema::Declaration &table, const QVariantList &row)
 {
-    return qHash(copiedKey(table, row));
+    // Made from each column's comparable value without writing the key: rows whose keys are
+    // equal have equal values column by column, so equal hashes. A number is hashed as the
+    // number its text is written from; no value, like an empty text, as the empty text.
+    size_t hash = 0;
+    for (const int at : copiedPlaces(table)) {
+        const QVariant &value = row.at(at);
+        const Schema::Type type = table.columns.at(at).type;
+        size_t part = 0;
+        if (value.isNull())
+            part = qHash(QStringView());
+        else if (type == Schema::Type::Integer || type == Schema::Type::BigInt)
+            part = qHash(value.toLongLong());
+        else if (type == Schema::Type::Text && value.typeId() == QMetaType::QString)
+            part = qHash(*static_cast<const QString *>(value.constData()));
+        else
+            part = qHash(comparable(value, type));
+        hash ^= part + 0x9e3779b97f4a7c15 + (hash << 6) + (hash >> 2);
+    }
+    return hash;
 }
 
 VisitNumbering numberVisits(const QList<ImportedRow> &visits, const QVariant &largestStored)
