@@ -526,20 +526,6 @@ QStringList Schema::tableAt(const QString &name, int version, Backend backend)
     return statements;
 }
 
-QList<Schema::PlainIndex> Schema::plainIndexes(const QString &name)
-{
-    QList<PlainIndex> plain;
-    for (const Declaration &table : declarations()) {
-        if (table.name != name)
-            continue;
-        for (const Index &index : table.indexes) {
-            if (!index.unique && indexAliveAt(table, index, kCurrentVersion))
-                plain.append({index.name, createIndex(table.name, index)});
-        }
-    }
-    return plain;
-}
-
 const QList<Schema::Table> &Schema::tables()
 {
     static const QList<Table> all = [] {

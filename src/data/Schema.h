@@ -84,16 +84,6 @@ public:
     // written by a newer program is refused rather than changed.
     static Outcome ensure(QSqlDatabase &db);
 
-    // A table's indexes as the current version has them that hold no rule (none is unique):
-    // the search's. A load of many rows into the empty table drops them and makes them again
-    // after the rows, one sort each instead of an insert into each for every row.
-    struct PlainIndex
-    {
-        QString name;
-        QString statement; // the statement that makes it
-    };
-    static QList<PlainIndex> plainIndexes(const QString &table);
-
     // The stored version, 0 for a database without one.
     static int storedVersion(const QSqlDatabase &db);
 

@@ -855,20 +855,6 @@ LegacyImport::Result ImportRun::run(const QString &file, bool merge)
         databaseFailure(largest.error);
         return m_result;
     }
-    // Into a desk without visits, on SQLite, the visits' search indexes are made once after the
-    // rows (one sort each) instead of taking every row as it is stored. In the same
-    // transaction: an import that fails or is cancelled leaves them as they were.
-    const QList<Schema::PlainIndex> searchIndexes = !m_deskHasVisits && sqliteHandle(m_db)
-        ? Schema::plainIndexes(kVisits)
-        : QList<Schema::PlainIndex>{};
-    for (const Schema::PlainIndex &index : searchIndexes) {
-        if (const auto dropped =
-                runChange(m_db, QStringLiteral("drop index if exists ") + index.name);
-            !dropped.ok()) {
-            databaseFailure(dropped.error);
-            return m_result;
-        }
-    }
     if (!read(file))
         return m_result;
     if (m_deskHasVisits && !merge) {
@@ -896,12 +882,6 @@ LegacyImport::Result ImportRun::run(const QString &file, bool merge)
     }
     if (!storeRenumbered())
         return m_result;
-    for (const Schema::PlainIndex &index : searchIndexes) {
-        if (const auto made = runChange(m_db, index.statement); !made.ok()) {
-            databaseFailure(made.error);
-            return m_result;
-        }
-    }
     if (m_progress && !m_progress(m_total, m_total)) {
         cancelled();
         return m_result;
