@@ -142,7 +142,7 @@ QString rowKey(const Schema::Declaration &table, const QVariantList &row,
 
 namespace {
 
-// The places of the copied columns in `table`, in the table's order; the visits' worked out once.
+// The places of the copied columns in `table`, in the table's order.
 QList<int> copiedPlacesIn(const Schema::Declaration &table)
 {
     QList<int> places;
@@ -153,6 +153,7 @@ QList<int> copiedPlacesIn(const Schema::Declaration &table)
     return places;
 }
 
+// The same, the visits' worked out once.
 QList<int> copiedPlaces(const Schema::Declaration &table)
 {
     static const Schema::Declaration &visits = deskTable(QStringLiteral("visitor_information"));
