@@ -121,16 +121,14 @@ const QStringList &foldedColumns()
     return columns;
 }
 
-QString rowKey(const Schema::Declaration &table, const QVariantList &row,
-               const QStringList &columns)
+QString rowKey(const Schema::Declaration &table, const QVariantList &row)
 {
     QString key;
     key.reserve(256);
     bool first = true;
     for (int i = 0; i < table.columns.size(); ++i) {
         const Schema::Column &column = table.columns.at(i);
-        if (columns.isEmpty() ? column.name == QLatin1String("gatepass_num")
-                              : !columns.contains(column.name))
+        if (column.name == QLatin1String("gatepass_num"))
             continue;
         if (!first)
             key += QChar(0x1f);

@@ -27,10 +27,8 @@ const Schema::Declaration &deskTable(const QString &name);
 int columnOf(const Schema::Declaration &table, const QString &column);
 
 // A row's values as compared with another row of the same table: NULL and the empty text alike,
-// dates and times as the desk writes them. Every column but the gate pass number, or only
-// `columns`.
-QString rowKey(const Schema::Declaration &table, const QVariantList &row,
-               const QStringList &columns = {});
+// dates and times as the desk writes them. Every column but the gate pass number.
+QString rowKey(const Schema::Declaration &table, const QVariantList &row);
 // What a folded copy brings to its visit: the items and their total.
 const QStringList &foldedColumns();
 // The values the old slip print copied from a visit into its second row.
