@@ -72,23 +72,53 @@ QString comparable(const QVariant &value, Schema::Type type)
     return {};
 }
 
+const QString *textIn(const QVariant &value)
+{
+    return value.typeId() == QMetaType::QString ? static_cast<const QString *>(value.constData())
+                                                : nullptr;
+}
+
+// Whether comparable() of the two is the same, told from the values where they show it: the
+// same text is the same, and two texts of a text column differ when they differ.
+bool compareAlike(const QVariant &a, const QVariant &b, Schema::Type type)
+{
+    const QString *aText = textIn(a);
+    const QString *bText = textIn(b);
+    if (aText && bText) {
+        if (*aText == *bText)
+            return true;
+        if (type == Schema::Type::Text)
+            return false;
+    }
+    return comparable(a, type) == comparable(b, type);
+}
+
+// Whether comparable() of the value is empty: no value, or the empty text.
+bool comparesEmpty(const QVariant &value, Schema::Type type)
+{
+    if (value.isNull())
+        return true;
+    if (const QString *text = textIn(value); text && type == Schema::Type::Text)
+        return text->isEmpty();
+    return comparable(value, type).isEmpty();
+}
+
 // The copy's items go into the visit only where the visit has none of its own, and the copy
 // has no time out or exit date of its own.
 bool itemsFit(const Schema::Declaration &table, const ImportedRow &visit, const ImportedRow &copy)
 {
-    const auto value = [&](const ImportedRow &row, int at) {
-        return comparable(row.values.at(at), table.columns.at(at).type);
+    const auto differ = [&](const ImportedRow &own, const ImportedRow &other, const QString &name) {
+        const int at = columnOf(table, name);
+        const Schema::Type type = table.columns.at(at).type;
+        return !comparesEmpty(own.values.at(at), type)
+            && !compareAlike(own.values.at(at), other.values.at(at), type);
     };
     for (const QString &name : foldedColumns()) {
-        const int at = columnOf(table, name);
-        const QString had = value(visit, at);
-        if (!had.isEmpty() && had != value(copy, at))
+        if (differ(visit, copy, name))
             return false;
     }
     for (const QString &name : kVisitOnlyColumns) {
-        const int at = columnOf(table, name);
-        const QString own = value(copy, at);
-        if (!own.isEmpty() && own != value(visit, at))
+        if (differ(copy, visit, name))
             return false;
     }
     return true;
@@ -159,6 +189,17 @@ QList<int> copiedPlaces(const Schema::Declaration &table)
     return &table == &visits ? visitPlaces : copiedPlacesIn(table);
 }
 
+// Whether the two rows' copied keys are the same, told without writing them.
+bool sameCopiedValues(const Schema::Declaration &table, const QVariantList &a,
+                      const QVariantList &b)
+{
+    for (const int at : copiedPlaces(table)) {
+        if (!compareAlike(a.at(at), b.at(at), table.columns.at(at).type))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 QString copiedKey(const Schema::Declaration &table, const QVariantList &row)
@@ -207,6 +248,8 @@ VisitNumbering numberVisits(const QList<ImportedRow> &visits, const QVariant &la
     QList<bool> mayFold;
     QSet<qint64> numbers;
     qint64 largest = largestStored.isNull() ? 0 : largestStored.toLongLong();
+    sorted.numbered.reserve(visits.size());
+    numbers.reserve(visits.size());
     for (const ImportedRow &row : visits) {
         const QVariant &value = row.values.at(number);
         if (!value.isNull() && !numbers.contains(value.toLongLong())) {
@@ -270,12 +313,10 @@ VisitNumbering numberVisits(const QList<ImportedRow> &visits, const QVariant &la
                 [&](qsizetype v) { return sorted.numbered.at(v).fileRow < copy.fileRow; })
             - candidates.visits.cbegin();
         // The last free visit before the copy in the file, else the first one after it.
-        QString copied;
         const auto fits = [&](qsizetype at) {
             const ImportedRow &visit = sorted.numbered.at(candidates.visits.at(at));
-            if (copied.isNull())
-                copied = copiedKey(table, copy.values);
-            return itemsFit(table, visit, copy) && copiedKey(table, visit.values) == copied;
+            return itemsFit(table, visit, copy)
+                && sameCopiedValues(table, visit.values, copy.values);
         };
         qsizetype at = after > 0 ? unfolded(candidates.left, after - 1, -1) : -1;
         while (at >= 0 && !fits(at))
