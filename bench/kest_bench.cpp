@@ -1344,13 +1344,15 @@ bool anonymiseFigures(const QString &dir, qint64 visits, int rounds)
 // mdb-export reading the same tables, in rows per second. The file is the fixture's db2.mdb grown
 // to years of visits by kest_grow_mdb (its rows copied onto new pages, every tenth without a
 // gate pass number, as the old slip print left its copies); grown once into `dataDir` and kept
-// there. False when the import fails, or when a figure misses its goal and `checkGoal`.
+// there. For scale, also beside mdb-export piped into the sqlite3 shell, which reads and stores
+// the same rows. False when the import fails, or when a figure misses its goal and `checkGoal`.
 bool importFigures(const QString &dataDir, const QString &dir, const QList<qint64> &sizes,
                    int rounds, bool checkGoal)
 {
     const QString fixture =
         QDir(QStringLiteral(KEST_FIXTURES_DIR)).filePath(QStringLiteral("db2.mdb"));
     const QString exporter = QStandardPaths::findExecutable(QStringLiteral("mdb-export"));
+    const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
     const MdbTableReader reader{QStringLiteral(KEST_MDB_DUMP)};
     bool met = true;
     QDir().mkpath(dataDir);
@@ -1366,6 +1368,7 @@ bool importFigures(const QString &dataDir, const QString &dir, const QList<qint6
         }
         std::vector<double> importTimes;
         std::vector<double> exportTimes;
+        std::vector<double> storeTimes;
         qint64 rows = 0;
         const auto importOnce = [&] {
             const QString path = dir + QStringLiteral("/import.sqlite");
@@ -1399,15 +1402,67 @@ bool importFigures(const QString &dataDir, const QString &dir, const QList<qint6
                 }
             });
         };
+        // For scale, the same tables read and also stored by public tools: mdb-export of each
+        // table piped into the sqlite3 shell's .import, in one transaction, into a database
+        // with the desk's tables and indexes (the gate pass number's index not unique: the
+        // rows without a number are stored as they are, where the import numbers them).
+        const auto storeOnce = [&]() -> double {
+            const QString path = dir + QStringLiteral("/floor-import.sqlite");
+            const QString name = QStringLiteral("bench-floor-import");
+            for (const QString &suffix :
+                 {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+                QFile::remove(path + suffix);
+            {
+                const auto opened = Database::open(DatabaseLocation::parse(path), name);
+                QSqlQuery query(opened.db);
+                if (!opened.ok()
+                    || !query.exec(QStringLiteral("drop index visitor_information_gatepass_num"))
+                    || !query.exec(QStringLiteral("create index visitor_information_gatepass_num "
+                                                  "on visitor_information(gatepass_num)")))
+                    return -1;
+            }
+            QSqlDatabase::removeDatabase(name);
+            QString script = QStringLiteral("set -e\ncd '%1'\n{ echo 'pragma synchronous = "
+                                            "full; begin;'\n")
+                                 .arg(dir);
+            for (const QString &table : LegacyImport::importedTables()) {
+                script += QStringLiteral("rm -f %1.csv; mkfifo %1.csv\n"
+                                         "'%2' -H -D '%Y-%m-%d %H:%M:%S' '%3' %1 > %1.csv &\n"
+                                         "echo '.import --csv %1.csv %1'\n")
+                              .arg(table, exporter, file);
+            }
+            script += QStringLiteral("echo 'commit;'; } | '%1' '%2'\nwait\n").arg(shell, path);
+            QProcess storing;
+            storing.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            const double ms = msOf([&] {
+                storing.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script});
+                storing.waitForFinished(-1);
+            });
+            QProcess counting;
+            counting.start(shell,
+                           {path, QStringLiteral("select count(*) from visitor_information")});
+            counting.waitForFinished(-1);
+            if (storing.exitCode() != 0
+                || counting.readAllStandardOutput().trimmed().toLongLong() != visits) {
+                out() << "mdb-export piped into sqlite3 did not store every visit" << Qt::endl;
+                return -1;
+            }
+            return ms;
+        };
+        const bool storeFloor = !exporter.isEmpty() && !shell.isEmpty();
         // One turn each first, unmeasured, so both start with the file in the page cache.
         if (importOnce() < 0)
             return false;
         if (!exporter.isEmpty())
             exportOnce();
+        if (storeFloor && storeOnce() < 0)
+            return false;
         for (int round = 0; round < rounds; ++round) {
             importTimes.push_back(importOnce());
             if (!exporter.isEmpty())
                 exportTimes.push_back(exportOnce());
+            if (storeFloor)
+                storeTimes.push_back(storeOnce());
         }
         const double importMs = median(importTimes);
         const double exportMs = exporter.isEmpty() ? 0 : median(exportTimes);
@@ -1418,6 +1473,13 @@ bool importFigures(const QString &dataDir, const QString &dir, const QList<qint6
                 QStringLiteral("rows/s"), double(rows) * 1000.0 / importMs,
                 exportMs > 0 ? double(rows) * 1000.0 / exportMs : 0,
                 QStringLiteral("≥ 0.5 × floor")});
+        if (storeFloor)
+            report({QStringLiteral("import of %1 visit rows, beside mdb-export of the same "
+                                   "tables piped into the sqlite3 shell's .import into the "
+                                   "desk's tables and indexes, one transaction")
+                        .arg(visits),
+                    QStringLiteral("rows/s"), double(rows) * 1000.0 / importMs,
+                    double(rows) * 1000.0 / median(storeTimes), QString()});
         if (exportMs <= 0) {
             out() << "mdb-export is not installed: the import's goal cannot be checked" << Qt::endl;
             met = met && !checkGoal;

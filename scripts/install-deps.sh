@@ -10,7 +10,8 @@ packages=(g++ cmake ninja-build pkg-config qt6-base-dev libqt6sql6-sqlite libqt6
           libical-dev libpq-dev ccache)
 if [ "${1:-}" = "--tests" ]; then
   packages+=(postgresql xvfb xauth poppler-utils zbar-tools desktop-file-utils appstream dpkg-dev
-             file fakeroot man-db strace dovecot-imapd python3-aiosmtpd clang-format mdbtools)
+             file fakeroot man-db strace dovecot-imapd python3-aiosmtpd clang-format mdbtools
+             sqlite3)
 fi
 
 missing=()
