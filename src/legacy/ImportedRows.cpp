@@ -126,6 +126,61 @@ bool itemsFit(const Schema::Declaration &table, const ImportedRow &visit, const 
 
 } // namespace
 
+std::optional<PackedValues> PackedValues::of(const QVariantList &values)
+{
+    PackedValues packed;
+    QByteArray &bytes = packed.m_bytes;
+    qsizetype room = 0;
+    for (const QVariant &value : values)
+        room += 1 + 8 + (textIn(value) ? 3 * textIn(value)->size() : 0);
+    bytes.reserve(room);
+    for (const QVariant &value : values) {
+        if (value.isNull()) {
+            bytes.append(kNull);
+        } else if (const QString *text = textIn(value)) {
+            if (!QStringView(*text).isValidUtf16())
+                return std::nullopt;
+            const QByteArray utf8 = text->toUtf8();
+            const auto size = quint32(utf8.size());
+            bytes.append(kText);
+            bytes.append(reinterpret_cast<const char *>(&size), sizeof size);
+            bytes.append(utf8);
+        } else if (value.typeId() == QMetaType::LongLong) {
+            const qint64 number = value.toLongLong();
+            bytes.append(kNumber);
+            bytes.append(reinterpret_cast<const char *>(&number), sizeof number);
+        } else {
+            return std::nullopt;
+        }
+    }
+    bytes.squeeze();
+    return packed;
+}
+
+QVariantList PackedValues::unpacked() const
+{
+    QVariantList values;
+    forEach([&](qsizetype) { values << QVariant(); },
+            [&](qsizetype, qint64 number) { values << number; },
+            [&](qsizetype, QByteArrayView text) { values << sqlText(QString::fromUtf8(text)); });
+    return values;
+}
+
+QVariant PackedValues::at(qsizetype column) const
+{
+    QVariant found;
+    forEach([&](qsizetype) {},
+            [&](qsizetype i, qint64 number) {
+                if (i == column)
+                    found = number;
+            },
+            [&](qsizetype i, QByteArrayView text) {
+                if (i == column)
+                    found = sqlText(QString::fromUtf8(text));
+            });
+    return found;
+}
+
 const Schema::Declaration &deskTable(const QString &name)
 {
     for (const Schema::Declaration &declaration : Schema::declarations()) {
@@ -251,13 +306,14 @@ VisitNumbering numberVisits(const QList<ImportedRow> &visits, const QVariant &la
     sorted.numbered.reserve(visits.size());
     numbers.reserve(visits.size());
     for (const ImportedRow &row : visits) {
-        const QVariant &value = row.values.at(number);
+        const QVariant value = row.valueAt(number);
         if (!value.isNull() && !numbers.contains(value.toLongLong())) {
             numbers.insert(value.toLongLong());
             largest = std::max(largest, value.toLongLong());
             sorted.numbered << row;
         } else {
             unnumbered << row;
+            unnumbered.last().unpack();
             mayFold << value.isNull();
         }
     }
@@ -274,7 +330,9 @@ VisitNumbering numberVisits(const QList<ImportedRow> &visits, const QVariant &la
     // Keyed by a hash of the copied values (made as the rows were read, where it was): visits
     // whose values only share the hash are told apart when a copy looks at them.
     const auto hashOf = [&](const ImportedRow &row) {
-        return row.copiedHash ? *row.copiedHash : copiedHash(table, row.values);
+        if (row.copiedHash)
+            return *row.copiedHash;
+        return copiedHash(table, row.isPacked() ? row.packed.unpacked() : row.values);
     };
     QHash<size_t, Candidates> visitsByCopied;
     if (mayFold.contains(true)) {
@@ -314,7 +372,8 @@ VisitNumbering numberVisits(const QList<ImportedRow> &visits, const QVariant &la
             - candidates.visits.cbegin();
         // The last free visit before the copy in the file, else the first one after it.
         const auto fits = [&](qsizetype at) {
-            const ImportedRow &visit = sorted.numbered.at(candidates.visits.at(at));
+            ImportedRow &visit = sorted.numbered[candidates.visits.at(at)];
+            visit.unpack();
             return itemsFit(table, visit, copy)
                 && sameCopiedValues(table, visit.values, copy.values);
         };

@@ -14,9 +14,7 @@
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QStringEncoder>
 #include <QThread>
-#include <QVarLengthArray>
 #include <cmath>
 #include <condition_variable>
 #include <deque>
@@ -183,46 +181,6 @@ DbResult<QList<QVariantList>> storedRows(const QSqlDatabase &db, const Schema::D
     });
 }
 
-// The UTF-8 bytes of a row's texts in one buffer, made in one allocation: column i's text is
-// bytes[starts[i], starts[i + 1]); a column that holds no text has none.
-struct RowTexts
-{
-    QByteArray bytes;
-    QVarLengthArray<qsizetype, 24> starts;
-
-    static RowTexts of(const QVariantList &values)
-    {
-        const auto textOf = [](const QVariant &value) -> const QString * {
-            return value.typeId() == QMetaType::QString
-                ? static_cast<const QString *>(value.constData())
-                : nullptr;
-        };
-        QStringEncoder encoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-        qsizetype room = 0;
-        for (const QVariant &value : values) {
-            if (const QString *text = textOf(value))
-                room += encoder.requiredSpace(text->size());
-        }
-        RowTexts texts;
-        texts.bytes.resize(room);
-        char *const first = texts.bytes.data();
-        char *out = first;
-        texts.starts.append(0);
-        for (const QVariant &value : values) {
-            if (const QString *text = textOf(value))
-                out = encoder.appendToBuffer(out, *text);
-            texts.starts.append(out - first);
-        }
-        texts.bytes.truncate(out - first);
-        return texts;
-    }
-    QByteArrayView at(qsizetype column) const
-    {
-        return QByteArrayView(bytes.constData() + starts.at(column),
-                              starts.at(column + 1) - starts.at(column));
-    }
-};
-
 // A statement that writes one row at a time (an insert, or the update of a folded visit),
 // prepared once and bound by position; on SQLite through its own interface, which binds without
 // a QVariant's round trip.
@@ -247,10 +205,40 @@ public:
         }
     }
 
+    // The same with the values packed (on the reading thread): SQLite binds their texts'
+    // bytes as they lie there.
+    bool run(const PackedValues &packed)
+    {
+        if (m_error.isValid())
+            return false;
+        if (!m_handle)
+            return run(packed.unpacked());
+        sqlite3_stmt *statement = m_prepared.get();
+        int bound = SQLITE_OK;
+        packed.forEach(
+            [&](qsizetype i) {
+                if (bound == SQLITE_OK)
+                    bound = sqlite3_bind_null(statement, int(i) + 1);
+            },
+            [&](qsizetype i, qint64 number) {
+                if (bound == SQLITE_OK)
+                    bound = sqlite3_bind_int64(statement, int(i) + 1, number);
+            },
+            [&](qsizetype i, QByteArrayView text) {
+                if (bound == SQLITE_OK)
+                    bound = sqlite3_bind_text(statement, int(i) + 1, text.data(), int(text.size()),
+                                              SQLITE_STATIC);
+            });
+        if (bound != SQLITE_OK) {
+            m_error = sqliteError(m_handle);
+            return false;
+        }
+        return step(statement);
+    }
+
     // False, with error() set, when the row was not stored. The texts were checked for
-    // control characters as they were converted. `texts`, when given, holds the texts' bytes
-    // already (made on the reading thread, kept until the row is stored).
-    bool run(const QVariantList &values, const RowTexts *texts = nullptr)
+    // control characters as they were converted.
+    bool run(const QVariantList &values)
     {
         if (m_error.isValid())
             return false;
@@ -273,10 +261,6 @@ public:
                 bound = sqlite3_bind_null(statement, i + 1);
             } else if (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int) {
                 bound = sqlite3_bind_int64(statement, i + 1, value.toLongLong());
-            } else if (texts && value.typeId() == QMetaType::QString) {
-                const QByteArrayView bytes = texts->at(i);
-                bound = sqlite3_bind_text(statement, i + 1, bytes.data(), int(bytes.size()),
-                                          SQLITE_STATIC);
             } else {
                 QByteArray &bytes = m_utf8[i];
                 bytes = value.toString().toUtf8();
@@ -288,6 +272,14 @@ public:
                 return false;
             }
         }
+        return step(statement);
+    }
+
+    QSqlError error() const { return m_error; }
+
+private:
+    bool step(sqlite3_stmt *statement)
+    {
         const int stepped = sqlite3_step(statement);
         sqlite3_reset(statement);
         if (stepped != SQLITE_DONE) {
@@ -297,9 +289,6 @@ public:
         return true;
     }
 
-    QSqlError error() const { return m_error; }
-
-private:
     sqlite3 *m_handle = nullptr;
     std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> m_prepared{nullptr, sqlite3_finalize};
     QSqlQuery m_query;
@@ -312,8 +301,9 @@ struct ConvertedRow
 {
     ImportedRow row;
     QString problem;
-    // A visit to be stored as it arrives: its texts' UTF-8 bytes, made beside the storing.
-    RowTexts texts;
+    // A visit to be stored as it arrives: the first row of its number, into a desk without
+    // visits.
+    bool storeNow = false;
 };
 
 // Converted rows handed from the reading thread to the importing one a batch at a time. The
@@ -486,9 +476,11 @@ bool ImportRun::readTable(const QString &file, const QString &name)
     // Visits that keep their number (the first row of each number in the file) are stored as
     // they arrive when the desk has no visits yet.
     const bool storeNumbered = visits && !m_deskHasVisits;
+    const int number = storeNumbered ? columnOf(table, QStringLiteral("gatepass_num")) : -1;
     const std::unique_ptr<QThread> reading(QThread::create([&] {
         // Each row is converted as it is read: the file's own values are never held.
         QList<int> sourceColumns;
+        QSet<qint64> numbersSeen;
         int fileRow = 0;
         std::vector<ConvertedRow> batch;
         batch.reserve(ConvertedBatches::kRows);
@@ -518,8 +510,19 @@ bool ImportRun::readTable(const QString &file, const QString &name)
             // storing.
             if (visits && problem.isEmpty())
                 row.copiedHash = copiedHash(table, row.values);
-            if (storeNumbered && problem.isEmpty())
-                converted.texts = RowTexts::of(row.values);
+            // A visit stored as it arrives is kept packed from here on; its values are let go
+            // on this thread, which made them.
+            if (storeNumbered && problem.isEmpty()) {
+                const QVariant &pass = row.values.at(number);
+                if (!pass.isNull() && !numbersSeen.contains(pass.toLongLong())) {
+                    numbersSeen.insert(pass.toLongLong());
+                    converted.storeNow = true;
+                    if (std::optional<PackedValues> packed = PackedValues::of(row.values)) {
+                        row.packed = std::move(*packed);
+                        row.values = QVariantList();
+                    }
+                }
+            }
             batch.push_back(std::move(converted));
             if (batch.size() == ConvertedBatches::kRows) {
                 batches.push(std::move(batch));
@@ -533,7 +536,6 @@ bool ImportRun::readTable(const QString &file, const QString &name)
         batches.finish();
     }));
     reading->start();
-    const int number = storeNumbered ? columnOf(table, QStringLiteral("gatepass_num")) : -1;
     std::optional<RowStatement> inserter;
     if (storeNumbered)
         inserter.emplace(m_db, insertInto(table));
@@ -546,15 +548,15 @@ bool ImportRun::readTable(const QString &file, const QString &name)
                 skip(count, converted.problem);
                 continue;
             }
-            const QVariant &pass = storeNumbered ? converted.row.values.at(number) : QVariant();
-            if (stored && !pass.isNull() && !m_numbersStored.contains(pass.toLongLong())) {
-                stored = inserter->run(converted.row.values, &converted.texts);
+            const ImportedRow &row = converted.row;
+            if (converted.storeNow && stored) {
+                stored = row.isPacked() ? inserter->run(row.packed) : inserter->run(row.values);
                 if (!stored) {
                     databaseFailure(inserter->error());
                     batches.abandon(); // the rest of the file is read and dropped
                     break;
                 }
-                m_numbersStored.insert(pass.toLongLong());
+                m_numbersStored.insert(row.valueAt(number).toLongLong());
                 ++count.imported;
                 ++summary.imported;
                 // How many rows there are is known once the file is read: until then the

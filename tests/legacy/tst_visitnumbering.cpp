@@ -2,6 +2,7 @@
 // their visit and which rows get a new number: decided from the rows alone.
 #include "legacy/ImportedRows.h"
 
+#include <QSet>
 #include <QTest>
 
 using namespace kest;
@@ -61,6 +62,7 @@ class VisitNumberingTest : public QObject
 private Q_SLOTS:
     void visitsAreNumberedAndCopiesFolded_data();
     void visitsAreNumberedAndCopiesFolded();
+    void valuesPackAndUnpack();
 };
 
 void VisitNumberingTest::visitsAreNumberedAndCopiesFolded_data()
@@ -169,25 +171,70 @@ void VisitNumberingTest::visitsAreNumberedAndCopiesFolded()
     QFETCH(qint64, firstNewNumber);
 
     // The fold keys' hashes made inside, made as the reader makes them, and all alike (as if
-    // every row's values shared one hash): the rows are numbered and folded the same.
+    // every row's values shared one hash); and the first row of each number kept packed, as a
+    // visit stored while the file is read is: the rows are numbered and folded the same.
     const Schema::Declaration &table = deskTable(QStringLiteral("visitor_information"));
+    const int number = columnOf(table, QStringLiteral("gatepass_num"));
     for (const int hashing : {0, 1, 2}) {
-        QList<ImportedRow> read = visitRows(rows);
-        for (ImportedRow &row : read) {
-            if (hashing == 1)
-                row.copiedHash = copiedHash(table, row.values);
-            else if (hashing == 2)
-                row.copiedHash = 7;
+        for (const bool packing : {false, true}) {
+            QList<ImportedRow> read = visitRows(rows);
+            QSet<qint64> seen;
+            for (ImportedRow &row : read) {
+                if (hashing == 1)
+                    row.copiedHash = copiedHash(table, row.values);
+                else if (hashing == 2)
+                    row.copiedHash = 7;
+                const QVariant pass = row.values.at(number);
+                if (packing && !pass.isNull() && !seen.contains(pass.toLongLong())) {
+                    seen.insert(pass.toLongLong());
+                    row.packed = *PackedValues::of(row.values);
+                    row.values = QVariantList();
+                }
+            }
+            VisitNumbering numbering = numberVisits(read, largestStored);
+            for (ImportedRow &row : numbering.numbered)
+                row.unpack();
+            QCOMPARE(numberedRows(numbering.numbered), numbered);
+            QList<int> unnumberedRows;
+            for (const ImportedRow &row : numbering.unnumbered)
+                unnumberedRows << row.fileRow;
+            QCOMPARE(unnumberedRows, unnumbered);
+            QCOMPARE(numbering.folded, folded);
+            QCOMPARE(numbering.firstNewNumber, firstNewNumber);
         }
-        const VisitNumbering numbering = numberVisits(read, largestStored);
-        QCOMPARE(numberedRows(numbering.numbered), numbered);
-        QList<int> unnumberedRows;
-        for (const ImportedRow &row : numbering.unnumbered)
-            unnumberedRows << row.fileRow;
-        QCOMPARE(unnumberedRows, unnumbered);
-        QCOMPARE(numbering.folded, folded);
-        QCOMPARE(numbering.firstNewNumber, firstNewNumber);
     }
+}
+
+// A visit's values packed and unpacked again: texts (empty, non-ASCII, long), whole numbers and
+// NULL come back as they were; a value of another kind, or a broken text, is not packed.
+void VisitNumberingTest::valuesPackAndUnpack()
+{
+    const QString longText(70000, QChar(0x00e9));
+    const QVariantList values = {QVariant(qint64(42)),
+                                 QVariant(QStringLiteral("Rahul")),
+                                 QVariant(),
+                                 QVariant(QMetaType(QMetaType::QString)),
+                                 QVariant(QStringLiteral("")),
+                                 QVariant(QStringLiteral("Nür Åsa, 5 Lake View Road")),
+                                 QVariant(longText),
+                                 QVariant(qint64(-9007199254740993))};
+    const std::optional<PackedValues> packed = PackedValues::of(values);
+    QVERIFY(packed);
+    const QVariantList unpacked = packed->unpacked();
+    QCOMPARE(unpacked.size(), values.size());
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        QCOMPARE(unpacked.at(i).isNull(), values.at(i).isNull());
+        QCOMPARE(packed->at(i).isNull(), values.at(i).isNull());
+        if (values.at(i).isNull())
+            continue;
+        QCOMPARE(unpacked.at(i).typeId(), values.at(i).typeId());
+        QCOMPARE(unpacked.at(i), values.at(i));
+        QCOMPARE(packed->at(i), values.at(i));
+    }
+    QVERIFY(!unpacked.at(4).toString().isNull()); // the empty text stays a text, not NULL
+
+    QVERIFY(!PackedValues::of({QVariant(1.5)}));
+    QVERIFY(!PackedValues::of({QVariant(QString(QChar(0xd800)))}));
 }
 
 QTEST_APPLESS_MAIN(VisitNumberingTest)
