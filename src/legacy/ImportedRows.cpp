@@ -285,8 +285,8 @@ size_t copiedHash(const Schema::Declaration &table, const QVariantList &row)
             part = qHash(QStringView());
         else if (type == Schema::Type::Integer || type == Schema::Type::BigInt)
             part = qHash(value.toLongLong());
-        else if (type == Schema::Type::Text && value.typeId() == QMetaType::QString)
-            part = qHash(*static_cast<const QString *>(value.constData()));
+        else if (const QString *text = textIn(value); text && type == Schema::Type::Text)
+            part = qHash(*text);
         else
             part = qHash(comparable(value, type));
         hash ^= part + 0x9e3779b97f4a7c15 + (hash << 6) + (hash >> 2);

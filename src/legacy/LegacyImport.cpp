@@ -429,7 +429,7 @@ private:
     LegacyImport::Result m_result;
     QList<TableRows> m_tables;
     bool m_deskHasVisits = false;
-    QSet<qint64> m_numbersStored; // visits stored as they were read
+    int m_storedAsRead = 0; // visits stored as they were read
     QSet<qint64> m_leftOutPasses; // passes whose visit was not imported: their items stay out too
     // Visits stored under a new number: the new number and the file's own (empty: none).
     QList<std::pair<qint64, QString>> m_renumbered;
@@ -556,7 +556,7 @@ bool ImportRun::readTable(const QString &file, const QString &name)
                     batches.abandon(); // the rest of the file is read and dropped
                     break;
                 }
-                m_numbersStored.insert(row.valueAt(number).toLongLong());
+                ++m_storedAsRead;
                 ++count.imported;
                 ++summary.imported;
                 // How many rows there are is known once the file is read: until then the
@@ -877,8 +877,8 @@ LegacyImport::Result ImportRun::run(const QString &file, bool merge)
         if (!toStore)
             return m_result;
         // Rows looked at and not stored now; the visits stored as they were read were told.
-        m_done += int(rows.rows.size() - toStore->size())
-            - (rows.numberedStored ? int(m_numbersStored.size()) : 0);
+        m_done +=
+            int(rows.rows.size() - toStore->size()) - (rows.numberedStored ? m_storedAsRead : 0);
         if (!store(*rows.table, *toStore, count))
             return m_result;
     }
